@@ -1,0 +1,173 @@
+#include "mappingdatabuilder.h"
+
+#include "agent.h"
+#include "emotion.h"
+#include "frame.h"
+#include "mappingrawdata.h"
+
+#include <QFile>
+#include <QStringView>
+#include <cmath>
+
+MappingDataBuilder::MappingDataBuilder() : errors(QLatin1String(""))
+{
+    timeUnits << QStringLiteral("seg");
+}
+
+MappingDataBuilder::~MappingDataBuilder()
+{
+    // Whatever was never committed is still ours; a model already handed
+    // over belongs to the caller.
+    if (agentPending)
+        delete currentAgent;
+    if (framePending)
+        delete currentFrame;
+    if (!handedOver)
+        delete mappingRawData;
+}
+
+void MappingDataBuilder::setCoordinates(QString type, QPointF lowerLeft, QPointF upperRight)
+{
+    if (type != QLatin1String("2d_carthesian"))
+        errors += QLatin1String("Error: the coordinates type ") + type +
+                  QLatin1String(" is not supported. Try '2d_carthesian'\n");
+    if (mappingRawData && !handedOver)
+        delete mappingRawData;
+    mappingRawData = new MappingRawData(lowerLeft, upperRight);
+    handedOver = false;
+}
+
+void MappingDataBuilder::setBackgroundImage(QString path)
+{
+    if (!path.isEmpty() && !QFile::exists(path))
+        errors += QLatin1String("Error: the background image file ") + path +
+                  QLatin1String(" wasn't found.\n");
+    else if (path.endsWith(QLatin1String(".jpg")) || path.endsWith(QLatin1String(".jpeg")))
+        errors += QLatin1String("Error: the background image format (jpeg) is not supported due "
+                                "to a Qt bug.\n");
+    if (mappingRawData)
+        mappingRawData->setBackgroundImage(path);
+}
+
+void MappingDataBuilder::setAgentEllipseSize(double size)
+{
+    if (size <= 0)
+        errors += QLatin1String("Error: the agent ellipse size must be bigger than 0");
+    if (mappingRawData)
+        mappingRawData->setAgentEllipseSize(size);
+}
+
+void MappingDataBuilder::setAgentColor(QString emotion, QColor color)
+{
+    if (mappingRawData)
+        mappingRawData->setEmotionColor(emotion, color);
+}
+
+void MappingDataBuilder::beginFrameSet(QString units)
+{
+    if (!timeUnits.contains(units))
+        errors += QLatin1String("Error: the times units ") + units +
+                  QLatin1String(" is not supported. Try 'seg'\n");
+}
+
+void MappingDataBuilder::beginFrame(double time)
+{
+    if (!mappingRawData)
+        return;
+    commitAgent();
+    commitFrame();
+    currentFrame = new Frame(time);
+    framePending = true;
+}
+
+void MappingDataBuilder::beginAgent(QString id, QString coordinates)
+{
+    if (!framePending)
+        return;
+    int number;
+    auto found = agentNumbers.constFind(id);
+    if (found != agentNumbers.constEnd()) {
+        number = found.value();
+    } else {
+        number = nextAgentNumber++;
+        agentNumbers.insert(id, number);
+    }
+    commitAgent();
+
+    // Split at every single space, keeping empty pieces; a missing piece is 0.
+    double x = 0;
+    double y = 0;
+    QStringView rest(coordinates);
+    const qsizetype firstSpace = rest.indexOf(QLatin1Char(' '));
+    if (firstSpace < 0) {
+        x = rest.toDouble();
+    } else {
+        x = rest.left(firstSpace).toDouble();
+        rest = rest.mid(firstSpace + 1);
+        const qsizetype secondSpace = rest.indexOf(QLatin1Char(' '));
+        y = (secondSpace < 0 ? rest : rest.left(secondSpace)).toDouble();
+    }
+    currentAgent = new Agent(number, QPointF(x, y), shared(id));
+    agentPending = true;
+}
+
+void MappingDataBuilder::addEmotion(QString name, double intensity)
+{
+    if (!agentPending)
+        return;
+    // Written so that not-a-number is out of bounds too.
+    if (!(intensity >= 0 && intensity <= 1))
+        errors += QLatin1String("Error in frame t=") +
+                  QString::number(currentFrame->getTime(), 'g', 6) + QLatin1String(" agent n=") +
+                  QString::number(currentAgent->getNumber()) +
+                  QLatin1String(": intensity out of bounds. Must be [0,1].\n");
+    currentAgent->addEmotion(new Emotion(shared(name), intensity));
+}
+
+void MappingDataBuilder::addGoal(QString description)
+{
+    if (agentPending)
+        currentAgent->addGoal(shared(description));
+}
+
+void MappingDataBuilder::addBelief(QString description)
+{
+    if (agentPending)
+        currentAgent->addBelief(shared(description));
+}
+
+MappingRawData *MappingDataBuilder::getMappingRawData()
+{
+    commitAgent();
+    commitFrame();
+    if (mappingRawData)
+        handedOver = true;
+    return mappingRawData;
+}
+
+void MappingDataBuilder::commitAgent()
+{
+    if (!agentPending)
+        return;
+    currentFrame->addAgent(currentAgent);
+    currentAgent = nullptr;
+    agentPending = false;
+}
+
+void MappingDataBuilder::commitFrame()
+{
+    if (!framePending)
+        return;
+    mappingRawData->addFrame(currentFrame);
+    currentFrame = nullptr;
+    framePending = false;
+}
+
+QString MappingDataBuilder::shared(const QString &text)
+{
+    auto found = texts.constFind(text);
+    if (found != texts.constEnd())
+        return *found;
+    texts.insert(text);
+    return text;
+}

@@ -1,0 +1,60 @@
+#ifndef MAPPINGDATABUILDER_H
+#define MAPPINGDATABUILDER_H
+
+#include "abstractmappingdatabuilder.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class Agent;
+class Frame;
+class MappingRawData;
+
+// Builds the model from the reader's calls and checks each value, collecting
+// one message per problem. It never stops on an error: the value still goes
+// into the model and the caller decides what to do with the messages.
+class MappingDataBuilder : public AbstractMappingDataBuilder
+{
+public:
+    MappingDataBuilder();
+    ~MappingDataBuilder() override;
+
+    void setCoordinates(QString type, QPointF lowerLeft, QPointF upperRight) override;
+    void setBackgroundImage(QString path) override;
+    void setAgentEllipseSize(double size) override;
+    void setAgentColor(QString emotion, QColor color) override;
+    void beginFrameSet(QString units) override;
+    void beginFrame(double time) override;
+    void beginAgent(QString id, QString coordinates) override;
+    void addEmotion(QString name, double intensity) override;
+    void addGoal(QString description) override;
+    void addBelief(QString description) override;
+
+    // Commits the pending agent and frame and hands the model over; null when
+    // the area was never set. The model then belongs to the caller.
+    MappingRawData *getMappingRawData();
+    QString getErrors() const { return errors; }
+
+private:
+    void commitAgent();
+    void commitFrame();
+    // Returns the stored copy of a text, so that names, ids, goals and beliefs
+    // repeated over thousands of frames share one buffer.
+    QString shared(const QString &text);
+
+    QString errors;
+    MappingRawData *mappingRawData = nullptr;
+    Frame *currentFrame = nullptr;
+    Agent *currentAgent = nullptr;
+    bool agentPending = false;
+    bool framePending = false;
+    bool handedOver = false;
+    QHash<QString, int> agentNumbers;
+    int nextAgentNumber = 0;
+    QStringList timeUnits;
+    QSet<QString> texts;
+};
+
+#endif

@@ -1,0 +1,71 @@
+#ifndef ORVELLEMAINWINDOW_H
+#define ORVELLEMAINWINDOW_H
+
+#include <QList>
+#include <QPointF>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class Agent;
+class DataPlot;
+class MappingRawData;
+class SpacialAndTemporalMapWidget;
+
+namespace Ui {
+class OrvelleMainWindow;
+}
+
+// The program's one window: the map, the controls, the selected agent's
+// details and the plot buttons.
+class OrvelleMainWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit OrvelleMainWindow(QWidget *parent = nullptr);
+    ~OrvelleMainWindow() override;
+
+    // Set when start-up ends without a usable map; read by main().
+    bool startFailed = false;
+    // Set with startFailed when the user cancelled the open dialog: the only
+    // failed start-up that is not an error.
+    bool startCancelled = false;
+
+    // A dense series of size points, point i for whole second i of the
+    // recording, filled from the collected points. The caller owns it.
+    QList<QPointF *> *fillSeries(const QList<QPointF *> &points, int size);
+
+public slots:
+    void updateAgentAdicionalInfo(Agent *a);
+    void mapTicked(qreal t);
+    void sliderModed(int p);
+    void tooglePlayPauseBtn();
+    void toPlayBtn();
+    void plotEmotions();
+    void plotGoals();
+    void plotBeliefs();
+    void plotAllEmotions();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    enum class AgentPlotKind { Emotions, Goals, Beliefs };
+
+    void loadEmotionMap(QString fileName);
+    void plotAgent(AgentPlotKind kind);
+
+    Ui::OrvelleMainWindow *ui;
+    MappingRawData *rawData = nullptr;
+    SpacialAndTemporalMapWidget *mapWidget = nullptr;
+    QString fileName;
+    bool paused = true;
+    bool fileChosen = false;
+    QString loadErrors;
+    QList<QPointer<DataPlot>> plotWindows;
+};
+
+#endif

@@ -1,0 +1,40 @@
+#include "agent.h"
+
+#include "emotion.h"
+
+Agent::Agent(int number, const QPointF &position, const QString &id)
+    : number(number), position(position), id(id)
+{
+}
+
+Agent::~Agent()
+{
+    qDeleteAll(emotions);
+}
+
+void Agent::addEmotion(Emotion *emotion)
+{
+    emotions.append(emotion);
+}
+
+void Agent::addGoal(QString *goal)
+{
+    goals.append(std::move(*goal));
+    delete goal;
+}
+
+void Agent::addBelief(QString *belief)
+{
+    beliefs.append(std::move(*belief));
+    delete belief;
+}
+
+Emotion *Agent::getDominantEmotion() const
+{
+    Emotion *candidate = nullptr;
+    for (Emotion *emotion : emotions) {
+        if (!candidate || emotion->getIntensity() > candidate->getIntensity())
+            candidate = emotion;
+    }
+    return candidate;
+}

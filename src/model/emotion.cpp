@@ -1,0 +1,3 @@
+#include "emotion.h"
+
+Emotion::Emotion(const QString &name, double intensity) : name(name), intensity(intensity) {}

@@ -1,0 +1,32 @@
+#ifndef FRAME_H
+#define FRAME_H
+
+#include <QList>
+#include <QObject>
+
+class Agent;
+
+// One time step: its time as written in the file and the agents present.
+class Frame : public QObject
+{
+public:
+    explicit Frame(double time);
+    ~Frame() override;
+
+    void addAgent(Agent *agent);
+
+    double getTime() const { return time; }
+    const QList<Agent *> &getAgents() const { return agents; }
+
+    void resetAgentCursor() { agentCursor = 0; }
+    bool nextAgent();
+    // Null when the cursor is not on an agent.
+    Agent *getCurrentAgent() const;
+
+private:
+    double time;
+    QList<Agent *> agents;
+    int agentCursor = 0;
+};
+
+#endif

@@ -1,0 +1,66 @@
+#include "mappingrawdata.h"
+
+#include "frame.h"
+
+#include <cmath>
+
+MappingRawData::MappingRawData(const QPointF &lowerLeft, const QPointF &upperRight)
+    : lowerLeft(lowerLeft), upperRight(upperRight), backgroundImage(QLatin1String(""))
+{
+    emotionColors.insert(QStringLiteral("happy"), QColor(255, 0, 0));
+    emotionColors.insert(QStringLiteral("unhappy"), QColor(0, 0, 255));
+    emotionColors.insert(QStringLiteral("fear"), QColor(122, 27, 224));
+    emotionColors.insert(QStringLiteral("hope"), QColor(0, 255, 0));
+    emotionColors.insert(QStringLiteral("surprise"), QColor(255, 255, 0));
+    emotionColors.insert(QStringLiteral("disappointed"), QColor(0, 255, 255));
+    emotionColors.insert(QStringLiteral("relieved"), QColor(255, 0, 255));
+}
+
+MappingRawData::~MappingRawData()
+{
+    qDeleteAll(frames);
+}
+
+void MappingRawData::addFrame(Frame *frame)
+{
+    frames.append(frame);
+}
+
+void MappingRawData::setEmotionColor(const QString &emotion, const QColor &color)
+{
+    emotionColors.insert(emotion, color);
+}
+
+bool MappingRawData::nextFrame()
+{
+    if (frameCursor < frames.size())
+        ++frameCursor;
+    return frameCursor < frames.size();
+}
+
+void MappingRawData::seekFrame(double fraction)
+{
+    // Out-of-range and not-a-number fractions land on the nearest frame that
+    // exists, so the cursor is always valid afterwards.
+    if (std::isnan(fraction) || fraction < 0.0)
+        fraction = 0.0;
+    if (fraction > 1.0)
+        fraction = 1.0;
+    if (frames.isEmpty()) {
+        frameCursor = 0;
+        return;
+    }
+    frameCursor = static_cast<int>((frames.size() - 1) * fraction);
+}
+
+Frame *MappingRawData::getCurrentFrame() const
+{
+    if (frameCursor < 0 || frameCursor >= frames.size())
+        return nullptr;
+    return frames.at(frameCursor);
+}
+
+Frame *MappingRawData::getLastFrame() const
+{
+    return frames.isEmpty() ? nullptr : frames.last();
+}

@@ -1,0 +1,54 @@
+#ifndef MAPPINGRAWDATA_H
+#define MAPPINGRAWDATA_H
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointF>
+#include <QString>
+
+class Frame;
+
+// A whole loaded recording: the area, how to draw it and the frames in
+// file order, with the playback cursor over the frames.
+class MappingRawData : public QObject
+{
+public:
+    MappingRawData(const QPointF &lowerLeft, const QPointF &upperRight);
+    ~MappingRawData() override;
+
+    void addFrame(Frame *frame);
+    const QList<Frame *> &getFrames() const { return frames; }
+
+    QPointF getLowerLeft() const { return lowerLeft; }
+    QPointF getUpperRight() const { return upperRight; }
+
+    QString getBackgroundImage() const { return backgroundImage; }
+    void setBackgroundImage(const QString &path) { backgroundImage = path; }
+
+    double getAgentEllipseSize() const { return agentEllipseSize; }
+    void setAgentEllipseSize(double size) { agentEllipseSize = size; }
+
+    QHash<QString, QColor> getEmotionColors() const { return emotionColors; }
+    void setEmotionColor(const QString &emotion, const QColor &color);
+
+    void resetFrameCursor() { frameCursor = 0; }
+    bool nextFrame();
+    void seekFrame(double fraction);
+    // Null when the cursor is not on a frame.
+    Frame *getCurrentFrame() const;
+    // Null when there is no frame.
+    Frame *getLastFrame() const;
+
+private:
+    QList<Frame *> frames;
+    QPointF lowerLeft;
+    QPointF upperRight;
+    int frameCursor = 0;
+    QString backgroundImage;
+    double agentEllipseSize = 10.0;
+    QHash<QString, QColor> emotionColors;
+};
+
+#endif
