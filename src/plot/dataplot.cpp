@@ -73,18 +73,27 @@ DataPlot::DataPlot(const QString &title, qreal yMax, qreal xMax, const QString &
     auto *buttons = new QVBoxLayout;
     mainLayout->addLayout(buttons);
 
-    const QList<QPair<QString, const char *>> actions = {{tr("Export"), SLOT(exportToImage())},
-                                                         {tr("Show all"), SLOT(showAllInds())},
-                                                         {tr("Zoom in"), SLOT(zoomIn())},
-                                                         {tr("Zoom out"), SLOT(zoomOut())}};
-    for (const auto &action : actions) {
-        auto *button = new QPushButton(action.first);
+    struct Action
+    {
+        QString text;
+        const char *objectName;
+        const char *slot;
+    };
+    const Action actions[] = {{tr("Export"), "exportButton", SLOT(exportToImage())},
+                              {tr("Show all"), "showAllButton", SLOT(showAllInds())},
+                              {tr("Zoom in"), "zoomInButton", SLOT(zoomIn())},
+                              {tr("Zoom out"), "zoomOutButton", SLOT(zoomOut())}};
+    for (const Action &action : actions) {
+        auto *button = new QPushButton(action.text);
+        button->setObjectName(QLatin1String(action.objectName));
         button->setMaximumSize(55, 25);
-        connect(button, SIGNAL(clicked()), this, action.second);
+        connect(button, SIGNAL(clicked()), this, action.slot);
         buttons->addWidget(button, 0, Qt::AlignTop);
     }
     xLabel = new QLabel(QStringLiteral("x: 0"));
+    xLabel->setObjectName(QStringLiteral("xLabel"));
     yLabel = new QLabel(QStringLiteral("y: 0"));
+    yLabel->setObjectName(QStringLiteral("yLabel"));
     buttons->addWidget(xLabel, 0, Qt::AlignTop);
     buttons->addWidget(yLabel, 0, Qt::AlignTop);
     buttons->addSpacing(330);

@@ -87,9 +87,6 @@ QString pointerList(const QList<QPointF *> &points)
 QList<QPointF *> *OrvelleMainWindow::fillSeries(const QList<QPointF *> &points, int size)
 {
     auto *result = new QList<QPointF *>;
-    if (size <= 0)
-        return result;
-    result->reserve(size);
     for (int i = 0; i < size; ++i)
         result->append(new QPointF(i, 0.0));
     for (const QPointF *q : points) {

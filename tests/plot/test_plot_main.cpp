@@ -1,0 +1,18 @@
+#include "test_dataplot.h"
+#include "test_plotseries.h"
+
+#include <QApplication>
+#include <QTest>
+
+// Both plot test classes in one executable; any failure fails the run.
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    // The widget dialogs are the ones a test can find and answer.
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    TestDataPlot dataPlot;
+    TestPlotSeries plotSeries;
+    int failed = QTest::qExec(&dataPlot, argc, argv);
+    failed |= QTest::qExec(&plotSeries, argc, argv);
+    return failed;
+}
