@@ -1,24 +1,327 @@
 #include "spacialandtemporalmapwidget.h"
 
-// Placeholder until the map view lands.
-SpacialAndTemporalMapWidget::SpacialAndTemporalMapWidget(MappingRawData *data, int, int)
-    : rawData(data), timer(nullptr), scene(nullptr), view(nullptr), agentSize(10)
+#include "agent.h"
+#include "clickableqgraphicsscene.h"
+#include "emotion.h"
+#include "frame.h"
+#include "mappingrawdata.h"
+
+#include <QBrush>
+#include <QFileDialog>
+#include <QGraphicsEllipseItem>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsView>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPen>
+#include <QPixmap>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Stacking: a fresh selection ring lies above the circles so that a second
+// click on it does nothing; once the next frame is drawn it drops below them.
+constexpr qreal BackgroundZ = 0;
+constexpr qreal RingBelowCirclesZ = 1;
+constexpr qreal CircleZ = 2;
+constexpr qreal RingAboveCirclesZ = 3;
+
+// Item data key holding the agent number of a circle.
+constexpr int AgentNumberKey = 0;
+
+// Non-finite coordinates would corrupt the scene's geometry.
+qreal finiteOrZero(qreal value)
 {
+    return std::isfinite(value) ? value : 0.0;
 }
-int SpacialAndTemporalMapWidget::getSelectedAgent() const { return selectedAgent; }
-QColor SpacialAndTemporalMapWidget::getEmotionColor(const QString &) const { return Qt::black; }
-qreal SpacialAndTemporalMapWidget::getFrameRate() const { return 1000.0 / interval; }
-bool SpacialAndTemporalMapWidget::isPlaying() const { return false; }
-void SpacialAndTemporalMapWidget::tooglePlay() {}
-void SpacialAndTemporalMapWidget::stop() {}
-void SpacialAndTemporalMapWidget::seek(qreal) {}
-void SpacialAndTemporalMapWidget::setFrameRate(int) {}
-void SpacialAndTemporalMapWidget::setZoom(int) {}
-void SpacialAndTemporalMapWidget::exportToImage() {}
+
+} // namespace
+
+SpacialAndTemporalMapWidget::SpacialAndTemporalMapWidget(MappingRawData *data, int width,
+                                                         int height)
+    : QWidget(nullptr), rawData(data)
+{
+    setMinimumSize(width, height);
+
+    scene = new ClickableQGraphicsScene(QRectF(0, 0, width, height), this);
+    scene->setItemIndexMethod(QGraphicsScene::NoIndex);
+
+    view = new QGraphicsView(scene);
+    auto *layout = new QHBoxLayout;
+    setLayout(layout);
+    layout->addWidget(view);
+    view->setRenderHint(QPainter::Antialiasing);
+
+    const QString backgroundPath = rawData->getBackgroundImage();
+    if (!backgroundPath.isEmpty()) {
+        const QPixmap picture(backgroundPath);
+        backgroundItem = scene->addPixmap(picture);
+        backgroundItem->setPos(0, 0);
+        backgroundItem->setZValue(BackgroundZ);
+        // The picture is stretched to cover the scene exactly.
+        if (!picture.isNull())
+            backgroundItem->setTransform(QTransform::fromScale(scene->width() / picture.width(),
+                                                               scene->height() / picture.height()));
+    } else {
+        view->setBackgroundBrush(QBrush(Qt::white));
+    }
+
+    view->setCacheMode(QGraphicsView::CacheBackground);
+    view->setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
+
+    rawData->resetFrameCursor();
+    selectedAgent = -1;
+    interval = 500;
+    zoomLevel = 10;
+    agentSize = rawData->getAgentEllipseSize();
+    // A size that is not a number would put non-finite geometry into the scene.
+    if (!std::isfinite(agentSize))
+        agentSize = 10.0;
+    finished = false;
+    selectionMarker = nullptr;
+
+    connect(scene, SIGNAL(objectClicked(QGraphicsItem *)), this,
+            SLOT(objectClickedInScene(QGraphicsItem *)));
+
+    timer = new QTimer(this);
+    timer->setObjectName(QStringLiteral("playbackTimer"));
+    connect(timer, SIGNAL(timeout()), this, SLOT(update()));
+
+    emotionColors = rawData->getEmotionColors();
+
+    // Invisible placeholders: each agent of the first frame gets its circle
+    // now, which later frames move and recolour.
+    if (Frame *first = rawData->getCurrentFrame()) {
+        for (Agent *agent : first->getAgents()) {
+            const int number = agent->getNumber();
+            // A number listed twice keeps the placeholder of its first entry.
+            if (number < agentItems.size() && number >= 0 && agentItems.at(number))
+                continue;
+            QGraphicsEllipseItem *item = itemFor(number);
+            if (!item)
+                continue;
+            item->setRect(0, 0, 5, 5);
+            item->setPen(QPen(Qt::transparent));
+            item->setBrush(QBrush(Qt::transparent));
+            item->setPos(finiteOrZero(agent->getPosition().x()),
+                         finiteOrZero(agent->getPosition().y()));
+        }
+    }
+}
+
+int SpacialAndTemporalMapWidget::getSelectedAgent() const
+{
+    return selectedAgent;
+}
+
+QColor SpacialAndTemporalMapWidget::getEmotionColor(const QString &emotion) const
+{
+    const QColor color = emotionColors.value(emotion);
+    return color.isValid() ? color : QColor(Qt::black);
+}
+
+qreal SpacialAndTemporalMapWidget::getFrameRate() const
+{
+    return 1000.0 / interval;
+}
+
+bool SpacialAndTemporalMapWidget::isPlaying() const
+{
+    return timer->isActive();
+}
+
+void SpacialAndTemporalMapWidget::tooglePlay()
+{
+    if (timer->isActive())
+        timer->stop();
+    else
+        timer->start(interval);
+}
+
+void SpacialAndTemporalMapWidget::stop()
+{
+    timer->stop();
+    rawData->resetFrameCursor();
+}
+
+void SpacialAndTemporalMapWidget::seek(qreal f)
+{
+    if (std::isnan(f))
+        f = 0;
+    rawData->seekFrame(std::clamp<qreal>(f, 0, 1));
+    if (!timer->isActive())
+        update();
+}
+
+void SpacialAndTemporalMapWidget::setFrameRate(int f)
+{
+    if (f < 1)
+        return;
+    // Above 1000 frames per second the timer cannot go faster than 1 ms.
+    interval = std::max(1000 / f, 1);
+}
+
+void SpacialAndTemporalMapWidget::setZoom(int v)
+{
+    const qint64 steps = qint64(v) - zoomLevel;
+    for (qint64 i = 0; i < steps; ++i)
+        view->scale(1.25, 1.25);
+    for (qint64 i = 0; i < -steps; ++i)
+        view->scale(0.8, 0.8);
+    zoomLevel = v;
+}
+
+void SpacialAndTemporalMapWidget::exportToImage()
+{
+    // Taken before the dialog opens: playback goes on while it is shown.
+    QPixmap picture(view->size());
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    view->render(&painter);
+    painter.end();
+
+    QWidget *window = view->nativeParentWidget();
+    const QString fileName = QFileDialog::getSaveFileName(
+        window, tr("Export Map"), QStringLiteral("."), tr("PNG Files (*.png);;All Files (*)"));
+    if (fileName.isEmpty())
+        return;
+    if (!picture.toImage().save(fileName))
+        QMessageBox::warning(window, tr("Export Map"),
+                             tr("The picture could not be saved to %1.").arg(fileName));
+}
+
 void SpacialAndTemporalMapWidget::viewSizeChanged() {}
-void SpacialAndTemporalMapWidget::update() {}
-void SpacialAndTemporalMapWidget::objectClickedInScene(QGraphicsItem *) {}
-void SpacialAndTemporalMapWidget::drawAgent(Agent *) {}
-QPointF SpacialAndTemporalMapWidget::scenePosition(const Agent *) const { return {}; }
-QColor SpacialAndTemporalMapWidget::agentColor(const Agent *) const { return {}; }
-QGraphicsEllipseItem *SpacialAndTemporalMapWidget::itemFor(int) { return nullptr; }
+
+void SpacialAndTemporalMapWidget::update()
+{
+    if (timer->interval() != interval)
+        timer->setInterval(interval);
+
+    Frame *frame = rawData->getCurrentFrame();
+    if (!frame) {
+        // Only a recording without frames gets here; there is nothing to play.
+        timer->stop();
+        rawData->resetFrameCursor();
+        return;
+    }
+
+    frame->resetAgentCursor();
+    if (!frame->getAgents().isEmpty()) {
+        do
+            drawAgent(frame->getCurrentAgent());
+        while (frame->nextAgent());
+    }
+    shownFrame = frame;
+    if (selectionMarker)
+        selectionMarker->setZValue(RingBelowCirclesZ);
+
+    if (timer->isActive())
+        emit tick(frame->getTime());
+
+    finished = false;
+    if (!rawData->nextFrame()) {
+        timer->stop();
+        finished = true;
+        rawData->resetFrameCursor();
+    }
+}
+
+void SpacialAndTemporalMapWidget::objectClickedInScene(QGraphicsItem *item)
+{
+    if (!item)
+        return;
+    bool isCircle = false;
+    const int number = item->data(AgentNumberKey).toInt(&isCircle);
+    if (!isCircle || number < 0 || number >= agentItems.size() || agentItems.at(number) != item)
+        return;
+
+    selectedAgent = number;
+    delete selectionMarker;
+    selectionMarker = new QGraphicsEllipseItem(0, 0, agentSize + 4, agentSize + 4);
+    selectionMarker->setPen(QPen(QBrush(Qt::gray), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    selectionMarker->setBrush(QBrush(Qt::transparent));
+    selectionMarker->setZValue(RingAboveCirclesZ);
+    scene->addItem(selectionMarker);
+    selectionMarker->setPos(item->pos() - QPointF(2, 2));
+
+    // The agent is taken from the frame on screen, so the panel matches the
+    // circle the user clicked.
+    const Frame *frame = shownFrame ? shownFrame : rawData->getFrames().value(0);
+    if (!frame)
+        return;
+    for (Agent *agent : frame->getAgents()) {
+        if (agent->getNumber() == number) {
+            emit adicionalInfoChanged(agent);
+            return;
+        }
+    }
+}
+
+void SpacialAndTemporalMapWidget::drawAgent(Agent *agent)
+{
+    QGraphicsEllipseItem *item = itemFor(agent->getNumber());
+    if (!item)
+        return;
+    const QPointF position = scenePosition(agent);
+    item->setRect(0, 0, agentSize, agentSize);
+    item->setPen(QPen(Qt::transparent));
+    item->setBrush(QBrush(agentColor(agent)));
+    if (!item->hasCursor())
+        item->setCursor(Qt::PointingHandCursor);
+    item->setPos(position);
+
+    if (selectedAgent == agent->getNumber()) {
+        if (selectionMarker)
+            selectionMarker->setPos(position - QPointF(2, 2));
+        emit adicionalInfoChanged(agent);
+    }
+}
+
+QPointF SpacialAndTemporalMapWidget::scenePosition(const Agent *agent) const
+{
+    const QPointF extent = rawData->getUpperRight() - rawData->getLowerLeft();
+    const QPointF position = agent->getPosition();
+    // The area's y axis points up, the scene's down.
+    const qreal x = position.x() / extent.x() * scene->width() - agentSize / 2;
+    const qreal y = (1 - position.y() / extent.y()) * scene->height() - agentSize / 2;
+    return QPointF(finiteOrZero(x), finiteOrZero(y));
+}
+
+QColor SpacialAndTemporalMapWidget::agentColor(const Agent *agent) const
+{
+    // An agent without emotions, or with an emotion the table lacks, is drawn
+    // from black: a grey that darkens as the intensity rises.
+    QColor base(Qt::black);
+    double intensity = 0;
+    if (const Emotion *emotion = agent->getDominantEmotion()) {
+        intensity = std::isnan(emotion->getIntensity()) ? 0 : emotion->getIntensity();
+        const QColor color = emotionColors.value(emotion->getName());
+        if (color.isValid())
+            base = color;
+    }
+    // A weak emotion is drawn lighter; intensity 1 keeps the base lightness.
+    const double weight = 0.7 * intensity + 0.3;
+    const double lightness = std::clamp(base.lightnessF() + (1 - weight) * 0.5, 0.0, 1.0);
+    return QColor::fromHslF(base.hslHueF(), base.saturationF(), float(lightness), 1.0f);
+}
+
+QGraphicsEllipseItem *SpacialAndTemporalMapWidget::itemFor(int number)
+{
+    if (number < 0)
+        return nullptr;
+    if (number >= agentItems.size())
+        agentItems.resize(number + 1, nullptr);
+    QGraphicsEllipseItem *&item = agentItems[number];
+    if (!item) {
+        item = new QGraphicsEllipseItem;
+        item->setData(AgentNumberKey, number);
+        item->setZValue(CircleZ);
+        scene->addItem(item);
+    }
+    return item;
+}

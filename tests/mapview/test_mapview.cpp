@@ -1,0 +1,995 @@
+#include "agent.h"
+#include "clickableqgraphicsscene.h"
+#include "emotion.h"
+#include "frame.h"
+#include "mappingrawdata.h"
+#include "spacialandtemporalmapwidget.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGraphicsEllipseItem>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
+#include <QImage>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+
+Q_DECLARE_METATYPE(Agent *)
+
+namespace {
+
+using EmotionList = QList<QPair<QString, double>>;
+
+Agent *addAgent(Frame *frame, int number, const QPointF &position,
+                const EmotionList &emotions = {{QStringLiteral("happy"), 1.0}})
+{
+    auto *agent = new Agent(number, position, QStringLiteral("agent%1").arg(number));
+    for (const auto &emotion : emotions)
+        agent->addEmotion(new Emotion(emotion.first, emotion.second));
+    frame->addAgent(agent);
+    return agent;
+}
+
+QGraphicsView *viewOf(const SpacialAndTemporalMapWidget &map)
+{
+    return map.findChild<QGraphicsView *>();
+}
+
+// The grey selection ring is the only ellipse with a visible outline.
+bool isRing(const QGraphicsEllipseItem *item)
+{
+    return item->pen().color() == QColor(Qt::gray);
+}
+
+QList<QGraphicsEllipseItem *> circles(const SpacialAndTemporalMapWidget &map)
+{
+    QList<QGraphicsEllipseItem *> result;
+    for (QGraphicsItem *item : viewOf(map)->scene()->items()) {
+        auto *ellipse = qgraphicsitem_cast<QGraphicsEllipseItem *>(item);
+        if (ellipse && !isRing(ellipse))
+            result.append(ellipse);
+    }
+    return result;
+}
+
+QGraphicsEllipseItem *ring(const SpacialAndTemporalMapWidget &map)
+{
+    for (QGraphicsItem *item : viewOf(map)->scene()->items()) {
+        auto *ellipse = qgraphicsitem_cast<QGraphicsEllipseItem *>(item);
+        if (ellipse && isRing(ellipse))
+            return ellipse;
+    }
+    return nullptr;
+}
+
+QPointF centreOf(const QGraphicsEllipseItem *item)
+{
+    return item->mapToScene(item->rect().center());
+}
+
+// The visible circle whose centre is at the given scene point.
+QGraphicsEllipseItem *circleAt(const SpacialAndTemporalMapWidget &map, const QPointF &centre)
+{
+    for (QGraphicsEllipseItem *item : circles(map)) {
+        const QPointF offset = centreOf(item) - centre;
+        if (item->brush().color().alpha() == 255 && offset.manhattanLength() < 1e-6)
+            return item;
+    }
+    return nullptr;
+}
+
+void clickAt(const SpacialAndTemporalMapWidget &map, const QPointF &scenePoint,
+             Qt::MouseButton button = Qt::LeftButton)
+{
+    QGraphicsView *view = viewOf(map);
+    QTest::mouseClick(view->viewport(), button, {}, view->mapFromScene(scenePoint));
+}
+
+bool sameRgb(const QColor &actual, const QColor &expected)
+{
+    return std::abs(actual.red() - expected.red()) <= 1 &&
+           std::abs(actual.green() - expected.green()) <= 1 &&
+           std::abs(actual.blue() - expected.blue()) <= 1 && actual.alpha() == expected.alpha();
+}
+
+int cursorIndex(const MappingRawData &data)
+{
+    return data.getFrames().indexOf(data.getCurrentFrame());
+}
+
+// Runs the handler on the first modal dialog of the given type that opens.
+// The poll dies with its owner if no such dialog ever opens.
+void answerModal(QObject *owner, const std::function<void(QWidget *)> &handler,
+                 const char *className)
+{
+    auto *poll = new QTimer(owner);
+    QObject::connect(poll, &QTimer::timeout, poll, [=] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && modal->inherits(className)) {
+            poll->stop();
+            poll->deleteLater();
+            handler(modal);
+            // A dialog the handler failed to close would hang the test.
+            if (modal->isVisible())
+                modal->close();
+        }
+    });
+    poll->start(10);
+}
+
+// Picks directory/name in the save dialog, or cancels it for an empty name.
+void answerFileDialog(QObject *owner, const QString &directory, const QString &name)
+{
+    answerModal(
+        owner,
+        [directory, name](QWidget *widget) {
+            auto *dialog = static_cast<QFileDialog *>(widget);
+            if (name.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->setDirectory(directory);
+            // The dialog leaves a focused name field alone.
+            if (QWidget *focused = dialog->focusWidget())
+                focused->clearFocus();
+            dialog->selectFile(name);
+            static_cast<QDialog *>(dialog)->accept();
+        },
+        "QFileDialog");
+}
+
+struct Box
+{
+    QString title;
+    QString text;
+};
+
+void answerMessageBox(QObject *owner, Box *box)
+{
+    answerModal(
+        owner,
+        [box](QWidget *widget) {
+            auto *messageBox = static_cast<QMessageBox *>(widget);
+            box->title = messageBox->windowTitle();
+            box->text = messageBox->text();
+            messageBox->close();
+        },
+        "QMessageBox");
+}
+
+} // namespace
+
+class TestMapView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void startsStoppedWithNothingShown();
+    void backgroundPictureFillsScene();
+    void unreadablePictureLeavesNoBackground();
+    void emotionColorLookup();
+
+    void position_data();
+    void position();
+    void colour_data();
+    void colour();
+
+    void clickSelects_data();
+    void clickSelects();
+    void clickBeforeFirstFrameReportsFirstFrame();
+    void clickOnRingChangesNothing();
+    void clickOnBackgroundChangesNothing_data();
+    void clickOnBackgroundChangesNothing();
+    void selectedAgentReportedOncePerDrawnFrame();
+    void clickReportsFrameOnScreen();
+    void clickOnAgentMissingFromShownFrameEmitsNothing();
+    void agentAppearingLaterIsDrawnAndSelectable();
+
+    void playsThroughAndRewinds();
+    void stopRewindsWithoutRedrawing();
+    void seekWhileStopped_data();
+    void seekWhileStopped();
+    void seekWhilePlayingDrawsAtNextStep();
+    void frameRate_data();
+    void frameRate();
+    void rateChangeReachesTimerAtNextStep();
+    void timerDrivesPlayback();
+
+    void zoom_data();
+    void zoom();
+
+    void exportWritesViewContent();
+    void exportCancelledWritesNothing();
+    void exportFailureIsReported_data();
+    void exportFailureIsReported();
+
+    void sceneReportsTopmostItem();
+    void sceneReportsMovesOnlyWhenTracking_data();
+    void sceneReportsMovesOnlyWhenTracking();
+
+private:
+    // Three frames, times 0, 1, 2; agent 0 moves right by 20 each frame and
+    // agent 1 stays put, on a 100 x 100 area shown on a 100 x 100 scene.
+    static std::unique_ptr<MappingRawData> threeFrames();
+    static qreal shownX(const SpacialAndTemporalMapWidget &map);
+    static void show(SpacialAndTemporalMapWidget &map);
+};
+
+void TestMapView::initTestCase()
+{
+    qRegisterMetaType<Agent *>();
+    qRegisterMetaType<QGraphicsItem *>();
+}
+
+void TestMapView::init()
+{
+    // The offscreen platform's own notice about size hints is harmless.
+    QTest::failOnWarning(
+        QRegularExpression(QStringLiteral("^(?!This plugin does not support propagateSizeHints)")));
+}
+
+std::unique_ptr<MappingRawData> TestMapView::threeFrames()
+{
+    auto data = std::make_unique<MappingRawData>(QPointF(0, 0), QPointF(100, 100));
+    for (int i = 0; i < 3; ++i) {
+        auto *frame = new Frame(i);
+        addAgent(frame, 0, QPointF(10 + 20 * i, 50));
+        addAgent(frame, 1, QPointF(50, 80));
+        data->addFrame(frame);
+    }
+    return data;
+}
+
+// Agent 0's circle centre; tells which of threeFrames() is on screen.
+qreal TestMapView::shownX(const SpacialAndTemporalMapWidget &map)
+{
+    for (QGraphicsEllipseItem *circle : circles(map)) {
+        if (circle->brush().color().alpha() == 255 && centreOf(circle).y() == 50)
+            return centreOf(circle).x();
+    }
+    return -1;
+}
+
+void TestMapView::show(SpacialAndTemporalMapWidget &map)
+{
+    map.resize(map.minimumSize() + QSize(100, 100));
+    map.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&map));
+}
+
+void TestMapView::startsStoppedWithNothingShown()
+{
+    auto data = threeFrames();
+    data->seekFrame(1);
+    SpacialAndTemporalMapWidget map(data.get(), 100, 100);
+
+    QCOMPARE(cursorIndex(*data), 0);
+    QCOMPARE(map.getFrameRate(), 2.0);
+    QVERIFY(!map.isPlaying());
+    QCOMPARE(map.getSelectedAgent(), -1);
+    QCOMPARE(viewOf(map)->backgroundBrush(), QBrush(Qt::white));
+    QVERIFY(viewOf(map)->renderHints() & QPainter::Antialiasing);
+
+    // One invisible placeholder per agent of the first frame, at the stored
+    // position as it is.
+    const QList<QGraphicsEllipseItem *> items = circles(map);
+    QCOMPARE(items.size(), 2);
+    for (QGraphicsEllipseItem *item : items)
+        QCOMPARE(item->brush().color().alpha(), 0);
+    QVERIFY(viewOf(map)->scene()->itemAt(QPointF(12, 52), QTransform()));
+}
+
+void TestMapView::backgroundPictureFillsScene()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("area.png"));
+    QImage picture(4, 2, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QVERIFY(picture.save(path));
+
+    auto data = threeFrames();
+    data->setBackgroundImage(path);
+    SpacialAndTemporalMapWidget map(data.get(), 200, 100);
+
+    QList<QGraphicsPixmapItem *> pixmaps;
+    for (QGraphicsItem *item : viewOf(map)->scene()->items())
+        if (auto *pixmap = qgraphicsitem_cast<QGraphicsPixmapItem *>(item))
+            pixmaps.append(pixmap);
+    QCOMPARE(pixmaps.size(), 1);
+    QCOMPARE(pixmaps.first()->sceneBoundingRect(), QRectF(0, 0, 200, 100));
+    QCOMPARE(viewOf(map)->backgroundBrush().style(), Qt::NoBrush);
+}
+
+void TestMapView::unreadablePictureLeavesNoBackground()
+{
+    auto data = threeFrames();
+    data->setBackgroundImage(QStringLiteral("/nonexistent/area.png"));
+    SpacialAndTemporalMapWidget map(data.get(), 100, 100);
+
+    QCOMPARE(viewOf(map)->backgroundBrush().style(), Qt::NoBrush);
+    map.seek(0);
+    QVERIFY(circleAt(map, QPointF(10, 50)));
+}
+
+void TestMapView::emotionColorLookup()
+{
+    auto data = threeFrames();
+    data->setEmotionColor(QStringLiteral("calm"), QColor(1, 2, 3));
+    SpacialAndTemporalMapWidget map(data.get(), 100, 100);
+    data->setEmotionColor(QStringLiteral("fear"), QColor(9, 9, 9));
+
+    QCOMPARE(map.getEmotionColor(QStringLiteral("fear")), QColor(122, 27, 224));
+    QCOMPARE(map.getEmotionColor(QStringLiteral("calm")), QColor(1, 2, 3));
+    QCOMPARE(map.getEmotionColor(QStringLiteral("Fear")), QColor(Qt::black));
+    QCOMPARE(map.getEmotionColor(QString()), QColor(Qt::black));
+}
+
+void TestMapView::position_data()
+{
+    QTest::addColumn<QPointF>("lowerLeft");
+    QTest::addColumn<QPointF>("upperRight");
+    QTest::addColumn<QPointF>("agent");
+    QTest::addColumn<QPointF>("expectedPos");
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    // Scene 200 x 100, circles of size 10: the item's origin is 5 up and
+    // left of the centre.
+    QTest::newRow("lower-left corner")
+        << QPointF(0, 0) << QPointF(50, 20) << QPointF(0, 0) << QPointF(-5, 95);
+    QTest::newRow("upper-right corner")
+        << QPointF(0, 0) << QPointF(50, 20) << QPointF(50, 20) << QPointF(195, -5);
+    QTest::newRow("middle") << QPointF(0, 0) << QPointF(50, 20) << QPointF(25, 10)
+                            << QPointF(95, 45);
+    // Only the extent matters: the stored position is not shifted.
+    QTest::newRow("area away from the origin")
+        << QPointF(10, 20) << QPointF(60, 40) << QPointF(25, 10) << QPointF(95, 45);
+    QTest::newRow("flipped area") << QPointF(50, 20) << QPointF(0, 0) << QPointF(25, 5)
+                                  << QPointF(-105, 120);
+    QTest::newRow("zero width") << QPointF(5, 0) << QPointF(5, 20) << QPointF(5, 10)
+                                << QPointF(0, 45);
+    QTest::newRow("zero height") << QPointF(0, 3) << QPointF(50, 3) << QPointF(0, 3)
+                                 << QPointF(-5, 0);
+    QTest::newRow("nan x") << QPointF(0, 0) << QPointF(50, 20) << QPointF(nan, 10)
+                           << QPointF(0, 45);
+    QTest::newRow("inf y") << QPointF(0, 0) << QPointF(50, 20) << QPointF(25, inf)
+                           << QPointF(95, 0);
+    QTest::newRow("-inf x") << QPointF(0, 0) << QPointF(50, 20) << QPointF(-inf, 10)
+                            << QPointF(0, 45);
+}
+
+void TestMapView::position()
+{
+    QFETCH(QPointF, lowerLeft);
+    QFETCH(QPointF, upperRight);
+    QFETCH(QPointF, agent);
+    QFETCH(QPointF, expectedPos);
+
+    MappingRawData data(lowerLeft, upperRight);
+    auto *frame = new Frame(0);
+    addAgent(frame, 0, agent);
+    data.addFrame(frame);
+    SpacialAndTemporalMapWidget map(&data, 200, 100);
+    map.seek(0);
+
+    const QList<QGraphicsEllipseItem *> items = circles(map);
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items.first()->pos(), expectedPos);
+    QCOMPARE(items.first()->rect(), QRectF(0, 0, 10, 10));
+}
+
+void TestMapView::colour_data()
+{
+    QTest::addColumn<QString>("tableName");
+    QTest::addColumn<QColor>("tableColour");
+    QTest::addColumn<EmotionList>("emotions");
+    QTest::addColumn<QColor>("expected");
+
+    const QString none;
+    const QString happy = QStringLiteral("happy");
+    const QString unhappy = QStringLiteral("unhappy");
+    const QString fear = QStringLiteral("fear");
+    const QColor grey(89, 89, 89);
+
+    QTest::newRow("full intensity keeps the table colour")
+        << none << QColor() << EmotionList{{happy, 1}} << QColor(255, 0, 0);
+    QTest::newRow("zero intensity lightens")
+        << none << QColor() << EmotionList{{happy, 0}} << QColor(255, 178, 178);
+    QTest::newRow("strongest emotion decides")
+        << none << QColor() << EmotionList{{happy, 0.2}, {unhappy, 1}} << QColor(0, 0, 255);
+    QTest::newRow("tie takes the first")
+        << none << QColor() << EmotionList{{happy, 0.6}, {unhappy, 0.6}} << QColor(255, 71, 71);
+    // HSV saturation, not HSL, goes into the drawn colour.
+    QTest::newRow("fear at full intensity")
+        << none << QColor() << EmotionList{{fear, 1}} << QColor(122, 15, 236);
+    QTest::newRow("fear at zero intensity")
+        << none << QColor() << EmotionList{{fear, 0}} << QColor(213, 179, 250);
+    QTest::newRow("unknown name at full intensity")
+        << none << QColor() << EmotionList{{QStringLiteral("bored"), 1}} << QColor(0, 0, 0);
+    QTest::newRow("unknown name at zero intensity")
+        << none << QColor() << EmotionList{{QStringLiteral("bored"), 0}} << grey;
+    QTest::newRow("names are case-sensitive")
+        << none << QColor() << EmotionList{{QStringLiteral("Happy"), 0}} << grey;
+    QTest::newRow("no emotions") << none << QColor() << EmotionList{} << grey;
+    QTest::newRow("intensity above one darkens to black")
+        << none << QColor() << EmotionList{{happy, 5}} << QColor(0, 0, 0);
+    QTest::newRow("negative intensity lightens to white")
+        << none << QColor() << EmotionList{{happy, -1}} << QColor(255, 255, 255);
+    QTest::newRow("nan intensity counts as zero")
+        << none << QColor() << EmotionList{{happy, std::numeric_limits<double>::quiet_NaN()}}
+        << QColor(255, 178, 178);
+    QTest::newRow("replaced table colour")
+        << happy << QColor(0, 128, 0) << EmotionList{{happy, 1}} << QColor(0, 128, 0);
+    QTest::newRow("table alpha is dropped")
+        << happy << QColor(255, 0, 0, 100) << EmotionList{{happy, 1}} << QColor(255, 0, 0);
+    QTest::newRow("white stays white when weak")
+        << QStringLiteral("calm") << QColor(Qt::white) << EmotionList{{QStringLiteral("calm"), 0}}
+        << QColor(255, 255, 255);
+    QTest::newRow("invalid table colour draws like black")
+        << QStringLiteral("odd") << QColor() << EmotionList{{QStringLiteral("odd"), 0}} << grey;
+}
+
+void TestMapView::colour()
+{
+    QFETCH(QString, tableName);
+    QFETCH(QColor, tableColour);
+    QFETCH(EmotionList, emotions);
+    QFETCH(QColor, expected);
+
+    MappingRawData data(QPointF(0, 0), QPointF(100, 100));
+    if (!tableName.isEmpty())
+        data.setEmotionColor(tableName, tableColour);
+    auto *frame = new Frame(0);
+    addAgent(frame, 0, QPointF(50, 50), emotions);
+    data.addFrame(frame);
+    SpacialAndTemporalMapWidget map(&data, 100, 100);
+    map.seek(0);
+
+    const QList<QGraphicsEllipseItem *> items = circles(map);
+    QCOMPARE(items.size(), 1);
+    const QColor drawn = items.first()->brush().color();
+    QVERIFY2(sameRgb(drawn, expected), qPrintable(drawn.name(QColor::HexArgb)));
+    QCOMPARE(items.first()->pen().color().alpha(), 0);
+}
+
+void TestMapView::clickSelects_data()
+{
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::newRow("left") << Qt::LeftButton;
+    QTest::newRow("right") << Qt::RightButton;
+}
+
+void TestMapView::clickSelects()
+{
+    QFETCH(Qt::MouseButton, button);
+    auto data = threeFrames();
+    SpacialAndTemporalMapWidget map(data.get(), 100, 100);
+    show(map);
+    map.seek(0);
+    QSignalSpy info(&map, SIGNAL(adicionalInfoChanged(Agent *)));
+
+    clickAt(map, QPointF(50, 20), button);
+
+    QCOMPARE(map.getSelectedAgent(), 1);
+    QCOMPARE(info.size(), 1);
+    QCOMPARE(info.first().first().value<Agent *>(), data->getFrames().at(0)->getAgents().at(1));
+    QGraphicsEllipseItem *marker = ring(map);
+    QVERIFY(marker);
+    QCOMPARE(marker->rect().size(), QSizeF(14, 14));
+    QCOMPARE(centreOf(marker), QPointF(50, 20));
+    QCOMPARE(marker->pen().widthF(), 2.0);
+    QCOMPARE(marker->brush().color().alpha(), 0);
+
+    // Another agent moves the selection and keeps a single ring.
+    clickAt(map, QPointF(10, 50), button);
+    QCOMPARE(map.getSelectedAgent(), 0);
+    QCOMPARE(info.size(), 2);
+    QCOMPARE(centreOf(ring(map)), QPointF(10, 50));
+    QCOMPARE(viewOf(map)->scene()->items().size(), 3);
+}
+
+void TestMapView::clickBeforeFirstFrameReportsFirstFrame()
+{
+    auto data = threeFrames();
+    SpacialAndTemporalMapWidget map(data.get(), 100, 100);
+    show(map);
+    QSignalSpy info(&map, SIGNAL(adicionalInfoChanged(Agent *)));
+
+    // Agent 1's placeholder: 5 x 5 at its stored position (50, 80).
+    clickAt(map, QPointF(52, 82));
+
+    QCOMPARE(map.getSelectedAgent(), 1);
+    QCOMPARE(info.size(), 1);
+    QCOMPARE(info.first().first().value<Agent *>(), data->getFrames().at(0)->getAgents().at(1));
+}
+
+void TestMapView::clickOnRingChangesNothing()
+{
+    auto data = threeFrames();
+    SpacialAndTemporalMapWidget map(data.get(), 100, 100);
+    show(map);
+    map.seek(0);
+    clickAt(map, QPointF(50, 20));
+    QSignalSpy info(&map, SIGNAL(adicionalInfoChanged(Agent *)));
+
+    clickAt(map, QPointF(50, 20));
+    QCOMPARE(info.size(), 0);
+    QCOMPARE(map.getSelectedAgent(), 1);
+
+    // After the next frame the circle lies above the ring again.
+    map.update();
+    info.clear();
+    clickAt(map, QPointF(50, 20));
+    QCOMPARE(info.size(), 1);
+}
+
+void TestMapView::clickOnBackgroundChangesNothing_data()
+{
+    QTest::addColumn<bool>("picture");
+    QTest::newRow("white") << false;
+    QTest::newRow("picture") << true;
+}
+
+void TestMapView::clickOnBackgroundChangesNothing()
+{
+    QFETCH(bool, picture);
+    QTemporaryDir dir;
+    auto data = threeFrames();
+    if (picture) {
+        const QString path = dir.filePath(QStringLiteral("area.png"));
+        QImage image(2, 2, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        QVERIFY(image.save(path));
+        data->setBackgroundImage(path);
+    }
+    SpacialAndTemporalMapWidget map(data.get(), 100, 100);
+    show(map);
+    map.seek(0);
+    QSignalSpy info(&map, SIGNAL(adicionalInfoChanged(Agent *)));
+
+    clickAt(map, QPointF(80, 80));
+
+    QCOMPARE(info.size(), 0);
+    QCOMPARE(map.getSelectedAgent(), -1);
+    QVERIFY(!ring(map));
+}
+
+void TestMapView::selectedAgentReportedOncePerDrawnFrame()
+{
+    auto data = threeFrames();
+    SpacialAndTemporalMapWidget map(data.get(), 100, 100);
+    show(map);
+    map.seek(0);
+    clickAt(map, QPointF(10, 50));
+    QSignalSpy info(&map, SIGNAL(adicionalInfoChanged(Agent *)));
+
+    map.tooglePlay();
+    map.update();
+    QCOMPARE(info.size(), 1);
+    QCOMPARE(info.last().first().value<Agent *>(), data->getFrames().at(1)->getAgents().at(0));
+    QCOMPARE(centreOf(ring(map)), QPointF(30, 50));
+    map.update();
+    QCOMPARE(info.size(), 2);
+    QCOMPARE(info.last().first().value<Agent *>(), data->getFrames().at(2)->getAgents().at(0));
+    QCOMPARE(centreOf(ring(map)), QPointF(50, 50));
+}
+
+void TestMapView::clickReportsFrameOnScreen()
+{
+    auto data = threeFrames();
+    SpacialAndTemporalMapWidget map(data.get(), 100, 100);
+    show(map);
+    map.tooglePlay();
+    for (int i = 0; i < 3; ++i)
+        map.update();
+    QSignalSpy info(&map, SIGNAL(adicionalInfoChanged(Agent *)));
+
+    // Ended: the cursor is back at the first frame, the last is on screen.
+    clickAt(map, QPointF(50, 20));
+    QCOMPARE(info.size(), 1);
+    QCOMPARE(info.last().first().value<Agent *>(), data->getFrames().at(2)->getAgents().at(1));
+
+    // Stopped after the second frame: that frame is still on screen.
+    map.tooglePlay();
+    map.update();
+    map.update();
+    map.stop();
+    info.clear();
+    clickAt(map, QPointF(30, 50));
+    QCOMPARE(info.size(), 1);
+    QCOMPARE(info.last().first().value<Agent *>(), data->getFrames().at(1)->getAgents().at(0));
+}
+
+void TestMapView::clickOnAgentMissingFromShownFrameEmitsNothing()
+{
+    MappingRawData data(QPointF(0, 0), QPointF(100, 100));
+    auto *first = new Frame(0);
+    addAgent(first, 0, QPointF(20, 50));
+    addAgent(first, 1, QPointF(80, 50));
+    data.addFrame(first);
+    auto *second = new Frame(1);
+    addAgent(second, 0, QPointF(30, 50));
+    data.addFrame(second);
+    SpacialAndTemporalMapWidget map(&data, 100, 100);
+    show(map);
+    map.seek(0);
+    map.seek(1);
+    QSignalSpy info(&map, SIGNAL(adicionalInfoChanged(Agent *)));
+
+    clickAt(map, QPointF(80, 50));
+
+    QCOMPARE(info.size(), 0);
+    QCOMPARE(map.getSelectedAgent(), 1);
+    QVERIFY(ring(map));
+}
+
+void TestMapView::agentAppearingLaterIsDrawnAndSelectable()
+{
+    MappingRawData data(QPointF(0, 0), QPointF(100, 100));
+    auto *first = new Frame(0);
+    addAgent(first, 0, QPointF(20, 50));
+    data.addFrame(first);
+    auto *second = new Frame(1);
+    addAgent(second, 0, QPointF(30, 50));
+    Agent *newcomer = addAgent(second, 1, QPointF(70, 50), {{QStringLiteral("unhappy"), 1}});
+    data.addFrame(second);
+    SpacialAndTemporalMapWidget map(&data, 100, 100);
+    show(map);
+    QCOMPARE(circles(map).size(), 1);
+
+    map.seek(1);
+    QGraphicsEllipseItem *circle = circleAt(map, QPointF(70, 50));
+    QVERIFY(circle);
+    QVERIFY(sameRgb(circle->brush().color(), QColor(0, 0, 255)));
+    QCOMPARE(circle->cursor().shape(), Qt::PointingHandCursor);
+
+    QSignalSpy info(&map, SIGNAL(adicionalInfoChanged(Agent *)));
+    clickAt(map, QPointF(70, 50));
+    QCOMPARE(map.getSelectedAgent(), 1);
+    QCOMPARE(info.size(), 1);
+    QCOMPARE(info.first().first().value<Agent *>(), newcomer);
+
+    // Playing on keeps one circle per agent.
+    map.tooglePlay();
+    for (int i = 0; i < 4; ++i)
+        map.update();
+    QCOMPARE(circles(map).size(), 2);
+}
+
+void TestMapView::playsThroughAndRewinds()
+{
+    auto data = threeFrames();
+    SpacialAndTemporalMapWidget map(data.get(), 100, 100);
+    QSignalSpy ticks(&map, SIGNAL(tick(qreal)));
+
+    map.tooglePlay();
+    QVERIFY(map.isPlaying());
+    QCOMPARE(ticks.size(), 0);
+    for (int i = 0; i < 3; ++i) {
+        map.update();
+        QCOMPARE(ticks.size(), i + 1);
+        QCOMPARE(ticks.last().first().toReal(), qreal(i));
+        QCOMPARE(shownX(map), 10.0 + 20 * i);
+        QCOMPARE(cursorIndex(*data), (i + 1) % 3);
+    }
+    QVERIFY(!map.isPlaying());
+
+    // Ended: a step while stopped draws without a tick; playing again starts
+    // from the first frame.
+    map.tooglePlay();
+    map.update();
+    QCOMPARE(ticks.size(), 4);
+    QCOMPARE(ticks.last().first().toReal(), 0.0);
+    QCOMPARE(shownX(map), 10.0);
+
+    map.tooglePlay();
+    QVERIFY(!map.isPlaying());
+    map.update();
+    QCOMPARE(ticks.size(), 4);
+    QCOMPARE(shownX(map), 30.0);
+}
+
+void TestMapView::stopRewindsWithoutRedrawing()
+{
+    auto data = threeFrames();
+    SpacialAndTemporalMapWidget map(data.get(), 100, 100);
+    map.seek(0.5);
+    QCOMPARE(shownX(map), 30.0);
+    QSignalSpy ticks(&map, SIGNAL(tick(qreal)));
+    QSignalSpy info(&map, SIGNAL(adicionalInfoChanged(Agent *)));
+
+    map.tooglePlay();
+    map.stop();
+    QVERIFY(!map.isPlaying());
+    QCOMPARE(cursorIndex(*data), 0);
+    QCOMPARE(shownX(map), 30.0);
+    QCOMPARE(ticks.size(), 0);
+    QCOMPARE(info.size(), 0);
+
+    map.tooglePlay();
+    map.update();
+    QCOMPARE(shownX(map), 10.0);
+    QCOMPARE(ticks.first().first().toReal(), 0.0);
+}
+
+void TestMapView::seekWhileStopped_data()
+{
+    QTest::addColumn<qreal>("fraction");
+    QTest::addColumn<int>("drawn");
+    QTest::addColumn<int>("cursorAfter");
+
+    QTest::newRow("start") << 0.0 << 0 << 1;
+    QTest::newRow("half") << 0.5 << 2 << 3;
+    QTest::newRow("almost the end") << 0.99 << 3 << 4;
+    QTest::newRow("end rewinds") << 1.0 << 4 << 0;
+    QTest::newRow("below zero") << -3.0 << 0 << 1;
+    QTest::newRow("above one") << 7.0 << 4 << 0;
+    QTest::newRow("not a number") << std::numeric_limits<qreal>::quiet_NaN() << 0 << 1;
+}
+
+void TestMapView::seekWhileStopped()
+{
+    QFETCH(qreal, fraction);
+    QFETCH(int, drawn);
+    QFETCH(int, cursorAfter);
+
+    MappingRawData data(QPointF(0, 0), QPointF(100, 100));
+    for (int i = 0; i < 5; ++i) {
+        auto *frame = new Frame(i * 10);
+        addAgent(frame, 0, QPointF(10 + 20 * i, 50));
+        data.addFrame(frame);
+    }
+    SpacialAndTemporalMapWidget map(&data, 100, 100);
+    QSignalSpy ticks(&map, SIGNAL(tick(qreal)));
+
+    map.seek(fraction);
+
+    QCOMPARE(circles(map).first()->pos().x(), 20.0 * drawn + 5);
+    QCOMPARE(cursorIndex(data), cursorAfter);
+    QCOMPARE(ticks.size(), 0);
+    QVERIFY(!map.isPlaying());
+}
+
+void TestMapView::seekWhilePlayingDrawsAtNextStep()
+{
+    auto data = threeFrames();
+    SpacialAndTemporalMapWidget map(data.get(), 100, 100);
+    QSignalSpy ticks(&map, SIGNAL(tick(qreal)));
+    map.tooglePlay();
+    map.update();
+
+    map.seek(1.0);
+    QCOMPARE(shownX(map), 10.0);
+    QCOMPARE(cursorIndex(*data), 2);
+    QCOMPARE(ticks.size(), 1);
+
+    map.update();
+    QCOMPARE(shownX(map), 50.0);
+    QCOMPARE(ticks.size(), 2);
+    QCOMPARE(ticks.last().first().toReal(), 2.0);
+    QVERIFY(!map.isPlaying());
+}
+
+void TestMapView::frameRate_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<qreal>("expected");
+
+    QTest::newRow("1") << 1 << 1.0;
+    QTest::newRow("3 truncates") << 3 << 1000.0 / 333;
+    QTest::newRow("7 truncates") << 7 << 1000.0 / 142;
+    QTest::newRow("60") << 60 << 62.5;
+    QTest::newRow("400") << 400 << 500.0;
+    QTest::newRow("0 ignored") << 0 << 2.0;
+    QTest::newRow("negative ignored") << -5 << 2.0;
+}
+
+void TestMapView::frameRate()
+{
+    QFETCH(int, rate);
+    QFETCH(qreal, expected);
+    auto data = threeFrames();
+    SpacialAndTemporalMapWidget map(data.get(), 100, 100);
+
+    map.setFrameRate(rate);
+
+    QCOMPARE(map.getFrameRate(), expected);
+}
+
+void TestMapView::rateChangeReachesTimerAtNextStep()
+{
+    auto data = threeFrames();
+    SpacialAndTemporalMapWidget map(data.get(), 100, 100);
+    auto *timer = map.findChild<QTimer *>(QStringLiteral("playbackTimer"));
+    QVERIFY(timer);
+    map.tooglePlay();
+    QCOMPARE(timer->interval(), 500);
+
+    map.setFrameRate(3);
+    QCOMPARE(map.getFrameRate(), 1000.0 / 333);
+    QCOMPARE(timer->interval(), 500);
+    map.update();
+    QCOMPARE(timer->interval(), 333);
+    QVERIFY(timer->isActive());
+    QVERIFY(!timer->isSingleShot());
+}
+
+void TestMapView::timerDrivesPlayback()
+{
+    auto data = threeFrames();
+    SpacialAndTemporalMapWidget map(data.get(), 100, 100);
+    QSignalSpy ticks(&map, SIGNAL(tick(qreal)));
+    map.setFrameRate(100);
+
+    map.tooglePlay();
+    QTRY_COMPARE_WITH_TIMEOUT(ticks.size(), 3, 2000);
+    QTRY_VERIFY(!map.isPlaying());
+    QCOMPARE(ticks.size(), 3);
+    QCOMPARE(shownX(map), 50.0);
+}
+
+void TestMapView::zoom_data()
+{
+    QTest::addColumn<QList<int>>("levels");
+    QTest::addColumn<qreal>("expected");
+
+    QTest::newRow("unchanged") << QList<int>{10} << 1.0;
+    QTest::newRow("in twice") << QList<int>{12} << 1.5625;
+    QTest::newRow("in then out") << QList<int>{12, 9} << 0.8;
+    QTest::newRow("far out") << QList<int>{0} << std::pow(1.25, -10);
+    QTest::newRow("full sweep") << QList<int>{20, 0, 15} << std::pow(1.25, 5);
+    QTest::newRow("step by step") << QList<int>{11, 12, 13, 12} << 1.5625;
+}
+
+void TestMapView::zoom()
+{
+    QFETCH(QList<int>, levels);
+    QFETCH(qreal, expected);
+    auto data = threeFrames();
+    SpacialAndTemporalMapWidget map(data.get(), 100, 100);
+
+    for (int level : levels)
+        map.setZoom(level);
+
+    const QTransform transform = viewOf(map)->transform();
+    QVERIFY2(std::abs(transform.m11() - expected) < 1e-9 * expected,
+             qPrintable(QString::number(transform.m11(), 'g', 17)));
+    QCOMPARE(transform.m22(), transform.m11());
+}
+
+void TestMapView::exportWritesViewContent()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    MappingRawData data(QPointF(0, 0), QPointF(100, 100));
+    data.setAgentEllipseSize(60);
+    auto *frame = new Frame(0);
+    addAgent(frame, 0, QPointF(50, 50));
+    data.addFrame(frame);
+    SpacialAndTemporalMapWidget map(&data, 200, 200);
+    show(map);
+    map.seek(0);
+
+    const QString fileName = dir.filePath(QStringLiteral("map.png"));
+    answerFileDialog(&map, dir.path(), QStringLiteral("map.png"));
+    map.exportToImage();
+
+    QImage picture(fileName);
+    QVERIFY(!picture.isNull());
+    QCOMPARE(picture.size(), viewOf(map)->size());
+    const QPoint middle(picture.width() / 2, picture.height() / 2);
+    QCOMPARE(picture.pixelColor(middle), QColor(255, 0, 0));
+    QCOMPARE(picture.pixelColor(middle + QPoint(50, 0)), QColor(Qt::white));
+}
+
+void TestMapView::exportCancelledWritesNothing()
+{
+    auto data = threeFrames();
+    SpacialAndTemporalMapWidget map(data.get(), 100, 100);
+    show(map);
+
+    Box box;
+    answerFileDialog(&map, QString(), QString());
+    answerMessageBox(&map, &box);
+    map.exportToImage();
+    QTest::qWait(50);
+
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(box.title.isEmpty());
+}
+
+void TestMapView::exportFailureIsReported_data()
+{
+    QTest::addColumn<QString>("relativeName");
+    QTest::newRow("no such folder") << QStringLiteral("missing/map.png");
+    QTest::newRow("unknown format") << QStringLiteral("map.nosuchformat");
+}
+
+void TestMapView::exportFailureIsReported()
+{
+    QFETCH(QString, relativeName);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    auto data = threeFrames();
+    SpacialAndTemporalMapWidget map(data.get(), 100, 100);
+    show(map);
+
+    const QString fileName = dir.filePath(relativeName);
+    Box box;
+    answerFileDialog(&map, dir.path(), relativeName);
+    answerMessageBox(&map, &box);
+    map.exportToImage();
+
+    QCOMPARE(box.title, QStringLiteral("Export Map"));
+    QCOMPARE(box.text,
+             QStringLiteral("The picture could not be saved to ") + fileName + QStringLiteral("."));
+    QVERIFY(!QFile::exists(fileName));
+}
+
+void TestMapView::sceneReportsTopmostItem()
+{
+    ClickableQGraphicsScene scene(QRectF(0, 0, 100, 100), nullptr);
+    QGraphicsItem *lower = scene.addRect(0, 0, 50, 50);
+    QGraphicsItem *upper = scene.addRect(20, 20, 50, 50);
+    QSignalSpy clicked(&scene, SIGNAL(objectClicked(QGraphicsItem *)));
+
+    const auto release = [&scene](const QPointF &point, Qt::MouseButton button) {
+        QGraphicsSceneMouseEvent event(QEvent::GraphicsSceneMouseRelease);
+        event.setScenePos(point);
+        event.setButton(button);
+        QCoreApplication::sendEvent(&scene, &event);
+    };
+    release(QPointF(30, 30), Qt::MiddleButton);
+    release(QPointF(10, 10), Qt::LeftButton);
+    release(QPointF(90, 90), Qt::LeftButton);
+
+    QCOMPARE(clicked.size(), 2);
+    QCOMPARE(clicked.at(0).first().value<QGraphicsItem *>(), upper);
+    QCOMPARE(clicked.at(1).first().value<QGraphicsItem *>(), lower);
+}
+
+void TestMapView::sceneReportsMovesOnlyWhenTracking_data()
+{
+    QTest::addColumn<bool>("tracking");
+    QTest::newRow("off") << false;
+    QTest::newRow("on") << true;
+}
+
+void TestMapView::sceneReportsMovesOnlyWhenTracking()
+{
+    QFETCH(bool, tracking);
+    ClickableQGraphicsScene scene(nullptr);
+    if (tracking)
+        scene.setMouseTracking(true);
+    QSignalSpy moved(&scene, SIGNAL(mouseMoved(QPointF)));
+
+    QGraphicsSceneMouseEvent event(QEvent::GraphicsSceneMouseMove);
+    event.setScenePos(QPointF(12.5, -3));
+    event.ignore();
+    QCoreApplication::sendEvent(&scene, &event);
+
+    QCOMPARE(moved.size(), tracking ? 1 : 0);
+    QCOMPARE(event.isAccepted(), tracking);
+    if (tracking)
+        QCOMPARE(moved.first().first().toPointF(), QPointF(12.5, -3));
+}
+
+QTEST_MAIN(TestMapView)
+#include "test_mapview.moc"
