@@ -16,15 +16,37 @@ QString translated(const char *text)
 
 QString parseErrorText(qint64 line, qint64 column, const QString &message)
 {
-    return translated("Parse error at line %1, column %2:\n%3")
-        .arg(line)
-        .arg(column)
-        .arg(message);
+    return translated("Parse error at line %1, column %2:\n%3").arg(line).arg(column).arg(message);
 }
 
 bool isNamed(const QXmlStreamReader &xml, const char *name)
 {
     return xml.name() == QLatin1String(name);
+}
+
+// The text of the current element and of all elements inside it, in document
+// order. QXmlStreamReader::readElementText recurses once per nesting level
+// and overflows the stack on deeply nested input; this loop does not.
+QString readText(QXmlStreamReader &xml)
+{
+    QString text;
+    int depth = 1;
+    while (depth > 0 && !xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+            text += xml.text();
+            break;
+        default:
+            break;
+        }
+    }
+    return text;
 }
 
 } // namespace
@@ -136,7 +158,7 @@ void XMLHandler::readArea(QXmlStreamReader &xml, Area &area)
     while (xml.readNextStartElement()) {
         if (!hasType && isNamed(xml, "type")) {
             hasType = true;
-            area.type = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            area.type = readText(xml);
         } else if (!hasLowerLeft && isNamed(xml, "lower_left")) {
             hasLowerLeft = true;
             readCorner(xml, area.lowerLeftX, area.lowerLeftY);
@@ -145,11 +167,10 @@ void XMLHandler::readArea(QXmlStreamReader &xml, Area &area)
             readCorner(xml, area.upperRightX, area.upperRightY);
         } else if (!area.hasBackground && isNamed(xml, "bg")) {
             area.hasBackground = true;
-            area.background = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            area.background = readText(xml);
         } else if (!area.hasEllipseSize && isNamed(xml, "agent_ellipse_size")) {
             area.hasEllipseSize = true;
-            area.ellipseSize =
-                xml.readElementText(QXmlStreamReader::IncludeChildElements).toDouble();
+            area.ellipseSize = readText(xml).toDouble();
         } else if (!hasColors && isNamed(xml, "agent_colors")) {
             hasColors = true;
             while (xml.readNextStartElement()) {
@@ -159,8 +180,7 @@ void XMLHandler::readArea(QXmlStreamReader &xml, Area &area)
                     color.setRgb(attributes.value(QLatin1String("r")).toInt(),
                                  attributes.value(QLatin1String("g")).toInt(),
                                  attributes.value(QLatin1String("b")).toInt(), 255);
-                    area.colors.append(
-                        {attributes.value(QLatin1String("name")).toString(), color});
+                    area.colors.append({attributes.value(QLatin1String("name")).toString(), color});
                 }
                 xml.skipCurrentElement();
             }
@@ -176,10 +196,10 @@ void XMLHandler::readCorner(QXmlStreamReader &xml, double &x, double &y)
     while (xml.readNextStartElement()) {
         if (!hasX && isNamed(xml, "x")) {
             hasX = true;
-            x = xml.readElementText(QXmlStreamReader::IncludeChildElements).toDouble();
+            x = readText(xml).toDouble();
         } else if (!hasY && isNamed(xml, "y")) {
             hasY = true;
-            y = xml.readElementText(QXmlStreamReader::IncludeChildElements).toDouble();
+            y = readText(xml).toDouble();
         } else {
             xml.skipCurrentElement();
         }
@@ -270,7 +290,7 @@ QString XMLHandler::readDescription(QXmlStreamReader &xml)
     while (xml.readNextStartElement()) {
         if (description.isEmpty() && !hasChild && isNamed(xml, "d")) {
             hasChild = true;
-            description = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            description = readText(xml);
         } else {
             xml.skipCurrentElement();
         }

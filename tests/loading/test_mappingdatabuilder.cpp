@@ -1,0 +1,443 @@
+#include "loadingtests.h"
+
+#include "agent.h"
+#include "emotion.h"
+#include "frame.h"
+#include "mappingdatabuilder.h"
+#include "mappingrawdata.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <limits>
+#include <memory>
+
+using Script = std::function<void(MappingDataBuilder &)>;
+Q_DECLARE_METATYPE(Script)
+
+namespace {
+
+void area(MappingDataBuilder &builder)
+{
+    builder.setCoordinates(QStringLiteral("2d_carthesian"), QPointF(0, 0), QPointF(100, 100));
+    builder.setBackgroundImage(QString());
+    builder.beginFrameSet(QStringLiteral("seg"));
+}
+
+// One agent in a frame of its own with one emotion of the given intensity.
+Script intensity(double time, const QString &id, double value)
+{
+    return [=](MappingDataBuilder &builder) {
+        area(builder);
+        builder.beginFrame(time);
+        builder.beginAgent(id, QStringLiteral("1 2"));
+        builder.addEmotion(QStringLiteral("happy"), value);
+    };
+}
+
+QString outOfBounds(const QString &time, int number)
+{
+    return QStringLiteral("Error in frame t=%1 agent n=%2: intensity out of bounds. Must be "
+                          "[0,1].\n")
+        .arg(time)
+        .arg(number);
+}
+
+const QString ellipseMessage =
+    QStringLiteral("Error: the agent ellipse size must be bigger than 0");
+
+QString unitsMessage(const QString &units)
+{
+    return QStringLiteral("Error: the times units %1 is not supported. Try 'seg'\n").arg(units);
+}
+
+QString typeMessage(const QString &type)
+{
+    return QStringLiteral("Error: the coordinates type %1 is not supported. Try '2d_carthesian'\n")
+        .arg(type);
+}
+
+QString notFoundMessage(const QString &path)
+{
+    return QStringLiteral("Error: the background image file %1 wasn't found.\n").arg(path);
+}
+
+const QString jpegMessage =
+    QStringLiteral("Error: the background image format (jpeg) is not supported due to a Qt bug.\n");
+
+} // namespace
+
+class TestMappingDataBuilder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void messages_data();
+    void messages();
+    void agentNumbersByFirstAppearance();
+    void coordinates_data();
+    void coordinates();
+    void valuesAreStoredUnchanged();
+    void agentsAndFramesEnterTheModelWhenTheNextBegins();
+    void emptyFramesAreKept();
+    void callsOutOfOrderAreIgnored();
+    void destroyedBeforeHandingOver();
+    void modelOutlivesTheBuilder();
+
+private:
+    QTemporaryDir directory;
+    QString previousDirectory;
+};
+
+void TestMappingDataBuilder::initTestCase()
+{
+    // Background paths are tested against the working directory.
+    QVERIFY(directory.isValid());
+    for (const char *name : {"existing.png", "existing.jpeg", "existing.jpg", "existing.JPG"}) {
+        QFile file(directory.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    previousDirectory = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(directory.path()));
+}
+
+void TestMappingDataBuilder::cleanupTestCase()
+{
+    QDir::setCurrent(previousDirectory);
+}
+
+void TestMappingDataBuilder::messages_data()
+{
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<QString>("errors");
+
+    QTest::newRow("every value valid") << Script([](MappingDataBuilder &b) {
+        b.setCoordinates(QStringLiteral("2d_carthesian"), QPointF(0, 0), QPointF(10, 10));
+        b.setBackgroundImage(QStringLiteral("existing.png"));
+        b.setAgentEllipseSize(0.001);
+        b.setAgentColor(QStringLiteral("curious"), QColor(1, 2, 3));
+        b.beginFrameSet(QStringLiteral("seg"));
+        b.beginFrame(0);
+        b.beginAgent(QStringLiteral("7"), QStringLiteral("1 2"));
+        b.addEmotion(QStringLiteral("happy"), 0);
+        b.addEmotion(QStringLiteral("fear"), 1);
+        b.addEmotion(QStringLiteral("hope"), 0.5);
+        b.addGoal(QString());
+        b.addBelief(QStringLiteral("b"));
+    }) << "";
+
+    auto coordinates = [](const QString &type) {
+        return Script([type](MappingDataBuilder &b) {
+            b.setCoordinates(type, QPointF(0, 0), QPointF(1, 1));
+        });
+    };
+    QTest::newRow("coordinate type") << coordinates("3d") << typeMessage("3d");
+    QTest::newRow("coordinate type missing") << coordinates("") << typeMessage("");
+    QTest::newRow("coordinate type in other case")
+        << coordinates("2D_carthesian") << typeMessage("2D_carthesian");
+
+    auto background = [](const QString &path) {
+        return Script([path](MappingDataBuilder &b) {
+            b.setCoordinates(QStringLiteral("2d_carthesian"), QPointF(0, 0), QPointF(1, 1));
+            b.setBackgroundImage(path);
+        });
+    };
+    QTest::newRow("background missing")
+        << background("missing.png") << notFoundMessage("missing.png");
+    QTest::newRow("jpeg missing") << background("missing.jpeg") << notFoundMessage("missing.jpeg");
+    QTest::newRow("jpeg existing") << background("existing.jpeg") << jpegMessage;
+    QTest::newRow("jpg existing") << background("existing.jpg") << jpegMessage;
+    QTest::newRow("JPG existing") << background("existing.JPG") << "";
+    QTest::newRow("png existing") << background("existing.png") << "";
+    QTest::newRow("no background") << background("") << "";
+
+    auto ellipse = [](double size, const QString &units) {
+        return Script([size, units](MappingDataBuilder &b) {
+            b.setCoordinates(QStringLiteral("2d_carthesian"), QPointF(0, 0), QPointF(1, 1));
+            b.setAgentEllipseSize(size);
+            b.beginFrameSet(units);
+        });
+    };
+    QTest::newRow("ellipse size 0") << ellipse(0, "seg") << ellipseMessage;
+    QTest::newRow("ellipse message runs into the next")
+        << ellipse(-1, "sec") << ellipseMessage + unitsMessage("sec");
+    QTest::newRow("time units missing") << ellipse(10, "") << unitsMessage("");
+    QTest::newRow("time units in other case") << ellipse(10, "Seg") << unitsMessage("Seg");
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    QTest::newRow("intensity above 1") << intensity(2.5, "7", 1.01) << outOfBounds("2.5", 0);
+    QTest::newRow("intensity below 0") << intensity(2.5, "7", -0.01) << outOfBounds("2.5", 0);
+    QTest::newRow("intensity not a number") << intensity(0.25, "x", nan) << outOfBounds("0.25", 0);
+    QTest::newRow("intensity infinite") << intensity(3, "x", infinity) << outOfBounds("3", 0);
+    QTest::newRow("intensity bound 0") << intensity(1, "x", 0.0) << "";
+    QTest::newRow("intensity bound 1") << intensity(1, "x", 1.0) << "";
+    QTest::newRow("time of ten million") << intensity(1e7, "x", 2) << outOfBounds("1e+07", 0);
+    QTest::newRow("time with six digits")
+        << intensity(1234567.8, "x", 2) << outOfBounds("1.23457e+06", 0);
+    QTest::newRow("negative time") << intensity(-0.125, "x", 2) << outOfBounds("-0.125", 0);
+
+    QTest::newRow("agent named by number, not id") << Script([](MappingDataBuilder &b) {
+        area(b);
+        b.beginFrame(1);
+        b.beginAgent(QStringLiteral("7"), QString());
+        b.addEmotion(QStringLiteral("e"), 2);
+        b.beginAgent(QStringLiteral("3"), QString());
+        b.addEmotion(QStringLiteral("e"), 2);
+        b.beginFrame(2);
+        b.beginAgent(QStringLiteral("7"), QString());
+        b.addEmotion(QStringLiteral("e"), 2);
+        b.beginAgent(QStringLiteral("9"), QString());
+        b.addEmotion(QStringLiteral("e"), -1);
+    }) << outOfBounds("1", 0) + outOfBounds("1", 1) + outOfBounds("2", 0) + outOfBounds("2", 2);
+
+    QTest::newRow("messages in the order of the calls")
+        << Script([](MappingDataBuilder &b) {
+               b.setCoordinates(QStringLiteral("polar"), QPointF(0, 0), QPointF(1, 1));
+               b.setBackgroundImage(QStringLiteral("missing.jpg"));
+               b.setAgentEllipseSize(-3);
+               b.beginFrameSet(QStringLiteral("min"));
+               b.beginFrame(0.5);
+               b.beginAgent(QStringLiteral("a"), QString());
+               b.addEmotion(QStringLiteral("e"), 7);
+           })
+        << typeMessage("polar") + notFoundMessage("missing.jpg") + ellipseMessage +
+               unitsMessage("min") + outOfBounds("0.5", 0);
+}
+
+void TestMappingDataBuilder::messages()
+{
+    QFETCH(Script, script);
+    QFETCH(QString, errors);
+    MappingDataBuilder builder;
+    QCOMPARE(builder.getErrors(), QString(""));
+    QVERIFY(!builder.getErrors().isNull());
+    script(builder);
+    std::unique_ptr<MappingRawData> model(builder.getMappingRawData());
+    QVERIFY(model);
+    QCOMPARE(builder.getErrors(), errors);
+}
+
+void TestMappingDataBuilder::agentNumbersByFirstAppearance()
+{
+    MappingDataBuilder builder;
+    area(builder);
+    builder.beginFrame(0);
+    builder.beginAgent(QStringLiteral("7"), QString());
+    builder.beginAgent(QStringLiteral("3"), QString());
+    builder.beginFrame(1);
+    builder.beginAgent(QStringLiteral("7"), QString());
+    builder.beginAgent(QStringLiteral("9"), QString());
+    builder.beginAgent(QStringLiteral("07"), QString());
+    builder.beginFrame(2);
+    builder.beginAgent(QStringLiteral("3"), QString());
+    builder.beginAgent(QStringLiteral("3"), QString());
+    std::unique_ptr<MappingRawData> model(builder.getMappingRawData());
+
+    QList<QPair<QString, int>> seen;
+    for (const Frame *frame : model->getFrames()) {
+        for (const Agent *agent : frame->getAgents())
+            seen.append({agent->getId(), agent->getNumber()});
+    }
+    const QList<QPair<QString, int>> expected = {{"7", 0},  {"3", 1}, {"7", 0}, {"9", 2},
+                                                 {"07", 3}, {"3", 1}, {"3", 1}};
+    QCOMPARE(seen, expected);
+}
+
+void TestMappingDataBuilder::coordinates_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QPointF>("position");
+    QTest::newRow("two numbers") << "3.5 7" << QPointF(3.5, 7);
+    QTest::newRow("exponent and sign") << "1e2 -4.5" << QPointF(100, -4.5);
+    QTest::newRow("two spaces between") << "3.5  7" << QPointF(3.5, 0);
+    QTest::newRow("leading space") << " 3.5 7" << QPointF(0, 3.5);
+    QTest::newRow("more than two pieces") << "1 2 3" << QPointF(1, 2);
+    QTest::newRow("not a number") << "abc 2" << QPointF(0, 2);
+    QTest::newRow("comma is no decimal point") << "1,5 2" << QPointF(0, 2);
+    QTest::newRow("one number") << "3.5" << QPointF(3.5, 0);
+    QTest::newRow("empty") << "" << QPointF(0, 0);
+    QTest::newRow("missing") << QString() << QPointF(0, 0);
+}
+
+void TestMappingDataBuilder::coordinates()
+{
+    QFETCH(QString, text);
+    QFETCH(QPointF, position);
+    MappingDataBuilder builder;
+    area(builder);
+    builder.beginFrame(0);
+    builder.beginAgent(QStringLiteral("a"), text);
+    std::unique_ptr<MappingRawData> model(builder.getMappingRawData());
+    QCOMPARE(model->getFrames().at(0)->getAgents().at(0)->getPosition(), position);
+    QCOMPARE(builder.getErrors(), QString());
+}
+
+void TestMappingDataBuilder::valuesAreStoredUnchanged()
+{
+    MappingDataBuilder builder;
+    builder.setCoordinates(QStringLiteral("polar"), QPointF(5, 6), QPointF(-1, -2));
+    builder.setBackgroundImage(QStringLiteral("missing.jpeg"));
+    builder.setAgentEllipseSize(-1);
+    builder.setAgentColor(QStringLiteral("fear"), QColor(1, 2, 3));
+    builder.setAgentColor(QStringLiteral("curious"), QColor(4, 5, 6));
+    builder.beginFrameSet(QStringLiteral("hours"));
+    builder.beginFrame(-7.5);
+    builder.beginAgent(QStringLiteral("a"), QStringLiteral("1 2"));
+    builder.addEmotion(QStringLiteral("happy"), 1.5);
+    builder.addEmotion(QStringLiteral("fear"), -0.5);
+    builder.addGoal(QString());
+    builder.addGoal(QStringLiteral("find food"));
+    builder.addBelief(QStringLiteral("food is near the lake"));
+    std::unique_ptr<MappingRawData> model(builder.getMappingRawData());
+
+    QCOMPARE(model->getLowerLeft(), QPointF(5, 6));
+    QCOMPARE(model->getUpperRight(), QPointF(-1, -2));
+    QCOMPARE(model->getBackgroundImage(), QStringLiteral("missing.jpeg"));
+    QCOMPARE(model->getAgentEllipseSize(), -1.0);
+    const auto colours = model->getEmotionColors();
+    QCOMPARE(colours.size(), 8);
+    QCOMPARE(colours.value(QStringLiteral("fear")), QColor(1, 2, 3));
+    QCOMPARE(colours.value(QStringLiteral("curious")), QColor(4, 5, 6));
+    QCOMPARE(model->getFrames().size(), 1);
+    const Frame *frame = model->getFrames().at(0);
+    QCOMPARE(frame->getTime(), -7.5);
+    const Agent *agent = frame->getAgents().at(0);
+    QCOMPARE(agent->getEmotions().size(), 2);
+    QCOMPARE(agent->getEmotions().at(0)->getIntensity(), 1.5);
+    QCOMPARE(agent->getEmotions().at(1)->getIntensity(), -0.5);
+    QCOMPARE(agent->getGoals(), (QStringList{QString(), QStringLiteral("find food")}));
+    QCOMPARE(agent->getBeliefs(), QStringList{QStringLiteral("food is near the lake")});
+}
+
+void TestMappingDataBuilder::agentsAndFramesEnterTheModelWhenTheNextBegins()
+{
+    MappingDataBuilder builder;
+    area(builder);
+    builder.beginFrame(0);
+    builder.beginAgent(QStringLiteral("a"), QString());
+    // Handing over early shows what has been committed so far.
+    std::unique_ptr<MappingRawData> model(builder.getMappingRawData());
+    QCOMPARE(model->getFrames().size(), 1);
+    QCOMPARE(model->getFrames().at(0)->getAgents().size(), 1);
+
+    builder.beginFrame(1);
+    builder.beginAgent(QStringLiteral("a"), QString());
+    builder.addEmotion(QStringLiteral("happy"), 0.5);
+    QCOMPARE(model->getFrames().size(), 1);
+    builder.beginAgent(QStringLiteral("b"), QString());
+    builder.addGoal(QStringLiteral("g"));
+    QCOMPARE(model->getFrames().size(), 1);
+
+    QCOMPARE(builder.getMappingRawData(), model.get());
+    QCOMPARE(model->getFrames().size(), 2);
+    const Frame *last = model->getFrames().at(1);
+    QCOMPARE(last->getAgents().size(), 2);
+    QCOMPARE(last->getAgents().at(0)->getEmotions().size(), 1);
+    QCOMPARE(last->getAgents().at(1)->getGoals(), QStringList{QStringLiteral("g")});
+
+    // A second call commits nothing twice.
+    QCOMPARE(builder.getMappingRawData(), model.get());
+    QCOMPARE(model->getFrames().size(), 2);
+    QCOMPARE(last->getAgents().size(), 2);
+}
+
+void TestMappingDataBuilder::emptyFramesAreKept()
+{
+    MappingDataBuilder builder;
+    area(builder);
+    builder.beginFrame(0);
+    builder.beginFrame(1);
+    builder.beginAgent(QStringLiteral("a"), QString());
+    builder.beginFrame(2);
+    std::unique_ptr<MappingRawData> model(builder.getMappingRawData());
+    QCOMPARE(model->getFrames().size(), 3);
+    QCOMPARE(model->getFrames().at(0)->getAgents().size(), 0);
+    QCOMPARE(model->getFrames().at(1)->getAgents().size(), 1);
+    QCOMPARE(model->getFrames().at(2)->getAgents().size(), 0);
+    QCOMPARE(model->getFrames().at(2)->getTime(), 2.0);
+}
+
+void TestMappingDataBuilder::callsOutOfOrderAreIgnored()
+{
+    MappingDataBuilder builder;
+    builder.beginFrame(0);
+    builder.beginAgent(QStringLiteral("early"), QStringLiteral("1 1"));
+    builder.addEmotion(QStringLiteral("happy"), 0.5);
+    builder.addGoal(QStringLiteral("g"));
+    builder.addBelief(QStringLiteral("b"));
+    builder.setAgentEllipseSize(4);
+    builder.setAgentColor(QStringLiteral("happy"), Qt::black);
+    QCOMPARE(builder.getMappingRawData(), nullptr);
+
+    builder.setCoordinates(QStringLiteral("2d_carthesian"), QPointF(0, 0), QPointF(1, 1));
+    builder.beginAgent(QStringLiteral("before any frame"), QString());
+    builder.addEmotion(QStringLiteral("happy"), 0.5);
+    builder.addGoal(QStringLiteral("g"));
+    builder.beginFrame(0);
+    builder.addEmotion(QStringLiteral("before any agent"), 0.5);
+    builder.addBelief(QStringLiteral("b"));
+    builder.beginAgent(QStringLiteral("first"), QString());
+    std::unique_ptr<MappingRawData> model(builder.getMappingRawData());
+
+    QVERIFY(model);
+    QCOMPARE(model->getAgentEllipseSize(), 10.0);
+    QCOMPARE(model->getFrames().size(), 1);
+    const Agent *agent = model->getFrames().at(0)->getAgents().at(0);
+    QCOMPARE(model->getFrames().at(0)->getAgents().size(), 1);
+    QCOMPARE(agent->getId(), QStringLiteral("first"));
+    QCOMPARE(agent->getNumber(), 0);
+    QVERIFY(agent->getEmotions().isEmpty());
+    QVERIFY(agent->getBeliefs().isEmpty());
+}
+
+void TestMappingDataBuilder::destroyedBeforeHandingOver()
+{
+    // Runs clean under the leak checker: the pending agent, frame and the
+    // model that was never handed over go with the builder.
+    auto builder = std::make_unique<MappingDataBuilder>();
+    area(*builder);
+    builder->beginFrame(0);
+    builder->beginAgent(QStringLiteral("a"), QString());
+    builder->beginFrame(1);
+    builder->beginAgent(QStringLiteral("b"), QString());
+    builder->addEmotion(QStringLiteral("happy"), 0.5);
+    builder.reset();
+
+    // A model handed over earlier survives with what was committed.
+    builder = std::make_unique<MappingDataBuilder>();
+    area(*builder);
+    builder->beginFrame(0);
+    std::unique_ptr<MappingRawData> model(builder->getMappingRawData());
+    builder->beginFrame(1);
+    builder->beginAgent(QStringLiteral("a"), QString());
+    builder.reset();
+    QCOMPARE(model->getFrames().size(), 1);
+}
+
+void TestMappingDataBuilder::modelOutlivesTheBuilder()
+{
+    auto builder = std::make_unique<MappingDataBuilder>();
+    area(*builder);
+    builder->beginFrame(0);
+    builder->beginAgent(QStringLiteral("a"), QStringLiteral("1 2"));
+    const QPointer<MappingRawData> model = builder->getMappingRawData();
+    builder.reset();
+    QVERIFY(!model.isNull());
+    QCOMPARE(model->getFrames().at(0)->getAgents().at(0)->getPosition(), QPointF(1, 2));
+    delete model.data();
+}
+
+int runMappingDataBuilderTests(int argc, char **argv)
+{
+    TestMappingDataBuilder tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+#include "test_mappingdatabuilder.moc"

@@ -1,0 +1,566 @@
+#include "loadingtests.h"
+#include "recordingbuilder.h"
+
+#include "agent.h"
+#include "emotion.h"
+#include "frame.h"
+#include "mappingdatabuilder.h"
+#include "mappingrawdata.h"
+#include "xmlhandler.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMessageBox>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <QXmlStreamReader>
+
+#include <memory>
+
+namespace {
+
+// Takes the boxes' texts instead of showing them.
+class CapturingXMLHandler : public XMLHandler
+{
+public:
+    using XMLHandler::XMLHandler;
+
+    QStringList messages;
+
+protected:
+    void showMessage(const QString &text) override { messages << text; }
+};
+
+QByteArray document(const QByteArray &inside)
+{
+    return "<?xml version=\"1.0\"?>\n<orvelle version=\"1.0\">" + inside + "</orvelle>\n";
+}
+
+const QByteArray plainArea = "<geographic_bonduaries><type>2d_carthesian</type>"
+                             "<lower_left><x>0</x><y>0</y></lower_left>"
+                             "<upper_right><x>10</x><y>20</y></upper_right>"
+                             "<bg>b.png</bg></geographic_bonduaries>";
+const QStringList plainAreaCalls = {"setCoordinates(2d_carthesian, 0 0, 10 20)",
+                                    "setBackgroundImage(b.png)"};
+
+QByteArray frameSet(const QByteArray &inside)
+{
+    return "<frame_set time_units=\"seg\">" + inside + "</frame_set>";
+}
+
+// One frame at time 1 holding the given agent entries.
+QByteArray agents(const QByteArray &inside)
+{
+    return document(plainArea + frameSet("<f t=\"1\">" + inside + "</f>"));
+}
+
+QStringList agentCalls(const QStringList &calls)
+{
+    return plainAreaCalls + QStringList{"beginFrameSet(seg)", "beginFrame(1)"} + calls;
+}
+
+// The box text for a file that is not well-formed: the parser's own line,
+// column and message.
+QString parseError(const QByteArray &content)
+{
+    QXmlStreamReader xml(content);
+    while (!xml.atEnd())
+        xml.readNext();
+    return QStringLiteral("Parse error at line %1, column %2:\n%3")
+        .arg(xml.lineNumber())
+        .arg(xml.columnNumber())
+        .arg(xml.errorString());
+}
+
+QByteArray nested(int depth, bool closed)
+{
+    QByteArray text = QByteArray("<n>").repeated(depth);
+    if (closed)
+        text += QByteArray("</n>").repeated(depth);
+    return text;
+}
+
+QByteArray billionLaughs()
+{
+    QByteArray declarations = "<!ENTITY lol0 \"lol\">\n";
+    for (int i = 1; i <= 9; ++i) {
+        declarations += "<!ENTITY lol" + QByteArray::number(i) + " \"" +
+                        ("&lol" + QByteArray::number(i - 1) + ";").repeated(10) + "\">\n";
+    }
+    return "<?xml version=\"1.0\"?>\n<!DOCTYPE orvelle [\n" + declarations + "]>\n" +
+           "<orvelle version=\"1.0\"><geographic_bonduaries><type>&lol9;</type>"
+           "</geographic_bonduaries>" +
+           frameSet("<f t=\"0\"><a n=\"&lol9;\" c=\"1 1\"/></f>") + "</orvelle>\n";
+}
+
+} // namespace
+
+class TestXMLHandler : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void builderCalls_data();
+    void builderCalls();
+    void structuralStops_data();
+    void structuralStops();
+    void realMessageBox();
+    void hostileInput_data();
+    void hostileInput();
+    void missingFileNamesTheReason();
+    void formatExampleLoadsCleanly();
+    void exampleRecordingLoads();
+
+private:
+    QString write(const QByteArray &content);
+
+    QTemporaryDir directory;
+    int written = 0;
+};
+
+void TestXMLHandler::initTestCase()
+{
+    QVERIFY(directory.isValid());
+}
+
+QString TestXMLHandler::write(const QByteArray &content)
+{
+    const QString path = directory.filePath(QStringLiteral("map%1.xml").arg(++written));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+void TestXMLHandler::builderCalls_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("calls");
+
+    QTest::newRow("complete file")
+        << document("<geographic_bonduaries><type>2d_carthesian</type>"
+                    "<lower_left><x>-1.5</x><y>2</y></lower_left>"
+                    "<upper_right><x>100</x><y>200</y></upper_right>"
+                    "<bg>pics/map.png</bg><agent_ellipse_size>7.5</agent_ellipse_size>"
+                    "<agent_colors><e name=\"curious\" r=\"255\" g=\"140\" b=\"0\"/>"
+                    "<e name=\"happy\" r=\"1\" g=\"2\" b=\"3\"/></agent_colors>"
+                    "</geographic_bonduaries>"
+                    "<frame_set time_units=\"seg\" size=\"2\">"
+                    "<f t=\"0.5\"><a n=\"7\" c=\"1 2\"><el><e n=\"happy\" i=\"0.5\"/>"
+                    "<e n=\"fear\" i=\"1\"/></el><gl><g d=\"find food\"/></gl>"
+                    "<bl><b d=\"food is near the lake\"/></bl></a>"
+                    "<a n=\"3\" c=\"3 4\"/></f><f t=\"1\"/></frame_set>")
+        << QStringList{"setCoordinates(2d_carthesian, -1.5 2, 100 200)",
+                       "setBackgroundImage(pics/map.png)",
+                       "setAgentEllipseSize(7.5)",
+                       "setAgentColor(curious, 255 140 0 255)",
+                       "setAgentColor(happy, 1 2 3 255)",
+                       "beginFrameSet(seg)",
+                       "beginFrame(0.5)",
+                       "beginAgent(7, 1 2)",
+                       "addEmotion(happy, 0.5)",
+                       "addEmotion(fear, 1)",
+                       "addGoal(find food)",
+                       "addBelief(food is near the lake)",
+                       "beginAgent(3, 3 4)",
+                       "beginFrame(1)"};
+
+    QTest::newRow("frame set before the area")
+        << document(frameSet("<f t=\"2\"/>") + plainArea)
+        << plainAreaCalls + QStringList{"beginFrameSet(seg)", "beginFrame(2)"};
+
+    QTest::newRow("lists in any order")
+        << agents("<a n=\"x\" c=\"\"><bl><b d=\"b1\"/></bl><gl><g d=\"g1\"/></gl>"
+                  "<el><e n=\"hope\" i=\"0.2\"/></el></a>")
+        << agentCalls({"beginAgent(x, )", "addEmotion(hope, 0.2)", "addGoal(g1)", "addBelief(b1)"});
+
+    QTest::newRow("only the first frame set")
+        << document(plainArea + frameSet("<f t=\"1\"/>") +
+                    "<frame_set time_units=\"min\"><f t=\"9\"/></frame_set>")
+        << plainAreaCalls + QStringList{"beginFrameSet(seg)", "beginFrame(1)"};
+
+    QTest::newRow("only the first area")
+        << document(plainArea +
+                    "<geographic_bonduaries><type>other</type><bg>c.png</bg>"
+                    "</geographic_bonduaries>" +
+                    frameSet(""))
+        << plainAreaCalls + QStringList{"beginFrameSet(seg)"};
+
+    QTest::newRow("first child of each name in the area")
+        << document("<geographic_bonduaries><bg>one.png</bg><type>first</type><type>second</type>"
+                    "<agent_ellipse_size>3</agent_ellipse_size>"
+                    "<agent_ellipse_size>4</agent_ellipse_size><bg>two.png</bg>"
+                    "<upper_right><y>5</y><x>6</x><x>7</x></upper_right>"
+                    "</geographic_bonduaries>" +
+                    frameSet(""))
+        << QStringList{"setCoordinates(first, 0 0, 6 5)", "setBackgroundImage(one.png)",
+                       "setAgentEllipseSize(3)", "beginFrameSet(seg)"};
+
+    QTest::newRow("no background, no ellipse size, no corners")
+        << document("<geographic_bonduaries><type>2d_carthesian</type></geographic_bonduaries>" +
+                    frameSet(""))
+        << QStringList{"setCoordinates(2d_carthesian, 0 0, 0 0)", "setBackgroundImage()",
+                       "beginFrameSet(seg)"};
+
+    QTest::newRow("empty area") << document("<geographic_bonduaries/>" + frameSet(""))
+                                << QStringList{"setCoordinates(, 0 0, 0 0)", "setBackgroundImage()",
+                                               "beginFrameSet(seg)"};
+
+    QTest::newRow("lower left without y")
+        << document("<geographic_bonduaries><lower_left><x>4</x></lower_left>"
+                    "</geographic_bonduaries>" +
+                    frameSet(""))
+        << QStringList{"setCoordinates(, 4 0, 0 0)", "setBackgroundImage()", "beginFrameSet(seg)"};
+
+    QTest::newRow("colour components missing")
+        << document("<geographic_bonduaries><agent_colors><e name=\"x\" r=\"10\" g=\"20\"/>"
+                    "<e/></agent_colors></geographic_bonduaries>" +
+                    frameSet(""))
+        << QStringList{"setCoordinates(, 0 0, 0 0)", "setBackgroundImage()",
+                       "setAgentColor(x, 10 20 0 255)", "setAgentColor(, 0 0 0 255)",
+                       "beginFrameSet(seg)"};
+
+    QTest::newRow("descriptions as attribute or child")
+        << agents("<a n=\"x\" c=\"1 1\"><gl><g d=\"attribute\"><d>child</d></g>"
+                  "<g d=\"\"><d>child when empty</d></g><g><d>child alone</d></g><g/>"
+                  "<g><x>not d</x><d>a<i>b</i>c</d><d>second d</d></g></gl>"
+                  "<bl><b d=\"\"><d>belief child</d></b><b d=\"belief attribute\"><d>no</d></b>"
+                  "</bl></a>")
+        << agentCalls({"beginAgent(x, 1 1)", "addGoal(attribute)", "addGoal(child when empty)",
+                       "addGoal(child alone)", "addGoal()", "addGoal(abc)",
+                       "addBelief(belief child)", "addBelief(belief attribute)"});
+
+    QTest::newRow("frame without time")
+        << document(plainArea + frameSet("<f/><f t=\"\"/>"))
+        << plainAreaCalls + QStringList{"beginFrameSet(seg)", "beginFrame(0)", "beginFrame(0)"};
+
+    QTest::newRow("entries between other elements")
+        << document(plainArea + "<frame_set time_units=\"seg\">text<x/><f t=\"1\">"
+                                "<b/><a n=\"p\" c=\"1 1\"><el><e n=\"a\" i=\"0.1\"/><x/>"
+                                "<e n=\"b\" i=\"0.2\"/><wrap><e n=\"nested\" i=\"1\"/></wrap>"
+                                "text<e n=\"c\" i=\"0.3\"/></el></a><c/><a n=\"q\" c=\"2 2\"/>"
+                                "</f><y><f t=\"5\"/></y><f t=\"2\"/></frame_set>")
+        << plainAreaCalls + QStringList{"beginFrameSet(seg)", "beginFrame(1)",
+                                        "beginAgent(p, 1 1)", "addEmotion(a, 0.1)",
+                                        "addEmotion(b, 0.2)", "addEmotion(c, 0.3)",
+                                        "beginAgent(q, 2 2)", "beginFrame(2)"};
+
+    QTest::newRow("only the first list of each kind")
+        << agents("<a n=\"x\" c=\"\"><el><e n=\"first\" i=\"1\"/></el><gl><g d=\"g1\"/></gl>"
+                  "<el><e n=\"second\" i=\"1\"/></el><bl><b d=\"b1\"/></bl><gl><g d=\"g2\"/></gl>"
+                  "<bl><b d=\"b2\"/></bl></a>")
+        << agentCalls({"beginAgent(x, )", "addEmotion(first, 1)", "addGoal(g1)", "addBelief(b1)"});
+
+    QTest::newRow("frame set without frames")
+        << document(plainArea + "<frame_set time_units=\"seg\" size=\"10\"/>")
+        << plainAreaCalls + QStringList{"beginFrameSet(seg)"};
+
+    QTest::newRow("root without version")
+        << QByteArray("<orvelle>" + plainArea + frameSet("") + "</orvelle>")
+        << plainAreaCalls + QStringList{"beginFrameSet(seg)"};
+
+    QTest::newRow("missing attributes")
+        << document(plainArea + "<frame_set><f><a><el><e/></el></a></f></frame_set>")
+        << plainAreaCalls +
+               QStringList{"beginFrameSet()", "beginFrame(0)", "beginAgent(, )", "addEmotion(, 0)"};
+
+    QTest::newRow("texts that are not numbers read as 0")
+        << document("<geographic_bonduaries><lower_left><x>left</x><y>1e3</y></lower_left>"
+                    "<agent_ellipse_size>big</agent_ellipse_size>"
+                    "<agent_colors><e name=\"c\" r=\"red\" g=\"2.5\" b=\" 7 \"/></agent_colors>"
+                    "</geographic_bonduaries>" +
+                    frameSet("<f t=\"soon\"><a n=\"a\" c=\"x y\"><el><e n=\"h\" i=\"high\"/>"
+                             "<e n=\"k\" i=\"0,5\"/></el></a></f>"))
+        << QStringList{"setCoordinates(, 0 1000, 0 0)",
+                       "setBackgroundImage()",
+                       "setAgentEllipseSize(0)",
+                       "setAgentColor(c, 0 0 7 255)",
+                       "beginFrameSet(seg)",
+                       "beginFrame(0)",
+                       "beginAgent(a, x y)",
+                       "addEmotion(h, 0)",
+                       "addEmotion(k, 0)"};
+
+    QTest::newRow("texts as written")
+        << document("<geographic_bonduaries><type> 2d_carthesian </type>"
+                    "<bg>a&amp;b <![CDATA[<c>]]>.png</bg></geographic_bonduaries>" +
+                    frameSet("<f t=\" 3 \"><a n=\"&lt;7&gt;\" c=\"1  2\"><gl><g><d>"
+                             "<![CDATA[x&y]]> z</d></g></gl></a></f>"))
+        << QStringList{"setCoordinates( 2d_carthesian , 0 0, 0 0)",
+                       "setBackgroundImage(a&b <c>.png)",
+                       "beginFrameSet(seg)",
+                       "beginFrame(3)",
+                       "beginAgent(<7>, 1  2)",
+                       "addGoal(x&y z)"};
+}
+
+void TestXMLHandler::builderCalls()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, calls);
+    CapturingXMLHandler handler(write(content), nullptr);
+    RecordingBuilder builder;
+    QVERIFY(handler.parse(&builder));
+    QCOMPARE(handler.messages, QStringList());
+    QCOMPARE(builder.calls, calls);
+}
+
+void TestXMLHandler::structuralStops_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("areaRead");
+
+    const QString notOrvelle = QStringLiteral("The file is not a Orvelle file.");
+    const QString notVersion = QStringLiteral("The file is not a Orvelle version 1.0 file.");
+    const QString noArea = QStringLiteral("The element geographic_bonduaries does not exist. The "
+                                          "parsing of the file will be aborted.");
+    const QString noFrameSet = QStringLiteral(
+        "The element frame_set does not exist. The parsing of the file will be aborted.");
+    const QByteArray body = plainArea + frameSet("<f t=\"0\"/>");
+
+    const QByteArray mismatched = "<?xml version=\"1.0\"?>\n<orvelle version=\"1.0\">\n" +
+                                  plainArea + "\n<frame_set>\n<f></frame_set>\n</orvelle>\n";
+    QTest::newRow("not well-formed after the area")
+        << mismatched << parseError(mismatched) << false;
+    const QByteArray unclosed = document(body).chopped(3);
+    QTest::newRow("unclosed root") << unclosed << parseError(unclosed) << false;
+    const QByteArray twoRoots = document(body) + "<orvelle/>";
+    QTest::newRow("second root element") << twoRoots << parseError(twoRoots) << false;
+
+    QTest::newRow("root in other case")
+        << QByteArray("<Orvelle version=\"1.0\">" + body + "</Orvelle>") << notOrvelle << false;
+    QTest::newRow("other root") << QByteArray("<map version=\"1.0\">" + body + "</map>")
+                                << notOrvelle << false;
+    QTest::newRow("version 1.00") << QByteArray("<orvelle version=\"1.00\">" + body + "</orvelle>")
+                                  << notVersion << false;
+    QTest::newRow("version 2.0") << QByteArray("<orvelle version=\"2.0\">" + body + "</orvelle>")
+                                 << notVersion << false;
+    QTest::newRow("empty version")
+        << QByteArray("<orvelle version=\"\">" + body + "</orvelle>") << notVersion << false;
+    QTest::newRow("no area") << document(frameSet("")) << noArea << false;
+    QTest::newRow("area below another element")
+        << document("<x>" + plainArea + "</x>" + frameSet("")) << noArea << false;
+    QTest::newRow("no frame set") << document(plainArea) << noFrameSet << true;
+    QTest::newRow("frame set below another element")
+        << document(plainArea + "<x>" + frameSet("<f/>") + "</x>") << noFrameSet << true;
+}
+
+void TestXMLHandler::structuralStops()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    QFETCH(bool, areaRead);
+    const QString path = write(content);
+
+    // Nothing reaches a builder before the checks, except the area when only
+    // the frame set is missing.
+    CapturingXMLHandler recordingHandler(path, nullptr);
+    RecordingBuilder recorder;
+    QVERIFY(!recordingHandler.parse(&recorder));
+    QCOMPARE(recordingHandler.messages, QStringList{message});
+    QCOMPARE(recorder.calls, areaRead ? plainAreaCalls : QStringList());
+
+    CapturingXMLHandler handler(path, nullptr);
+    MappingDataBuilder builder;
+    QVERIFY(!handler.parse(&builder));
+    QCOMPARE(handler.messages, QStringList{message});
+    std::unique_ptr<MappingRawData> model(builder.getMappingRawData());
+    QCOMPARE(bool(model), areaRead);
+    if (model) {
+        QVERIFY(model->getFrames().isEmpty());
+        QCOMPARE(model->getUpperRight(), QPointF(10, 20));
+    }
+}
+
+void TestXMLHandler::realMessageBox()
+{
+    QWidget window;
+    XMLHandler handler(write("<orvelle version=\"2.0\"/>"), &window);
+    QString title;
+    QString text;
+    QWidget *parent = nullptr;
+    int buttons = 0;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        answer.stop();
+        title = box->windowTitle();
+        text = box->text();
+        parent = box->parentWidget();
+        buttons = box->buttons().size();
+        icon = box->icon();
+        box->button(QMessageBox::Ok)->click();
+    });
+    answer.start(10);
+    RecordingBuilder builder;
+    QVERIFY(!handler.parse(&builder));
+    QCOMPARE(title, QStringLiteral("Orvelle"));
+    QCOMPARE(text, QStringLiteral("The file is not a Orvelle version 1.0 file."));
+    QCOMPARE(parent, &window);
+    QCOMPARE(buttons, 1);
+    QCOMPARE(icon, QMessageBox::Information);
+    QVERIFY(builder.calls.isEmpty());
+}
+
+void TestXMLHandler::hostileInput_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("loads");
+
+    QFile example(QStringLiteral(ORVELLE_SOURCE_DIR "/examples/emotional_map.xml"));
+    QVERIFY(example.open(QIODevice::ReadOnly));
+    const QByteArray recording = example.readAll();
+    QTest::newRow("truncated") << recording.left(recording.size() / 2) << false;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("only a declaration") << QByteArray("<?xml version=\"1.0\"?>\n") << false;
+
+    QByteArray garbage(64 * 1024, '\0');
+    QRandomGenerator random(7);
+    for (char &byte : garbage)
+        byte = char(random.bounded(256));
+    QTest::newRow("binary") << garbage << false;
+    QTest::newRow("binary after a valid start")
+        << QByteArray(document(plainArea).left(60) + garbage) << false;
+
+    QTest::newRow("entity expansion") << billionLaughs() << false;
+
+    // About 1.5 MB each.
+    const QByteArray goal = "<a n=\"a\" c=\"1 1\"><gl><g><d>" + nested(200000, true) + "</d></g>" +
+                            "<g d=\"after\"/></gl></a>";
+    QTest::newRow("deep nesting inside a goal")
+        << document(plainArea + frameSet("<f t=\"0\">" + goal + "</f>")) << true;
+    QTest::newRow("deep nesting beside the area")
+        << document(nested(200000, true) + plainArea + frameSet("")) << true;
+    QTest::newRow("deep nesting left open")
+        << QByteArray("<orvelle version=\"1.0\">" + plainArea + nested(200000, false)) << false;
+}
+
+void TestXMLHandler::hostileInput()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, loads);
+    CapturingXMLHandler handler(write(content), nullptr);
+    MappingDataBuilder builder;
+    QElapsedTimer clock;
+    clock.start();
+    const bool result = handler.parse(&builder);
+    std::unique_ptr<MappingRawData> model(builder.getMappingRawData());
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+
+    QCOMPARE(result, loads);
+    if (loads) {
+        QCOMPARE(handler.messages, QStringList());
+        QVERIFY(model);
+        QCOMPARE(model->getUpperRight(), QPointF(10, 20));
+    } else {
+        QCOMPARE(handler.messages.size(), 1);
+        QCOMPARE(handler.messages.at(0), parseError(content));
+        QVERIFY(!model);
+    }
+}
+
+void TestXMLHandler::missingFileNamesTheReason()
+{
+    const QString file = directory.filePath(QStringLiteral("missing.xml"));
+    const QString folder = directory.filePath(QStringLiteral("folder.xml"));
+    QVERIFY(QDir().mkdir(folder));
+    for (const QString &path : {file, folder}) {
+        QFile probe(path);
+        QVERIFY(!probe.open(QIODevice::ReadOnly));
+        QVERIFY(!probe.errorString().isEmpty());
+        CapturingXMLHandler handler(path, nullptr);
+        RecordingBuilder builder;
+        QVERIFY(!handler.parse(&builder));
+        QCOMPARE(handler.messages,
+                 QStringList{QStringLiteral("Parse error at line 0, column 0:\n") +
+                             probe.errorString()});
+        QVERIFY(builder.calls.isEmpty());
+    }
+}
+
+void TestXMLHandler::formatExampleLoadsCleanly()
+{
+    // The example of docs/file-format.md, kept here word for word.
+    const QString fixture = QStringLiteral(ORVELLE_SOURCE_DIR "/tests/loading/format_example.xml");
+    QFile source(fixture);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QFile documentation(QStringLiteral(ORVELLE_SOURCE_DIR "/docs/file-format.md"));
+    QVERIFY(documentation.open(QIODevice::ReadOnly));
+    QVERIFY(documentation.readAll().contains(source.readAll()));
+
+    CapturingXMLHandler handler(fixture, nullptr);
+    MappingDataBuilder builder;
+    QVERIFY(handler.parse(&builder));
+    QCOMPARE(handler.messages, QStringList());
+    QCOMPARE(builder.getErrors(), QString());
+    std::unique_ptr<MappingRawData> model(builder.getMappingRawData());
+    QCOMPARE(model->getFrames().size(), 2);
+    QCOMPARE(model->getFrames().at(1)->getTime(), 0.5);
+    const Agent *agent = model->getFrames().at(1)->getAgents().at(1);
+    QCOMPARE(agent->getNumber(), 1);
+    QCOMPARE(agent->getEmotions().size(), 2);
+    QVERIFY(!agent->getGoals().isEmpty());
+    QVERIFY(!agent->getBeliefs().isEmpty());
+}
+
+void TestXMLHandler::exampleRecordingLoads()
+{
+    // The recording names its picture relative to its own folder.
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(QStringLiteral(ORVELLE_SOURCE_DIR "/examples")));
+    CapturingXMLHandler handler(QStringLiteral("emotional_map.xml"), nullptr);
+    MappingDataBuilder builder;
+    const bool result = handler.parse(&builder);
+    QDir::setCurrent(previous);
+    QVERIFY(result);
+    QCOMPARE(handler.messages, QStringList());
+    QCOMPARE(builder.getErrors(), QString());
+    std::unique_ptr<MappingRawData> model(builder.getMappingRawData());
+
+    QCOMPARE(model->getBackgroundImage(), QStringLiteral("background.png"));
+    QVERIFY(model->getEmotionColors().contains(QStringLiteral("curious")));
+    QCOMPARE(model->getFrames().size(), 241);
+    QCOMPARE(model->getLastFrame()->getTime(), 120.0);
+    QSet<QString> emotions;
+    QSet<QString> goals;
+    QSet<QString> beliefs;
+    for (const Frame *frame : model->getFrames()) {
+        QCOMPARE(frame->getAgents().size(), 30);
+        for (int i = 0; i < 30; ++i) {
+            const Agent *agent = frame->getAgents().at(i);
+            QCOMPARE(agent->getNumber(), i);
+            QVERIFY(!agent->getEmotions().isEmpty());
+            for (const Emotion *emotion : agent->getEmotions())
+                emotions.insert(emotion->getName());
+            for (const QString &goal : agent->getGoals())
+                goals.insert(goal);
+            for (const QString &belief : agent->getBeliefs())
+                beliefs.insert(belief);
+        }
+    }
+    QCOMPARE(emotions, (QSet<QString>{"happy", "unhappy", "fear", "hope", "surprise",
+                                      "disappointed", "relieved", "curious"}));
+    QVERIFY(goals.size() > 3);
+    QVERIFY(beliefs.size() > 3);
+}
+
+int runXMLHandlerTests(int argc, char **argv)
+{
+    TestXMLHandler tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+#include "test_xmlhandler.moc"
