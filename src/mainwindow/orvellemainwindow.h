@@ -56,6 +56,11 @@ private:
     enum class AgentPlotKind { Emotions, Goals, Beliefs };
 
     void loadEmotionMap(QString fileName);
+    // Puts the map view over the loaded model into the window and wires the
+    // controls to it.
+    void showMap();
+    // Shows the builder's messages, if any, in one warning box.
+    void showLoadErrors();
     void plotAgent(AgentPlotKind kind);
 
     Ui::OrvelleMainWindow *ui;

@@ -1,0 +1,187 @@
+#!/usr/bin/env bash
+# Runs the built viewer in its own virtual X display and drives it as a user
+# would: a window for a good recording, the reader's box for a broken one, the
+# "Error found" box for one with bad values, and a cancelled open dialog when
+# there is no recording. Checks each exit status.
+# Usage: run_e2e.sh <orvelle binary> <close-window helper>
+# Exits 77 (skipped) when Xvfb is not installed.
+set -u
+
+orvelle=$(realpath "$1")
+closer=$(realpath "$2")
+
+if ! command -v Xvfb >/dev/null; then
+    echo "SKIP: Xvfb is not installed (Debian package xvfb)"
+    exit 77
+fi
+for tool in xdotool xprop; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "FAIL: $tool is not installed (Debian packages xdotool, x11-utils)"
+        exit 1
+    fi
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+viewer_pid=""
+cleanup() {
+    # Only reached with a viewer still running when a check has failed.
+    [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A free display number is chosen by the server itself and written to the fd.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+if ! [ -s "$work/display" ]; then
+    echo "FAIL: Xvfb did not start"
+    cat "$work/xvfb.log"
+    exit 1
+fi
+export DISPLAY=":$(head -n1 "$work/display")"
+export QT_QPA_PLATFORM=xcb
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+unset WAYLAND_DISPLAY QT_LOGGING_RULES
+
+failures=0
+fail() {
+    echo "FAIL: $case_name: $*"
+    echo "--- viewer output:"
+    cat "$case_dir/log"
+    failures=$((failures + 1))
+}
+
+# start_case NAME: a fresh working directory for the next viewer.
+start_case() {
+    case_name=$1
+    case_dir="$work/$case_name"
+    mkdir "$case_dir"
+}
+
+run_viewer() {
+    (cd "$case_dir" && exec timeout 60 "$orvelle") >"$case_dir/log" 2>&1 &
+    viewer_pid=$!
+}
+
+# find_window TITLE TYPE: prints the id of the visible window with exactly
+# this title and window type (NORMAL or DIALOG), waiting up to 30 s or until
+# the viewer has ended.
+find_window() {
+    local title=$1 type=$2 id
+    for _ in $(seq 300); do
+        kill -0 "$viewer_pid" 2>/dev/null || return 1
+        for id in $(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null); do
+            # The search ignores case; the title must match exactly.
+            [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$title" ] || continue
+            if xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null |
+                grep -q "_NET_WM_WINDOW_TYPE_${type}\b"; then
+                echo "$id"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    return 1
+}
+
+# A viewer left over by a failed check must not outlive its case.
+end_viewer() {
+    if [ -n "$viewer_pid" ]; then
+        kill "$viewer_pid" 2>/dev/null
+        wait "$viewer_pid" 2>/dev/null
+        viewer_pid=""
+    fi
+}
+
+# Without a window manager nobody gives the keyboard focus: take it first.
+press() {
+    xdotool windowfocus --sync "$1" key "$2"
+}
+
+# expect_exit STATUS: waits for the viewer (bounded by its own timeout).
+expect_exit() {
+    local status
+    wait "$viewer_pid"
+    status=$?
+    viewer_pid=""
+    if [ "$status" -eq 124 ]; then
+        fail "the viewer did not end"
+        return 1
+    fi
+    if [ "$status" -ne "$1" ]; then
+        fail "exit status $status, expected $1"
+        return 1
+    fi
+    echo "PASS: $case_name"
+}
+
+write_map() {
+    local intensity=$1
+    cat >"$case_dir/emotional_map.xml" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<orvelle version="1.0">
+  <geographic_bonduaries>
+    <type>2d_carthesian</type>
+    <lower_left><x>0</x><y>0</y></lower_left>
+    <upper_right><x>100</x><y>50</y></upper_right>
+  </geographic_bonduaries>
+  <frame_set time_units="seg" size="2">
+    <f t="0"><a n="walker" c="10 20"><el><e n="happy" i="0.5"/></el></a></f>
+    <f t="1"><a n="walker" c="12 21"><el><e n="happy" i="$intensity"/></el></a></f>
+  </frame_set>
+</orvelle>
+XML
+}
+
+start_case valid-map
+write_map 0.75
+run_viewer
+if window=$(find_window Orvelle NORMAL); then
+    "$closer" "$window" || fail "could not ask the window to close"
+    expect_exit 0
+else
+    fail "no window titled Orvelle"
+fi
+end_viewer
+
+start_case malformed-map
+echo '<orvelle version="1.0"><geographic_bonduaries>' >"$case_dir/emotional_map.xml"
+run_viewer
+if box=$(find_window Orvelle DIALOG); then
+    press "$box" Return
+    expect_exit 1
+else
+    fail "no information box titled Orvelle"
+fi
+end_viewer
+
+start_case map-with-errors
+write_map 1.5
+run_viewer
+if box=$(find_window "Error found" DIALOG); then
+    press "$box" Return
+    expect_exit 1
+else
+    fail "no box titled Error found"
+fi
+end_viewer
+
+start_case dialog-cancelled
+run_viewer
+if dialog=$(find_window "Open Emotion Map" DIALOG); then
+    press "$dialog" Escape
+    expect_exit 0
+else
+    fail "no dialog titled Open Emotion Map"
+fi
+end_viewer
+
+[ "$failures" -eq 0 ] || exit 1
