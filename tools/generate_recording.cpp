@@ -22,7 +22,7 @@
 
 namespace {
 
-// splitmix64: tiny, fast and fully specified, so a seed gives the same
+// splitmix64: tiny, fast and defined bit for bit, so a seed gives the same
 // sequence on every platform and compiler.
 class Random
 {

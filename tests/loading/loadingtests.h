@@ -1,8 +1,10 @@
 #ifndef LOADINGTESTS_H
 #define LOADINGTESTS_H
 
-// Each runs one test class of the loading tests and returns its failures.
-int runMappingDataBuilderTests(int argc, char **argv);
-int runXMLHandlerTests(int argc, char **argv);
+class QObject;
+
+// The test classes of this program; the caller owns what it gets.
+QObject *createMappingDataBuilderTests();
+QObject *createXMLHandlerTests();
 
 #endif

@@ -434,10 +434,9 @@ void TestMappingDataBuilder::modelOutlivesTheBuilder()
     delete model.data();
 }
 
-int runMappingDataBuilderTests(int argc, char **argv)
+QObject *createMappingDataBuilderTests()
 {
-    TestMappingDataBuilder tests;
-    return QTest::qExec(&tests, argc, argv);
+    return new TestMappingDataBuilder;
 }
 
 #include "test_mappingdatabuilder.moc"

@@ -557,10 +557,9 @@ void TestXMLHandler::exampleRecordingLoads()
     QVERIFY(beliefs.size() > 3);
 }
 
-int runXMLHandlerTests(int argc, char **argv)
+QObject *createXMLHandlerTests()
 {
-    TestXMLHandler tests;
-    return QTest::qExec(&tests, argc, argv);
+    return new TestXMLHandler;
 }
 
 #include "test_xmlhandler.moc"
