@@ -605,8 +605,9 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     const Options defaults;
     auto option = [&](const char *name, const char *help, const QString &value) {
-        QCommandLineOption o(QString::fromLatin1(name), QString::fromLatin1(help),
-                             QStringLiteral("value"), value);
+        const QString text = QString::fromLatin1(help) +
+                             (value.isEmpty() ? QString() : QStringLiteral(" Default: ") + value);
+        QCommandLineOption o(QString::fromLatin1(name), text, QStringLiteral("value"), value);
         parser.addOption(o);
         return o;
     };
@@ -614,8 +615,10 @@ int main(int argc, char *argv[])
     const auto agents = option("agents", "Number of agents.", QString::number(defaults.agents));
     const auto emotions = option("emotions", "Emotions per agent (the first 8 are named).",
                                  QString::number(defaults.emotions));
-    const auto goals = option("goals", "Goals per agent.", QString::number(defaults.goals));
-    const auto beliefs = option("beliefs", "Beliefs per agent.", QString::number(defaults.beliefs));
+    const auto goals =
+        option("goals", "Goals per agent, at most.", QString::number(defaults.goals));
+    const auto beliefs =
+        option("beliefs", "Beliefs per agent, at most.", QString::number(defaults.beliefs));
     const auto seed = option("seed", "Random seed.", QString::number(defaults.seed));
     const auto step = option("step", "Seconds between frames.", QString::number(defaults.step));
     const auto output = option("output", "The recording to write.", defaults.output);
@@ -624,7 +627,8 @@ int main(int argc, char *argv[])
         defaults.background);
     const QCommandLineOption dense(
         QStringLiteral("dense"),
-        QStringLiteral("List every emotion in every frame, even reactions that have faded."));
+        QStringLiteral("List every emotion in every frame, even faded ones, and exactly the "
+                       "number of goals and beliefs asked for."));
     parser.addOption(dense);
     parser.process(app);
 
