@@ -51,7 +51,8 @@ void MappingDataBuilder::setBackgroundImage(QString path)
 
 void MappingDataBuilder::setAgentEllipseSize(double size)
 {
-    if (size <= 0)
+    // Written so that a size that is not a number is refused too.
+    if (!(size > 0))
         errors += QLatin1String("Error: the agent ellipse size must be bigger than 0");
     if (mappingRawData)
         mappingRawData->setAgentEllipseSize(size);

@@ -165,6 +165,8 @@ void TestMappingDataBuilder::messages_data()
         });
     };
     QTest::newRow("ellipse size 0") << ellipse(0, "seg") << ellipseMessage;
+    QTest::newRow("ellipse size not a number")
+        << ellipse(std::numeric_limits<double>::quiet_NaN(), "seg") << ellipseMessage;
     QTest::newRow("ellipse message runs into the next")
         << ellipse(-1, "sec") << ellipseMessage + unitsMessage("sec");
     QTest::newRow("time units missing") << ellipse(10, "") << unitsMessage("");
