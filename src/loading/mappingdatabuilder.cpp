@@ -4,6 +4,7 @@
 #include "emotion.h"
 #include "frame.h"
 #include "mappingrawdata.h"
+#include "numbertext.h"
 
 #include <QFile>
 #include <QStringView>
@@ -101,12 +102,12 @@ void MappingDataBuilder::beginAgent(QString id, QString coordinates)
     QStringView rest(coordinates);
     const qsizetype firstSpace = rest.indexOf(QLatin1Char(' '));
     if (firstSpace < 0) {
-        x = rest.toDouble();
+        x = NumberText::toDouble(rest);
     } else {
-        x = rest.left(firstSpace).toDouble();
+        x = NumberText::toDouble(rest.left(firstSpace));
         rest = rest.mid(firstSpace + 1);
         const qsizetype secondSpace = rest.indexOf(QLatin1Char(' '));
-        y = (secondSpace < 0 ? rest : rest.left(secondSpace)).toDouble();
+        y = NumberText::toDouble(secondSpace < 0 ? rest : rest.left(secondSpace));
     }
     currentAgent = new Agent(number, QPointF(x, y), shared(id));
     agentPending = true;

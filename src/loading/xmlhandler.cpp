@@ -1,6 +1,7 @@
 #include "xmlhandler.h"
 
 #include "abstractmappingdatabuilder.h"
+#include "numbertext.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -170,7 +171,7 @@ void XMLHandler::readArea(QXmlStreamReader &xml, Area &area)
             area.background = readText(xml);
         } else if (!area.hasEllipseSize && isNamed(xml, "agent_ellipse_size")) {
             area.hasEllipseSize = true;
-            area.ellipseSize = readText(xml).toDouble();
+            area.ellipseSize = NumberText::toDouble(readText(xml));
         } else if (!hasColors && isNamed(xml, "agent_colors")) {
             hasColors = true;
             while (xml.readNextStartElement()) {
@@ -196,10 +197,10 @@ void XMLHandler::readCorner(QXmlStreamReader &xml, double &x, double &y)
     while (xml.readNextStartElement()) {
         if (!hasX && isNamed(xml, "x")) {
             hasX = true;
-            x = readText(xml).toDouble();
+            x = NumberText::toDouble(readText(xml));
         } else if (!hasY && isNamed(xml, "y")) {
             hasY = true;
-            y = readText(xml).toDouble();
+            y = NumberText::toDouble(readText(xml));
         } else {
             xml.skipCurrentElement();
         }
@@ -228,7 +229,7 @@ void XMLHandler::parseFrameSet(QXmlStreamReader &xml)
             xml.skipCurrentElement();
             continue;
         }
-        builder->beginFrame(xml.attributes().value(QLatin1String("t")).toDouble());
+        builder->beginFrame(NumberText::toDouble(xml.attributes().value(QLatin1String("t"))));
         while (xml.readNextStartElement()) {
             if (isNamed(xml, "a"))
                 parseAgent(xml);
@@ -257,7 +258,7 @@ void XMLHandler::parseAgent(QXmlStreamReader &xml)
                 if (isNamed(xml, "e")) {
                     const QXmlStreamAttributes emotion = xml.attributes();
                     builder->addEmotion(emotion.value(QLatin1String("n")).toString(),
-                                        emotion.value(QLatin1String("i")).toDouble());
+                                        NumberText::toDouble(emotion.value(QLatin1String("i"))));
                 }
                 xml.skipCurrentElement();
             }

@@ -6,5 +6,6 @@ class QObject;
 // The test classes of this program; the caller owns what it gets.
 QObject *createMappingDataBuilderTests();
 QObject *createXMLHandlerTests();
+QObject *createNumberTextTests();
 
 #endif

@@ -33,6 +33,7 @@ int main(int argc, char **argv)
     std::vector<std::unique_ptr<QObject>> classes;
     classes.emplace_back(createMappingDataBuilderTests());
     classes.emplace_back(createXMLHandlerTests());
+    classes.emplace_back(createNumberTextTests());
 
     const QList<QByteArray> arguments(argv, argv + argc);
     bool functionsNamed = false;
