@@ -1,0 +1,360 @@
+// Measures loading, playback and plotting on recordings written at run time
+// by the generator, and prints one table of medians.
+//
+// Each load runs in a child process of its own, so that its peak memory is
+// its own and not what earlier runs left behind.
+#include "agent.h"
+#include "dataplot.h"
+#include "emotion.h"
+#include "frame.h"
+#include "mappingdatabuilder.h"
+#include "mappingrawdata.h"
+#include "orvellemainwindow.h"
+#include "spacialandtemporalmapwidget.h"
+#include "xmlhandler.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGraphicsEllipseItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <cstdio>
+#include <malloc.h>
+#include <memory>
+
+namespace {
+
+class SilentXMLHandler : public XMLHandler
+{
+public:
+    using XMLHandler::XMLHandler;
+
+protected:
+    void showMessage(const QString &text) override
+    {
+        std::fprintf(stderr, "reader stopped: %s\n", qPrintable(text));
+    }
+};
+
+// Resident set size figures of this process, in kB, from the kernel.
+qint64 statusKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const qsizetype middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Child: load one file end to end and report seconds, peak growth of the
+// resident set, model bytes and agent-frames.
+int childLoad(const QString &path)
+{
+    const qint64 baseline = statusKb("VmRSS");
+    const size_t heapBefore = mallinfo2().uordblks;
+    QElapsedTimer timer;
+    timer.start();
+    std::unique_ptr<MappingRawData> model;
+    QString errors;
+    {
+        SilentXMLHandler reader(path, nullptr);
+        MappingDataBuilder builder;
+        reader.parse(&builder);
+        model.reset(builder.getMappingRawData());
+        errors = builder.getErrors();
+    }
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    const size_t modelBytes = mallinfo2().uordblks - heapBefore;
+    qint64 agentFrames = 0;
+    if (model) {
+        for (const Frame *frame : model->getFrames())
+            agentFrames += frame->getAgents().size();
+    }
+    std::printf("%.6f %lld %zu %lld %d\n", seconds, statusKb("VmHWM") - baseline, modelBytes,
+                agentFrames, errors.isEmpty() ? 0 : 1);
+    return model ? 0 : 1;
+}
+
+// Child: the floor for any validating reader, a bare streaming pass that
+// touches every attribute.
+int childBare(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    QElapsedTimer timer;
+    timer.start();
+    QXmlStreamReader xml(&file);
+    qsizetype touched = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement) {
+            for (const QXmlStreamAttribute &attribute : xml.attributes())
+                touched += attribute.value().size();
+        }
+    }
+    std::printf("%.6f %lld\n", timer.nsecsElapsed() / 1e9, qlonglong(touched));
+    return xml.hasError() ? 1 : 0;
+}
+
+QStringList runChild(const QString &mode, const QString &path)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {mode, path});
+    child.waitForFinished(-1);
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::fprintf(stderr, "%s %s failed: %s\n", qPrintable(mode), qPrintable(path),
+                     child.readAllStandardError().constData());
+        std::exit(1);
+    }
+    return QString::fromLatin1(child.readAllStandardOutput()).simplified().split(' ');
+}
+
+bool generate(const QString &path, int frames)
+{
+#ifdef ORVELLE_GENERATOR
+    QProcess generator;
+    generator.start(QStringLiteral(ORVELLE_GENERATOR),
+                    {"--frames", QString::number(frames), "--agents", "100", "--emotions", "5",
+                     "--goals", "1", "--beliefs", "1", "--seed", "7", "--dense", "--background", "",
+                     "--output", path});
+    generator.waitForFinished(-1);
+    return generator.exitStatus() == QProcess::NormalExit && generator.exitCode() == 0;
+#else
+    Q_UNUSED(path);
+    Q_UNUSED(frames);
+    return false;
+#endif
+}
+
+struct Row
+{
+    QString what;
+    QString value;
+    QString note;
+};
+
+void printTable(const QList<Row> &rows)
+{
+    std::printf("\n| measurement | median | notes |\n|---|---|---|\n");
+    for (const Row &row : rows)
+        std::printf("| %s | %s | %s |\n", qPrintable(row.what), qPrintable(row.value),
+                    qPrintable(row.note));
+    std::fflush(stdout);
+}
+
+void benchLoad(const QString &path, int runs, QList<Row> &rows)
+{
+    const double megabytes = QFileInfo(path).size() / 1e6;
+    QList<double> seconds, peaks, modelBytes, bare;
+    qint64 agentFrames = 0;
+    for (int run = 0; run < runs; ++run) {
+        const QStringList load = runChild(QStringLiteral("--child-load"), path);
+        seconds << load.value(0).toDouble();
+        peaks << load.value(1).toDouble() / 1024.0;
+        modelBytes << load.value(2).toDouble();
+        agentFrames = load.value(3).toLongLong();
+        if (load.value(4) != QLatin1String("0"))
+            std::fprintf(stderr, "the builder reported errors on %s\n", qPrintable(path));
+        bare << runChild(QStringLiteral("--child-bare"), path).value(0).toDouble();
+    }
+    const QString size = QString::number(megabytes, 'f', 1) + QStringLiteral(" MB");
+    const double load = median(seconds);
+    const double floor = median(bare);
+    const double model = median(modelBytes);
+    rows << Row{"Load " + size, QString::number(load, 'f', 3) + " s",
+                QString::number(megabytes / load, 'f', 1) + " MB/s"};
+    rows << Row{"Bare stream pass " + size, QString::number(floor, 'f', 3) + " s",
+                QString::number(megabytes / floor, 'f', 1) + " MB/s; load/bare " +
+                    QString::number(load / floor, 'f', 2)};
+    rows << Row{"Load peak memory " + size, QString::number(median(peaks), 'f', 1) + " MB",
+                "model " + QString::number(model / 1048576.0, 'f', 1) + " MB; peak - model " +
+                    QString::number(median(peaks) - model / 1048576.0, 'f', 1) + " MB"};
+    rows << Row{"Model size " + size,
+                QString::number(model / double(qMax<qint64>(1, agentFrames)), 'f', 0) +
+                    " bytes/agent-frame",
+                QString::number(agentFrames) + " agent-frames"};
+}
+
+MappingRawData *syntheticModel(int agents, int frames)
+{
+    QRandomGenerator random(42);
+    const QStringList names{"happy", "unhappy", "fear", "hope", "surprise"};
+    auto *model = new MappingRawData(QPointF(0, 0), QPointF(100, 100));
+    for (int f = 0; f < frames; ++f) {
+        auto *frame = new Frame(f * 0.5);
+        for (int a = 0; a < agents; ++a) {
+            auto *agent = new Agent(a, QPointF(random.bounded(100.0), random.bounded(100.0)),
+                                    QString::number(a));
+            for (const QString &name : names)
+                agent->addEmotion(new Emotion(name, random.bounded(1.0)));
+            frame->addAgent(agent);
+        }
+        model->addFrame(frame);
+    }
+    return model;
+}
+
+void benchPlayback(int agents, QList<Row> &rows)
+{
+    const int frames = 12;
+    std::unique_ptr<MappingRawData> model(syntheticModel(agents, frames));
+    SpacialAndTemporalMapWidget map(model.get(), 500, 281);
+    map.resize(520, 300);
+    map.show();
+    if (!QTest::qWaitForWindowExposed(&map))
+        std::fprintf(stderr, "map window not exposed\n");
+    QList<double> steps;
+    for (int round = 0; round < 3; ++round) {
+        for (int f = 0; f < frames; ++f) {
+            QElapsedTimer timer;
+            timer.start();
+            map.update();
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            steps << timer.nsecsElapsed() / 1e6;
+        }
+    }
+    const double ms = median(steps);
+    rows << Row{"Playback step, " + QString::number(agents) + " agents",
+                QString::number(ms, 'f', 2) + " ms",
+                QString::number(1000.0 / ms, 'f', 0) + " steps/s; " +
+                    QString::number(ms * 1000.0 / agents, 'f', 2) + " us/agent"};
+}
+
+QList<DataPlot *> openPlots()
+{
+    QList<DataPlot *> plots;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *plot = qobject_cast<DataPlot *>(widget))
+            plots << plot;
+    }
+    return plots;
+}
+
+void closePlots()
+{
+    for (DataPlot *plot : openPlots())
+        plot->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void benchPlots(const QString &path, int frames, QList<Row> &rows)
+{
+    QTemporaryDir folder;
+    QFile::link(path, folder.filePath(QStringLiteral("emotional_map.xml")));
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    OrvelleMainWindow window;
+    QDir::setCurrent(previous);
+    auto *map = window.findChild<SpacialAndTemporalMapWidget *>();
+    if (window.startFailed || !map) {
+        rows << Row{"Plots", "not measured", "the recording did not load into a map view"};
+        return;
+    }
+    map->seek(0);
+    auto *view = map->findChild<QGraphicsView *>();
+    for (QGraphicsItem *item : view->scene()->items()) {
+        auto *circle = qgraphicsitem_cast<QGraphicsEllipseItem *>(item);
+        if (circle && circle->brush().color().alpha() == 255) {
+            map->objectClickedInScene(circle);
+            break;
+        }
+    }
+
+    const QString frameNote = QStringLiteral("%1-frame recording").arg(frames);
+    QList<double> emotions, average, showAll;
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        window.plotEmotions();
+        emotions << timer.nsecsElapsed() / 1e6;
+        timer.restart();
+        window.plotAllEmotions();
+        average << timer.nsecsElapsed() / 1e6;
+        timer.restart();
+        for (DataPlot *plot : openPlots())
+            plot->showAllInds();
+        showAll << timer.nsecsElapsed() / 1e6;
+        closePlots();
+    }
+    rows << Row{"plotEmotions()", QString::number(median(emotions), 'f', 1) + " ms",
+                frameNote};
+    rows << Row{"plotAllEmotions()", QString::number(median(average), 'f', 1) + " ms",
+                frameNote};
+    rows << Row{"showAllInds() on both windows", QString::number(median(showAll), 'f', 1) + " ms",
+                ""};
+
+    const qint64 before = statusKb("VmRSS");
+    for (int round = 0; round < 10; ++round) {
+        window.plotEmotions();
+        window.plotAllEmotions();
+        closePlots();
+    }
+    malloc_trim(0);
+    const qint64 after = statusKb("VmRSS");
+    rows << Row{"Memory after 10 more open/close rounds",
+                QString::number((after - before) / 1024.0, 'f', 1) + " MB", "growth of RSS"};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--child-load") == 0)
+        return childLoad(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && qstrcmp(argv[1], "--child-bare") == 0)
+        return childBare(QString::fromLocal8Bit(argv[2]));
+
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const bool quick = app.arguments().contains(QStringLiteral("--quick"));
+
+    QTemporaryDir folder;
+    QList<Row> rows;
+    // 100 agents with 5 emotions, a goal and a belief write about 23 kB a
+    // frame, so these frame counts give about 1, 20 and 200 MB.
+    const QList<int> frameCounts = quick ? QList<int>{45, 900} : QList<int>{45, 900, 9000};
+    auto recording = [&folder](int frames) {
+        const QString path = folder.filePath(QStringLiteral("recording_%1.xml").arg(frames));
+        if (!QFile::exists(path) && !generate(path, frames)) {
+            std::fprintf(stderr, "could not generate %s\n", qPrintable(path));
+            std::exit(1);
+        }
+        return path;
+    };
+    for (int frames : frameCounts) {
+        benchLoad(recording(frames), frames >= 9000 ? 3 : 5, rows);
+        printTable(rows);
+    }
+    for (int agents : {100, 1000, 10000})
+        benchPlayback(agents, rows);
+    printTable(rows);
+    const int plottedFrames = quick ? 900 : 9000;
+    benchPlots(recording(plottedFrames), plottedFrames, rows);
+    printTable(rows);
+    return 0;
+}
