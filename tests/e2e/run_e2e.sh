@@ -25,7 +25,7 @@ work=$(mktemp -d)
 xvfb_pid=""
 viewer_pid=""
 cleanup() {
-    # Only reached with a viewer still running when a check has failed.
+    # A viewer is still running here only when a check has failed.
     [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
@@ -50,6 +50,16 @@ export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset WAYLAND_DISPLAY QT_LOGGING_RULES
+
+# In a sanitizer build a report must not pass for the viewer's own status 1.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}exitcode=86"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}exitcode=86"
+# The toolkit's D-Bus client keeps a buffer to the end on an X display; that
+# leak is the library's, not the viewer's.
+if [[ "${LSAN_OPTIONS:-}" != *suppressions=* ]]; then
+    echo "leak:libdbus-1.so" >"$work/lsan.supp"
+    export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
+fi
 
 failures=0
 fail() {
