@@ -34,7 +34,9 @@ cleanup() {
 trap cleanup EXIT
 
 # A free display number is chosen by the server itself and written to the fd.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# Without -noreset the server resets whenever its last client leaves, and a
+# viewer started in that moment cannot connect.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do
     [ -s "$work/display" ] && break
