@@ -19,7 +19,8 @@ OrvelleMainWindow::OrvelleMainWindow(QWidget *parent)
     fileChosen = false;
     startFailed = false;
     // The default file is loaded before the window is first shown, so the
-    // open dialog is never needed for it.
+    // open dialog is never needed for it. Its errors are shown here as well,
+    // so that no failed start-up ends in silence.
     if (QFile::exists(fileName)) {
         loadEmotionMap(fileName);
         showLoadErrors();
