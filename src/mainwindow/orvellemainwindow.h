@@ -53,7 +53,12 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    enum class AgentPlotKind { Emotions, Goals, Beliefs };
+    enum class AgentPlotKind
+    {
+        Emotions,
+        Goals,
+        Beliefs
+    };
 
     void loadEmotionMap(QString fileName);
     // Puts the map view over the loaded model into the window and wires the
@@ -61,6 +66,9 @@ private:
     void showMap();
     // Shows the builder's messages, if any, in one warning box.
     void showLoadErrors();
+    // Writes a time in seconds into the current-time display.
+    void showTime(qreal t);
+    void showPlaySymbol();
     void plotAgent(AgentPlotKind kind);
 
     Ui::OrvelleMainWindow *ui;
