@@ -356,24 +356,38 @@ void TestPlotSeries::addIntoNewestOpenWindow()
     OrvelleMainWindow window;
     REQUIRE_MAP(window);
     QVERIFY(selectAgent(window, 1));
-    window.plotGoals();
-    DataPlot *goals = openPlots().value(0);
-    QVERIFY(goals);
-    QList<DataPlot *> before = openPlots();
-    window.plotAllEmotions();
-    const QList<DataPlot *> opened = newPlots(before);
-    QCOMPARE(opened.size(), 1);
-    // The newest window is closed, so an earlier one receives the series.
-    closeAndWait(opened.first());
+    // Goals, then the average, then beliefs; the beliefs window is closed.
+    QList<DataPlot *> opened;
+    for (const char *slot : {"plotGoals", "plotAllEmotions", "plotBeliefs"}) {
+        const QList<DataPlot *> before = openPlots();
+        QVERIFY(QMetaObject::invokeMethod(&window, slot));
+        const QList<DataPlot *> created = newPlots(before);
+        QCOMPARE(created.size(), 1);
+        opened.append(created.first());
+    }
+    DataPlot *goals = opened[0];
+    DataPlot *average = opened[1];
+    closeAndWait(opened[2]);
 
+    // The newest window still open receives the series, whichever
+    // operation made it.
     auto *emotionsAdd = window.findChild<QCheckBox *>("emotionsPlotCheckBox");
     emotionsAdd->setChecked(true);
     window.plotEmotions();
-    QCOMPARE(openPlots(), QList<DataPlot *>{goals});
+    QCOMPARE(openPlots().size(), 2);
     QVERIFY(emotionsAdd->isChecked());
+    QCOMPARE(legendTexts(average), (QStringList{"happy", "fear", "happy, n='9'", "fear, n='9'"}));
+    QCOMPARE(textItems(average, "Multiple plot").size(), 1);
+    QCOMPARE(average->windowTitle(), QString("Average Emotional Intensity"));
+    QVERIFY(textItems(goals, "Multiple plot").isEmpty());
+
+    closeAndWait(average);
+    window.plotEmotions();
+    QCOMPARE(openPlots(), QList<DataPlot *>{goals});
     QCOMPARE(goals->windowTitle(), QString("Goals of the agent '9'"));
     QCOMPARE(textItems(goals, "Multiple plot").size(), 1);
     QVERIFY(textItems(goals, "Goals of the agent '9'").isEmpty());
+    // Emotions bring their axis text to a window made without one.
     QCOMPARE(textItems(goals, "Intensity").size(), 1);
     QCOMPARE(legendTexts(goals),
              (QStringList{"eat, n='9'", "sleep, n='9'", "happy, n='9'", "fear, n='9'"}));
