@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QSignalBlocker>
 #include <QSlider>
 #include <QTest>
 
@@ -153,9 +152,7 @@ void closeAndWait(DataPlot *plot)
 
 } // namespace
 
-#define REQUIRE_MAP(window)                                                                        \
-    if (!mapOf(window))                                                                            \
-        QSKIP("The main window does not embed the map view yet");
+#define REQUIRE_MAP(window) QVERIFY(mapOf(window))
 
 void TestPlotSeries::initTestCase()
 {
@@ -427,13 +424,16 @@ void TestPlotSeries::revealAfterPlaybackEnded()
     OrvelleMainWindow window;
     REQUIRE_MAP(window);
     QVERIFY(selectAgent(window, 1));
-    // Playback that ran to the end leaves the cursor on the first frame
-    // (time 0) and the time slider at its end.
+    // Playing to the end rewinds the cursor to the first frame (time 0) and
+    // leaves the time slider at its end.
+    SpacialAndTemporalMapWidget *map = mapOf(window);
     auto *slider = window.findChild<QSlider *>("mapSlider");
-    {
-        const QSignalBlocker blocker(slider);
-        slider->setValue(slider->maximum());
-    }
+    map->tooglePlay();
+    for (int frame = 0; frame < 4; ++frame)
+        map->update();
+    QVERIFY(!map->isPlaying());
+    QCOMPARE(slider->value(), slider->maximum());
+
     window.plotEmotions();
     window.plotAllEmotions();
     const QList<DataPlot *> plots = openPlots();
