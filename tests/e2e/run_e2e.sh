@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Runs the built viewer in its own virtual X display and drives it as a user
 # would: a window for a good recording, the reader's box for a broken one, the
-# "Error found" box for one with bad values, and a cancelled open dialog when
-# there is no recording. Checks each exit status.
-# Usage: run_e2e.sh <orvelle binary> <close-window helper>
+# "Error found" box for one with bad values, a cancelled open dialog when
+# there is no recording, and the example recording played, an agent picked on
+# the map and its emotions plotted. Checks each exit status.
+# Usage: run_e2e.sh <orvelle binary> <close-window helper> <probe helper> <examples folder>
 # Exits 77 (skipped) when Xvfb is not installed.
 set -u
 
 orvelle=$(realpath "$1")
 closer=$(realpath "$2")
+probe=$(realpath "$3")
+examples=$(realpath "$4")
 
 if ! command -v Xvfb >/dev/null; then
     echo "SKIP: Xvfb is not installed (Debian package xvfb)"
@@ -83,16 +86,18 @@ run_viewer() {
     viewer_pid=$!
 }
 
-# find_window TITLE TYPE: prints the id of the visible window with exactly
-# this title and window type (NORMAL or DIALOG), waiting up to 30 s or until
-# the viewer has ended.
+# find_window PATTERN TYPE: prints the id of the visible window whose title
+# matches the extended regular expression PATTERN (anchor it for an exact
+# title) and whose window type is TYPE (NORMAL or DIALOG), waiting up to 30 s
+# or until the viewer has ended.
 find_window() {
-    local title=$1 type=$2 id
+    local pattern=$1 type=$2 id name
     for _ in $(seq 300); do
         kill -0 "$viewer_pid" 2>/dev/null || return 1
-        for id in $(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null); do
-            # The search ignores case; the title must match exactly.
-            [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$title" ] || continue
+        for id in $(xdotool search --onlyvisible --name "$pattern" 2>/dev/null); do
+            # The search ignores case; the title must match with its case.
+            name=$(xdotool getwindowname "$id" 2>/dev/null)
+            [[ "$name" =~ $pattern ]] || continue
             if xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null |
                 grep -q "_NET_WM_WINDOW_TYPE_${type}\b"; then
                 echo "$id"
@@ -116,6 +121,16 @@ end_viewer() {
 # Without a window manager nobody gives the keyboard focus: take it first.
 press() {
     xdotool windowfocus --sync "$1" key "$2"
+}
+
+# click X Y: a left click at that point of the screen.
+click() {
+    timeout 10 xdotool mousemove --sync "$1" "$2" click 1
+}
+
+# field NAME FILE: the values after NAME on its line of a probe's output.
+field() {
+    sed -n "s/^$1 //p" "$2"
 }
 
 # expect_exit STATUS: waits for the viewer (bounded by its own timeout).
@@ -156,7 +171,7 @@ XML
 start_case valid-map
 write_map 0.75
 run_viewer
-if window=$(find_window Orvelle NORMAL); then
+if window=$(find_window "^Orvelle$" NORMAL); then
     "$closer" "$window" || fail "could not ask the window to close"
     expect_exit 0
 else
@@ -167,7 +182,7 @@ end_viewer
 start_case malformed-map
 echo '<orvelle version="1.0"><geographic_bonduaries>' >"$case_dir/emotional_map.xml"
 run_viewer
-if box=$(find_window Orvelle DIALOG); then
+if box=$(find_window "^Orvelle$" DIALOG); then
     press "$box" Return
     expect_exit 1
 else
@@ -178,7 +193,7 @@ end_viewer
 start_case map-with-errors
 write_map 1.5
 run_viewer
-if box=$(find_window "Error found" DIALOG); then
+if box=$(find_window "^Error found$" DIALOG); then
     press "$box" Return
     expect_exit 1
 else
@@ -188,12 +203,109 @@ end_viewer
 
 start_case dialog-cancelled
 run_viewer
-if dialog=$(find_window "Open Emotion Map" DIALOG); then
+if dialog=$(find_window "^Open Emotion Map$" DIALOG); then
     press "$dialog" Escape
     expect_exit 0
 else
     fail "no dialog titled Open Emotion Map"
 fi
+end_viewer
+
+# The example recording as a user meets it: play it, see the agents appear
+# on the picture, pause, pick an agent, plot its emotions, close everything.
+play_example() {
+    local window geometry wx wy px py sx sy plot circle i
+    local -a map
+    cp "$examples/emotional_map.xml" "$examples/background.png" "$case_dir/"
+    run_viewer
+    if ! window=$(find_window "^Orvelle$" NORMAL); then
+        fail "no window titled Orvelle"
+        return
+    fi
+    geometry=$(xdotool getwindowgeometry --shell "$window")
+    wx=$(sed -n 's/^X=//p' <<<"$geometry")
+    wy=$(sed -n 's/^Y=//p' <<<"$geometry")
+    # The same window laid out off screen tells where its controls are.
+    if ! (cd "$case_dir" && timeout 60 "$probe" layout \
+        "$(sed -n 's/^WIDTH=//p' <<<"$geometry")" \
+        "$(sed -n 's/^HEIGHT=//p' <<<"$geometry")") >"$case_dir/layout" 2>>"$case_dir/log"; then
+        fail "the layout of the window could not be read"
+        return
+    fi
+    read -r px py <<<"$(field playPauseButton "$case_dir/layout")"
+    read -r sx sy <<<"$(field emotionsPlotPushButton "$case_dir/layout")"
+    read -r -a map <<<"$(field map "$case_dir/layout")"
+    map[0]=$((map[0] + wx))
+    map[1]=$((map[1] + wy))
+
+    # shot NAME: the screen now, compared in the map area with the first one.
+    shot() {
+        timeout 30 "$probe" grab "$case_dir/$1.png" &&
+            timeout 30 "$probe" circles "$case_dir/before.png" "$case_dir/$1.png" "${map[@]}" \
+                >"$case_dir/$1.txt"
+    }
+
+    # Before playing, the map shows the picture and no agent.
+    for i in $(seq 50); do
+        timeout 30 "$probe" grab "$case_dir/before.png" && shot before &&
+            [ "$(field background "$case_dir/before.txt")" -ge 100000 ] && break
+        sleep 0.2
+    done
+    if ! [ "$(field background "$case_dir/before.txt")" -ge 100000 ]; then
+        fail "the map does not show the background picture"
+        return
+    fi
+
+    click $((wx + px)) $((wy + py))
+    # Circles in several emotion colours appear on the picture within a few
+    # frames (two frames a second).
+    for i in $(seq 30); do
+        sleep 0.5
+        shot playing &&
+            [ "$(field emotion-pixels "$case_dir/playing.txt")" -ge 300 ] &&
+            [ "$(field hues "$case_dir/playing.txt")" -ge 2 ] && break
+    done
+    if ! [ "$(field emotion-pixels "$case_dir/playing.txt")" -ge 300 ] ||
+        ! [ "$(field hues "$case_dir/playing.txt")" -ge 2 ]; then
+        fail "no agents in emotion colours on the map: $(tr '\n' ' ' <"$case_dir/playing.txt")"
+        return
+    fi
+    # Only the map area changed colour: the picture still shows around them.
+    if ! [ "$(field emotion-pixels "$case_dir/playing.txt")" -lt 20000 ]; then
+        fail "the map lost its picture: $(tr '\n' ' ' <"$case_dir/playing.txt")"
+        return
+    fi
+
+    # Paused, the circles stay where the next click finds them.
+    click $((wx + px)) $((wy + py))
+    sleep 1
+    shot paused
+    circle=$(field circle "$case_dir/paused.txt")
+    if [ "$circle" = none ] || [ -z "$circle" ]; then
+        fail "no agent circle to click on"
+        return
+    fi
+    click $circle
+    sleep 0.5
+    click $((wx + sx)) $((wy + sy))
+    if ! plot=$(find_window "^Emotions of the agent 'agent[0-9]+'$" NORMAL); then
+        fail "no plot window for the clicked agent"
+        return
+    fi
+
+    # The program runs on while a plot window is open.
+    "$closer" "$window" || fail "could not ask the main window to close"
+    sleep 1
+    if ! kill -0 "$viewer_pid" 2>/dev/null; then
+        fail "the viewer ended while its plot window was open"
+        return
+    fi
+    "$closer" "$plot" || fail "could not ask the plot window to close"
+    expect_exit 0
+}
+
+start_case example-played
+play_example
 end_viewer
 
 [ "$failures" -eq 0 ] || exit 1

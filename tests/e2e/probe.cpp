@@ -1,0 +1,196 @@
+// Lets the end-to-end run see the viewer as a user does: where its controls
+// lie on the screen and what the screen shows.
+//
+// e2e_probe layout WIDTH HEIGHT
+//     Run in the folder of the recording, on the viewer's display. Builds the
+//     viewer's window off screen at the given size and prints, in window
+//     coordinates, "NAME X Y" for the centre of each control the run clicks
+//     and "map X Y W H" for the visible area of the map.
+// e2e_probe grab FILE [X Y W H]
+//     Saves the whole screen, or that part of it, as a picture.
+// e2e_probe circles BEFORE AFTER X Y W H
+//     Compares two screen pictures inside the rectangle and prints
+//     "background N" (pixels of a coloured picture in BEFORE),
+//     "emotion-pixels N" (pixels that changed to a strong colour),
+//     "hues N" (how many distinct colour families those pixels fall in) and
+//     "circle X Y" (a screen point well inside one of the new circles, or
+//     "circle none").
+
+#include "orvellemainwindow.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QGraphicsView>
+#include <QImage>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextStream>
+
+#include <cstdlib>
+
+namespace {
+
+QTextStream out(stdout);
+QTextStream err(stderr);
+
+int usage()
+{
+    err << "usage: e2e_probe layout WIDTH HEIGHT\n"
+           "       e2e_probe grab FILE [X Y W H]\n"
+           "       e2e_probe circles BEFORE AFTER X Y W H\n";
+    return 2;
+}
+
+bool toInts(const QStringList &texts, QList<int> &values)
+{
+    for (const QString &text : texts) {
+        bool ok = false;
+        values.append(text.toInt(&ok));
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+int layout(int argc, char **argv, const QList<int> &size)
+{
+    QApplication app(argc, argv);
+    OrvelleMainWindow window;
+    if (window.startFailed) {
+        err << "the recording in the working folder did not load\n";
+        return 1;
+    }
+    // Laid out exactly as on screen, without appearing there.
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.resize(size.at(0), size.at(1));
+    window.show();
+
+    for (const char *name : {"playPauseButton", "stopButton", "emotionsPlotPushButton"}) {
+        auto *button = window.findChild<QPushButton *>(name);
+        if (!button) {
+            err << "no control " << name << "\n";
+            return 1;
+        }
+        const QPoint centre = button->mapTo(&window, button->rect().center());
+        out << name << ' ' << centre.x() << ' ' << centre.y() << '\n';
+    }
+    auto *view = window.findChild<QGraphicsView *>();
+    if (!view) {
+        err << "no map view\n";
+        return 1;
+    }
+    const QWidget *viewport = view->viewport();
+    const QPoint corner = viewport->mapTo(&window, QPoint(0, 0));
+    out << "map " << corner.x() << ' ' << corner.y() << ' ' << viewport->width() << ' '
+        << viewport->height() << '\n';
+    return 0;
+}
+
+int grab(int argc, char **argv, const QString &file, const QList<int> &rect)
+{
+    QApplication app(argc, argv);
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        err << "no screen\n";
+        return 1;
+    }
+    QPixmap shot = rect.isEmpty()
+                       ? screen->grabWindow(0)
+                       : screen->grabWindow(0, rect.at(0), rect.at(1), rect.at(2), rect.at(3));
+    if (shot.isNull() || !shot.save(file)) {
+        err << "could not save the screen to " << file << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+// A strong colour: far enough from grey and from black that neither the
+// lightened agent colours nor the picture's soft greens are mistaken for it.
+bool strong(QRgb pixel)
+{
+    const QColor colour(pixel);
+    return colour.hsvSaturationF() >= 0.3 && colour.valueF() >= 0.4;
+}
+
+bool changed(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+               std::abs(qBlue(a) - qBlue(b)) >
+           60;
+}
+
+int circles(const QString &beforeFile, const QString &afterFile, const QList<int> &r)
+{
+    const QImage before = QImage(beforeFile).convertToFormat(QImage::Format_RGB32);
+    const QImage after = QImage(afterFile).convertToFormat(QImage::Format_RGB32);
+    if (before.isNull() || after.isNull() || before.size() != after.size()) {
+        err << "cannot compare " << beforeFile << " and " << afterFile << "\n";
+        return 1;
+    }
+    const QRect area = QRect(r.at(0), r.at(1), r.at(2), r.at(3)) & before.rect();
+
+    const auto isNewColour = [&](int x, int y) {
+        return area.contains(x, y) && changed(before.pixel(x, y), after.pixel(x, y)) &&
+               strong(after.pixel(x, y));
+    };
+
+    int background = 0;
+    int emotionPixels = 0;
+    QList<int> perHueFamily(12, 0);
+    QPoint circle(-1, -1);
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (QColor(before.pixel(x, y)).hsvSaturationF() >= 0.15)
+                ++background;
+            if (!isNewColour(x, y))
+                continue;
+            ++emotionPixels;
+            perHueFamily[QColor(after.pixel(x, y)).hsvHue() / 30]++;
+            if (circle.x() >= 0)
+                continue;
+            // A point with new colour all around it lies inside a circle,
+            // not on an edge that a click could miss.
+            bool inside = true;
+            for (int dy = -2; inside && dy <= 2; ++dy)
+                for (int dx = -2; inside && dx <= 2; ++dx)
+                    inside = isNewColour(x + dx, y + dy);
+            if (inside)
+                circle = QPoint(x, y);
+        }
+    }
+    int hues = 0;
+    for (int count : perHueFamily)
+        hues += count >= 20 ? 1 : 0;
+
+    out << "background " << background << '\n'
+        << "emotion-pixels " << emotionPixels << '\n'
+        << "hues " << hues << '\n';
+    if (circle.x() >= 0)
+        out << "circle " << circle.x() << ' ' << circle.y() << '\n';
+    else
+        out << "circle none\n";
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+    if (args.isEmpty())
+        return usage();
+
+    const QString command = args.takeFirst();
+    QList<int> numbers;
+    if (command == QLatin1String("layout") && args.size() == 2 && toInts(args, numbers))
+        return layout(argc, argv, numbers);
+    if (command == QLatin1String("grab") && (args.size() == 1 || args.size() == 5) &&
+        toInts(args.mid(1), numbers))
+        return grab(argc, argv, args.at(0), numbers);
+    if (command == QLatin1String("circles") && args.size() == 6 && toInts(args.mid(2), numbers))
+        return circles(args.at(0), args.at(1), numbers);
+    return usage();
+}
