@@ -13,11 +13,9 @@
 #include <QList>
 #include <QPen>
 #include <QPointF>
-#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
-#include <functional>
 
 // Scene geometry of a plot built at the default 640 x 480: the y axis spans
 // scene y 20 (value 1) to 460 (value 0), the legend starts right of x 640.
@@ -132,22 +130,6 @@ inline QList<DataPlot *> openPlots()
         if (auto *plot = qobject_cast<DataPlot *>(w))
             plots.append(plot);
     return plots;
-}
-
-// Runs answer on the next modal widget that opens (polling, since modal
-// dialogs run their own event loop).
-inline void answerNextModal(const std::function<void(QWidget *)> &answer)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            answer(modal);
-        }
-    });
-    timer->start();
 }
 
 #endif

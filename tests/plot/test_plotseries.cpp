@@ -10,8 +10,6 @@
 #include <QSlider>
 #include <QTest>
 
-#include <memory>
-
 namespace {
 
 // Agent "7" gets number 0 and "9" number 1. Agent 9 is listed first at time
