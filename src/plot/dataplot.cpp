@@ -1,6 +1,7 @@
 #include "dataplot.h"
 
 #include "clickableqgraphicsscene.h"
+#include "plotseriesitem.h"
 
 #include <QBrush>
 #include <QCloseEvent>
@@ -298,6 +299,10 @@ void DataPlot::addSeries(QList<QPointF *> *points, const QString &name, const QC
 void DataPlot::drawPoint(int index, const QColor &color, const QList<QPointF *> *points)
 {
     const qsizetype n = points->size();
+    if (n > longSeriesPoints) {
+        longSeriesItem(points, color, true)->addDot(scenePosition(*points->at(index), points));
+        return;
+    }
     qreal d = 1;
     if (n <= 50)
         d = 8;
@@ -319,6 +324,11 @@ void DataPlot::drawSegment(int index, const QColor &color, const QList<QPointF *
     // Only consecutive seconds are joined; a gap leaves the line broken.
     if (previous.x() + 1 != current.x())
         return;
+    if (points->size() > longSeriesPoints) {
+        longSeriesItem(points, color, false)
+            ->addSegment(QLineF(scenePosition(previous, points), scenePosition(current, points)));
+        return;
+    }
     scene->addLine(QLineF(scenePosition(previous, points), scenePosition(current, points)),
                    QPen(QBrush(color), 3, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
 }
@@ -329,4 +339,27 @@ QPointF DataPlot::scenePosition(const QPointF &point, const QList<QPointF *> *po
     const qreal lastX = points->last()->x();
     const qreal r = lastX == 0 ? 0 : point.x() / lastX;
     return {leftMargin + r * plotWidth, topMargin + (bottomY - topMargin) * (1 - point.y())};
+}
+
+PlotSeriesItem *DataPlot::longSeriesItem(const QList<QPointF *> *points, const QColor &color,
+                                         bool dots)
+{
+    PlotSeriesItem *&item = longSeriesItems[points];
+    if (!item) {
+        // The item spans every point the series can reveal, so revealing
+        // more never changes its geometry.
+        QPointF lowest = scenePosition(*points->first(), points);
+        QPointF highest = lowest;
+        for (const QPointF *point : *points) {
+            const QPointF position = scenePosition(*point, points);
+            lowest =
+                QPointF(std::min(lowest.x(), position.x()), std::min(lowest.y(), position.y()));
+            highest =
+                QPointF(std::max(highest.x(), position.x()), std::max(highest.y(), position.y()));
+        }
+        item = new PlotSeriesItem(dots ? PlotSeriesItem::Dots : PlotSeriesItem::Segments, color,
+                                  QRectF(lowest, highest));
+        scene->addItem(item);
+    }
+    return item;
 }

@@ -2,12 +2,14 @@
 #define DATAPLOT_H
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QPointF>
 #include <QString>
 #include <QWidget>
 
 class ClickableQGraphicsScene;
+class PlotSeriesItem;
 class QGraphicsTextItem;
 class QGraphicsView;
 class QLabel;
@@ -49,6 +51,7 @@ private:
     void drawPoint(int index, const QColor &color, const QList<QPointF *> *points);
     void drawSegment(int index, const QColor &color, const QList<QPointF *> *points);
     QPointF scenePosition(const QPointF &point, const QList<QPointF *> *points) const;
+    PlotSeriesItem *longSeriesItem(const QList<QPointF *> *points, const QColor &color, bool dots);
 
     ClickableQGraphicsScene *scene;
     QGraphicsView *view;
@@ -73,6 +76,9 @@ private:
     QList<qreal> levels;
     QString yAxisLabel;
     QList<QList<QPointF *> *> ownedSeries;
+    // Series longer than this many points are drawn by one item each.
+    static constexpr int longSeriesPoints = 1000;
+    QHash<const QList<QPointF *> *, PlotSeriesItem *> longSeriesItems;
 };
 
 #endif

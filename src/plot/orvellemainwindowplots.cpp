@@ -8,8 +8,10 @@
 #include "spacialandtemporalmapwidget.h"
 #include "ui_orvellemainwindow.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QHash>
+#include <QMessageBox>
 #include <QStringList>
 
 #include <algorithm>
@@ -82,6 +84,26 @@ QString pointerList(const QList<QPointF *> &points)
     return "(" + addresses.join(QStringLiteral(", ")) + ")";
 }
 
+// Every plotted name gets a point for each second of the recording, about
+// 60 bytes each. A million seconds (eleven and a half days) still opens in
+// about a second; beyond that the user is told instead of the memory filling.
+constexpr qreal maximumPlotSeconds = 1000000;
+
+bool refuseTooLongRecording(QWidget *parent, const MappingRawData *data)
+{
+    const qreal last = data->getLastFrame()->getTime();
+    if (!(last > maximumPlotSeconds))
+        return false;
+    QMessageBox::warning(parent, QCoreApplication::translate("OrvelleMainWindow", "Plot"),
+                         QCoreApplication::translate("OrvelleMainWindow",
+                                                     "This recording is too long to plot: its "
+                                                     "last frame is at %1 seconds, and a plot "
+                                                     "holds at most %2 seconds.")
+                             .arg(QString::number(last, 'g', 6))
+                             .arg(QString::number(maximumPlotSeconds, 'g', 6)));
+    return true;
+}
+
 } // namespace
 
 QList<QPointF *> *OrvelleMainWindow::fillSeries(const QList<QPointF *> &points, int size)
@@ -123,6 +145,8 @@ void OrvelleMainWindow::plotAllEmotions()
 {
     if (!rawData || !mapWidget || rawData->getFrames().isEmpty())
         return;
+    if (refuseTooLongRecording(this, rawData))
+        return;
     auto *plot = new DataPlot(tr("Average Emotional Intensity"), 1.0,
                               rawData->getLastFrame()->getTime(), tr("Intensity"), nullptr);
 
@@ -163,6 +187,8 @@ void OrvelleMainWindow::plotAgent(AgentPlotKind kind)
         return;
     const int selected = mapWidget->getSelectedAgent();
     if (selected < 0)
+        return;
+    if (refuseTooLongRecording(this, rawData))
         return;
 
     Agent *named = agentNumbered(rawData->getCurrentFrame(), selected);

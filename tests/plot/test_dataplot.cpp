@@ -1,5 +1,7 @@
 #include "test_dataplot.h"
 
+#include "plotseriesitem.h"
+
 #include "clickableqgraphicsscene.h"
 #include "plottesthelpers.h"
 
@@ -290,6 +292,59 @@ void TestDataPlot::segmentsOnlyBetweenConsecutiveSeconds()
         if (l && l->pen().widthF() == 3 && l->line().x1() < kLegendX)
             QCOMPARE(l->pen().capStyle(), Qt::FlatCap);
     }
+}
+
+void TestDataPlot::longSeriesDrawnByOneItem()
+{
+    // Three thousand seconds; the point of second 1500 lies half a second
+    // late, which breaks the line on both sides of it.
+    auto longSeries = [](qreal y) {
+        auto *points = new QList<QPointF *>;
+        for (int i = 0; i < 3000; ++i)
+            points->append(new QPointF(i == 1500 ? 1500.5 : i, y));
+        return points;
+    };
+    DataPlot plot("T", 1.0, 2999, "", nullptr);
+    plot.addPointSeries(longSeries(0.5), "dots", Qt::red, true);
+    plot.addLineSeries(longSeries(0.25), "lines", Qt::blue, true);
+    plot.showInd(999);
+
+    QList<PlotSeriesItem *> items;
+    for (QGraphicsItem *item : plotScene(&plot)->items()) {
+        if (auto *seriesItem = dynamic_cast<PlotSeriesItem *>(item))
+            items.append(seriesItem);
+    }
+    QCOMPARE(items.size(), 2);
+    QVERIFY(allDots(&plot).isEmpty());
+    QVERIFY(segments(&plot, Qt::blue).isEmpty());
+    PlotSeriesItem *dotItem = items[0]->kind() == PlotSeriesItem::Dots ? items[0] : items[1];
+    PlotSeriesItem *lineItem = dotItem == items[0] ? items[1] : items[0];
+    QCOMPARE(dotItem->color(), QColor(Qt::red));
+    QCOMPARE(lineItem->color(), QColor(Qt::blue));
+    QCOMPARE(dotItem->dots().size(), 1000);
+    QCOMPARE(dotItem->dots().first(), QPointF(20, 240));
+    QCOMPARE(dotItem->dots().last(), QPointF(20 + 999.0 / 2999 * 620, 240));
+    QCOMPARE(lineItem->segments().size(), 999);
+    QCOMPARE(lineItem->segments().first(), QLineF(20, 350, 20 + 620.0 / 2999, 350));
+
+    plot.showAllInds();
+    QCOMPARE(dotItem->dots().size(), 3000);
+    QCOMPARE(lineItem->segments().size(), 2997);
+    QCOMPARE(dotItem->dots().last(), QPointF(640, 240));
+
+    // What the items hold is what is painted.
+    QImage picture(640, 480, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    plotScene(&plot)->render(&painter, QRectF(0, 0, 640, 480), QRectF(0, 0, 640, 480));
+    painter.end();
+    int red = 0, blue = 0;
+    for (int x = 30; x < 630; ++x) {
+        red += qRed(picture.pixel(x, 240)) > 200 && qGreen(picture.pixel(x, 240)) < 100;
+        blue += qBlue(picture.pixel(x, 350)) > 200 && qRed(picture.pixel(x, 350)) < 100;
+    }
+    QVERIFY2(red > 500, qPrintable(QString::number(red)));
+    QVERIFY2(blue > 500, qPrintable(QString::number(blue)));
 }
 
 void TestDataPlot::showIndRevealsOnlyForward()

@@ -23,6 +23,7 @@ private slots:
     void dotDiameter_data();
     void dotDiameter();
     void segmentsOnlyBetweenConsecutiveSeconds();
+    void longSeriesDrawnByOneItem();
     void showIndRevealsOnlyForward();
     void unanimatedSeriesDrawnWhole();
     void showAllInds();
