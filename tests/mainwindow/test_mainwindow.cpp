@@ -555,5 +555,10 @@ void TestMainWindow::secondShowOpensNoDialog()
     QCOMPARE(user.boxes.size(), boxes);
 }
 
-QTEST_MAIN(TestMainWindow)
+int runMainWindowTests(int argc, char **argv)
+{
+    TestMainWindow mainWindow;
+    return QTest::qExec(&mainWindow, argc, argv);
+}
+
 #include "test_mainwindow.moc"

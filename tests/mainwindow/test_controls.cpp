@@ -1,0 +1,494 @@
+#include "dataplot.h"
+#include "orvellemainwindow.h"
+#include "spacialandtemporalmapwidget.h"
+
+#include <QApplication>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QProperty>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+QByteArray recording(const QByteArray &frames)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<orvelle version=\"1.0\">\n"
+           "<geographic_bonduaries><type>2d_carthesian</type>"
+           "<lower_left><x>0</x><y>0</y></lower_left>"
+           "<upper_right><x>100</x><y>50</y></upper_right></geographic_bonduaries>\n"
+           "<frame_set time_units=\"seg\" size=\"0\">\n" +
+           frames + "</frame_set>\n</orvelle>\n";
+}
+
+// Two agents over three frames, the last at time 100 so that the time slider
+// runs from 0 to 100. Between the frames the walker moves off the area and
+// changes every list; the agent "7" has no goals.
+const QByteArray twoAgents = recording(
+    "<f t=\"0\">"
+    "<a n=\"walker\" c=\"50 25\"><el><e n=\"happy\" i=\"0.25\"/><e n=\"fear\" i=\"0.5\"/></el>"
+    "<gl><g d=\"find food\"/><g d=\"rest\"/></gl><bl><b d=\"the lake is north\"/></bl></a>"
+    "<a n=\"7\" c=\"20 10\"><el><e n=\"hope\" i=\"1\"/></el>"
+    "<bl><b d=\"a fox is near\"/><b d=\"the den is south\"/></bl></a></f>\n"
+    "<f t=\"1\">"
+    "<a n=\"walker\" c=\"12.5 -3\"><el><e n=\"surprise\" i=\"0.0000123\"/>"
+    "<e n=\"happy\" i=\"0.333333333\"/></el><gl><g d=\"rest\"/></gl></a>"
+    "<a n=\"7\" c=\"20 10\"><el><e n=\"hope\" i=\"0.9\"/></el></a></f>\n"
+    "<f t=\"100\">"
+    "<a n=\"walker\" c=\"50 25\"><el><e n=\"fear\" i=\"1\"/></el></a>"
+    "<a n=\"7\" c=\"20 10\"><el><e n=\"hope\" i=\"0.8\"/></el></a></f>\n");
+
+// One agent in a frame at time 0 and one at the given time.
+QByteArray endingAt(const QByteArray &lastTime)
+{
+    const QByteArray agent = "<a n=\"walker\" c=\"50 25\"><el><e n=\"happy\" i=\"1\"/></el></a>";
+    return recording("<f t=\"0\">" + agent + "</f>\n<f t=\"" + lastTime + "\">" + agent + "</f>\n");
+}
+
+const QByteArray singleFrameAtZero =
+    recording("<f t=\"0\"><a n=\"walker\" c=\"50 25\"><el><e n=\"happy\" i=\"1\"/></el></a></f>\n");
+
+const QStringList walkerAtStart{"walker", "50 25", "happy 0.25|fear 0.5", "find food|rest",
+                                "the lake is north"};
+const QStringList walkerAtSecondFrame{"walker", "12.5 -3", "surprise 1.23e-05|happy 0.333333",
+                                      "rest", ""};
+const QStringList agentSevenAtStart{"7", "20 10", "hope 1", "", "a fox is near|the den is south"};
+
+// The window as the program builds it, over a recording found as the default
+// file in a fresh working directory.
+class Viewer
+{
+public:
+    explicit Viewer(const QByteArray &map) : previous(QDir::currentPath())
+    {
+        if (!dir.isValid() || !QDir::setCurrent(dir.path()))
+            qFatal("cannot enter a temporary working directory");
+        QFile file(dir.filePath("emotional_map.xml"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(map) != map.size())
+            qFatal("cannot write the recording");
+        file.close();
+        window = std::make_unique<OrvelleMainWindow>();
+        if (window->startFailed)
+            qFatal("the recording did not load");
+    }
+    ~Viewer()
+    {
+        window.reset();
+        QDir::setCurrent(previous);
+    }
+
+    template <class T> T *find(const char *name) const
+    {
+        T *child = window->findChild<T *>(QString::fromLatin1(name));
+        if (!child)
+            qFatal("no widget %s", name);
+        return child;
+    }
+    SpacialAndTemporalMapWidget *map() const
+    {
+        return window->findChild<SpacialAndTemporalMapWidget *>();
+    }
+    QTimer *timer() const { return map()->findChild<QTimer *>("playbackTimer"); }
+    QSlider *slider() const { return find<QSlider>("mapSlider"); }
+    QPushButton *playPause() const { return find<QPushButton>("playPauseButton"); }
+    QString timeText() const { return find<QTextBrowser>("currentTimeTextBrowser")->toPlainText(); }
+
+    // One playback step, as the running timer makes it.
+    void step() const { map()->update(); }
+
+    // A click on the map where an agent stands at these area coordinates.
+    void clickAgentAt(qreal x, qreal y) const
+    {
+        auto *view = map()->findChild<QGraphicsView *>();
+        const QPointF scenePoint(x / 100 * 500, (1 - y / 50) * 281);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->mapFromScene(scenePoint));
+    }
+
+    // The agent panel read top to bottom; list items joined by "|".
+    QStringList panel() const
+    {
+        const auto items = [this](const char *name) {
+            QStringList texts;
+            const QListWidget *list = find<QListWidget>(name);
+            for (int i = 0; i < list->count(); ++i)
+                texts << list->item(i)->text();
+            return texts.join('|');
+        };
+        return {find<QLabel>("nAgentLabel")->text(),
+                find<QTextBrowser>("coordsTextBrowser")->toPlainText(), items("emotionListWidget"),
+                items("goalListWidget"), items("beliefsListWidget")};
+    }
+
+    std::unique_ptr<OrvelleMainWindow> window;
+
+private:
+    QTemporaryDir dir;
+    QString previous;
+};
+
+// The user dragging the slider's handle to a value.
+void drag(QSlider *slider, int value)
+{
+    slider->setSliderDown(true);
+    slider->setValue(value);
+    slider->setSliderDown(false);
+}
+
+// Style icons are built anew on every request, so they are compared by what
+// they show.
+QImage picture(const QIcon &icon)
+{
+    return icon.pixmap(QSize(32, 32)).toImage();
+}
+
+QImage standard(const OrvelleMainWindow &window, QStyle::StandardPixmap which)
+{
+    return picture(window.style()->standardIcon(which));
+}
+
+int itemCount(const DataPlot *plot)
+{
+    return int(plot->findChild<QGraphicsView *>()->scene()->items().size());
+}
+
+QList<DataPlot *> openPlots()
+{
+    QList<DataPlot *> plots;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *plot = qobject_cast<DataPlot *>(widget))
+            plots << plot;
+    return plots;
+}
+
+} // namespace
+
+class TestControls : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void mapViewInWindow_data();
+    void mapViewInWindow();
+    void agentPanelFollowsClicksAndFrames();
+    void tickShowsTimeAndMovesSlider_data();
+    void tickShowsTimeAndMovesSlider();
+    void tickLeavesFocusedSpinBoxAlone();
+    void playSymbolFollowsPlayback();
+    void tickAtZeroOnSingleFrame();
+    void mapViewActsBeforeWindow_data();
+    void mapViewActsBeforeWindow();
+    void sliderMove_data();
+    void sliderMove();
+    void zeroSpanSliderDoesNotSeek();
+    void ticksRevealOpenPlots();
+};
+
+void TestControls::cleanup()
+{
+    qDeleteAll(openPlots());
+}
+
+void TestControls::mapViewInWindow_data()
+{
+    QTest::addColumn<QByteArray>("lastTime");
+    QTest::addColumn<int>("sliderMaximum");
+    QTest::newRow("fraction dropped") << QByteArray("12.9") << 12;
+    QTest::newRow("under a second") << QByteArray("0.75") << 0;
+    QTest::newRow("whole") << QByteArray("100") << 100;
+}
+
+void TestControls::mapViewInWindow()
+{
+    QFETCH(QByteArray, lastTime);
+    QFETCH(int, sliderMaximum);
+
+    Viewer viewer(endingAt(lastTime));
+    SpacialAndTemporalMapWidget *map = viewer.map();
+    QVERIFY(map);
+    auto *mapLayout = viewer.find<QVBoxLayout>("mapLayout");
+    QCOMPARE(mapLayout->count(), 1);
+    QCOMPARE(mapLayout->itemAt(0)->widget(), map);
+    QCOMPARE(map->parentWidget(), viewer.find<QWidget>("mapGroupBox"));
+    QCOMPARE(map->minimumSize(), QSize(500, 281));
+    QVERIFY(!map->isPlaying());
+
+    QCOMPARE(viewer.slider()->minimum(), 0);
+    QCOMPARE(viewer.slider()->maximum(), sliderMaximum);
+    QCOMPARE(viewer.slider()->value(), 0);
+
+    QCOMPARE(picture(viewer.playPause()->icon()), standard(*viewer.window, QStyle::SP_MediaPlay));
+    auto *stop = viewer.find<QPushButton>("stopButton");
+    QCOMPARE(picture(stop->icon()), standard(*viewer.window, QStyle::SP_MediaStop));
+    QCOMPARE(viewer.playPause()->text(), QString());
+    QCOMPARE(stop->text(), QString());
+}
+
+void TestControls::agentPanelFollowsClicksAndFrames()
+{
+    Viewer viewer(twoAgents);
+    viewer.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(viewer.window.get()));
+    // Draws the first frame, so that the agents stand where they are shown.
+    drag(viewer.slider(), 1);
+
+    viewer.clickAgentAt(20, 10);
+    QCOMPARE(viewer.panel(), agentSevenAtStart);
+    // Every list is replaced, the empty goal list included.
+    viewer.clickAgentAt(50, 25);
+    QCOMPARE(viewer.panel(), walkerAtStart);
+
+    // The next frame drawn refreshes the panel with the walker of that frame.
+    drag(viewer.slider(), 50);
+    QCOMPARE(viewer.panel(), walkerAtSecondFrame);
+
+    viewer.playPause()->click();
+    viewer.step();
+    QCOMPARE(viewer.panel(), (QStringList{"walker", "50 25", "fear 1", "", ""}));
+}
+
+void TestControls::tickShowsTimeAndMovesSlider_data()
+{
+    QTest::addColumn<qreal>("time");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("sliderValue");
+    QTest::newRow("whole") << qreal(12) << "12 sec" << 12;
+    QTest::newRow("half") << qreal(12.5) << "12.5 sec" << 12;
+    QTest::newRow("position truncated") << qreal(37.5) << "37.5 sec" << 37;
+    QTest::newRow("under a second") << qreal(0.5) << "0.5 sec" << 0;
+    QTest::newRow("six digits") << qreal(1.0 / 3) << "0.333333 sec" << 0;
+    QTest::newRow("last frame") << qreal(100) << "100 sec" << 100;
+}
+
+void TestControls::tickShowsTimeAndMovesSlider()
+{
+    QFETCH(qreal, time);
+    QFETCH(QString, text);
+    QFETCH(int, sliderValue);
+
+    Viewer viewer(twoAgents);
+    auto *rate = viewer.find<QSpinBox>("frameRateSpinBox");
+    QCOMPARE(rate->value(), 0);
+
+    emit viewer.map()->tick(time);
+
+    QCOMPARE(viewer.timeText(), text);
+    const QTextBlock block =
+        viewer.find<QTextBrowser>("currentTimeTextBrowser")->document()->firstBlock();
+    QCOMPARE(block.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    QCOMPARE(viewer.slider()->value(), sliderValue);
+    // The map view plays two frames a second from the start.
+    QCOMPARE(rate->value(), 2);
+}
+
+void TestControls::tickLeavesFocusedSpinBoxAlone()
+{
+    Viewer viewer(twoAgents);
+    viewer.window->show();
+    viewer.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(viewer.window.get()));
+    auto *rate = viewer.find<QSpinBox>("frameRateSpinBox");
+    rate->setFocus();
+    QVERIFY(rate->hasFocus());
+
+    rate->selectAll();
+    QTest::keyClicks(rate, "300");
+    QCOMPARE(rate->value(), 300);
+    QCOMPARE(viewer.map()->getFrameRate(), 1000.0 / 3);
+
+    emit viewer.map()->tick(1);
+    QCOMPARE(rate->value(), 300);
+
+    viewer.find<QSlider>("zoomHorizontalSlider")->setFocus();
+    QVERIFY(!rate->hasFocus());
+    emit viewer.map()->tick(1);
+    // 1000 / 3 ms, shown whole; writing it back keeps the 3 ms steps.
+    QCOMPARE(rate->value(), 333);
+    QCOMPARE(viewer.map()->getFrameRate(), 1000.0 / 3);
+}
+
+void TestControls::playSymbolFollowsPlayback()
+{
+    Viewer viewer(twoAgents);
+    const QImage play = standard(*viewer.window, QStyle::SP_MediaPlay);
+    const QImage pause = standard(*viewer.window, QStyle::SP_MediaPause);
+    QPushButton *button = viewer.playPause();
+
+    button->click();
+    QCOMPARE(picture(button->icon()), pause);
+    QVERIFY(viewer.map()->isPlaying());
+
+    viewer.step();
+    viewer.step();
+    QCOMPARE(viewer.timeText(), QStringLiteral("1 sec"));
+    QCOMPARE(picture(button->icon()), pause);
+    // The last frame's tick: the map view has stopped by itself.
+    viewer.step();
+    QCOMPARE(viewer.timeText(), QStringLiteral("100 sec"));
+    QVERIFY(!viewer.map()->isPlaying());
+    QCOMPARE(picture(button->icon()), play);
+
+    // Starting again plays from the first frame.
+    button->click();
+    QCOMPARE(picture(button->icon()), pause);
+    QVERIFY(viewer.map()->isPlaying());
+    viewer.step();
+    QCOMPARE(viewer.timeText(), QStringLiteral("0 sec"));
+
+    viewer.find<QPushButton>("stopButton")->click();
+    QVERIFY(!viewer.map()->isPlaying());
+    QCOMPARE(picture(button->icon()), play);
+    // Stopped counts as paused: the next click plays.
+    button->click();
+    QCOMPARE(picture(button->icon()), pause);
+    QVERIFY(viewer.map()->isPlaying());
+}
+
+void TestControls::tickAtZeroOnSingleFrame()
+{
+    Viewer viewer(singleFrameAtZero);
+    QCOMPARE(viewer.slider()->maximum(), 0);
+    viewer.playPause()->click();
+    viewer.step();
+    QCOMPARE(viewer.timeText(), QStringLiteral("0 sec"));
+    QCOMPARE(viewer.slider()->value(), 0);
+    QCOMPARE(picture(viewer.playPause()->icon()), standard(*viewer.window, QStyle::SP_MediaPlay));
+}
+
+void TestControls::mapViewActsBeforeWindow_data()
+{
+    QTest::addColumn<bool>("playingBefore");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("play") << false << "playPauseButton";
+    QTest::newRow("pause") << true << "playPauseButton";
+    QTest::newRow("stop") << true << "stopButton";
+}
+
+// The timer changes state inside the map view's slot; the symbol the button
+// shows at that moment tells whether the window's slot has run yet.
+void TestControls::mapViewActsBeforeWindow()
+{
+    QFETCH(bool, playingBefore);
+    QFETCH(QString, button);
+
+    Viewer viewer(twoAgents);
+    if (playingBefore)
+        viewer.playPause()->click();
+    const QImage shownBefore = picture(viewer.playPause()->icon());
+
+    QImage shownWhenTimerChanged;
+    const QPropertyNotifier notifier = viewer.timer()->bindableActive().addNotifier(
+        [&] { shownWhenTimerChanged = picture(viewer.playPause()->icon()); });
+    viewer.find<QPushButton>(qPrintable(button))->click();
+
+    QCOMPARE(viewer.map()->isPlaying(), !playingBefore);
+    QVERIFY(!shownWhenTimerChanged.isNull());
+    QCOMPARE(shownWhenTimerChanged, shownBefore);
+    QVERIFY(picture(viewer.playPause()->icon()) != shownBefore);
+}
+
+void TestControls::sliderMove_data()
+{
+    QTest::addColumn<bool>("playing");
+    QTest::addColumn<bool>("dragged");
+    // What the panel and the time display show right after the move.
+    QTest::addColumn<QStringList>("panel");
+    QTest::addColumn<QString>("time");
+
+    QTest::newRow("drag while paused") << false << true << walkerAtSecondFrame << "50 sec";
+    QTest::newRow("drag while playing") << true << true << walkerAtStart << "2 sec";
+    QTest::newRow("page step while paused") << false << false << walkerAtStart << "2 sec";
+}
+
+void TestControls::sliderMove()
+{
+    QFETCH(bool, playing);
+    QFETCH(bool, dragged);
+    QFETCH(QStringList, panel);
+    QFETCH(QString, time);
+
+    Viewer viewer(twoAgents);
+    viewer.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(viewer.window.get()));
+    drag(viewer.slider(), 2);
+    QCOMPARE(viewer.timeText(), QStringLiteral("2 sec"));
+    viewer.clickAgentAt(50, 25);
+    QCOMPARE(viewer.panel(), walkerAtStart);
+    if (playing)
+        viewer.playPause()->click();
+
+    if (dragged) {
+        drag(viewer.slider(), 50);
+    } else {
+        viewer.slider()->setPageStep(48);
+        viewer.slider()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        QCOMPARE(viewer.slider()->value(), 50);
+    }
+    QCOMPARE(viewer.panel(), panel);
+    QCOMPARE(viewer.timeText(), time);
+
+    if (playing) {
+        // The next step draws the frame sought, and its tick the time.
+        viewer.step();
+        QCOMPARE(viewer.panel(), walkerAtSecondFrame);
+        QCOMPARE(viewer.timeText(), QStringLiteral("1 sec"));
+    }
+}
+
+// A slider from 0 to 0 cannot be dragged; a position reported anyway must
+// not make a fraction out of nothing.
+void TestControls::zeroSpanSliderDoesNotSeek()
+{
+    Viewer viewer(endingAt("0.75"));
+    QCOMPARE(viewer.slider()->maximum(), 0);
+    viewer.window->sliderModed(0);
+    QCOMPARE(viewer.timeText(), QString());
+    QVERIFY(!viewer.map()->isPlaying());
+}
+
+void TestControls::ticksRevealOpenPlots()
+{
+    Viewer viewer(twoAgents);
+    viewer.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(viewer.window.get()));
+    drag(viewer.slider(), 1);
+    viewer.clickAgentAt(50, 25);
+    auto *plotButton = viewer.find<QPushButton>("emotionsPlotPushButton");
+    for (int i = 0; i < 3; ++i)
+        plotButton->click();
+    const QList<DataPlot *> plots = openPlots();
+    QCOMPARE(plots.size(), 3);
+
+    QPointer<DataPlot> closed = plots.at(1);
+    closed->close();
+    QTRY_VERIFY(closed.isNull());
+    const QList<DataPlot *> open{plots.at(0), plots.at(2)};
+    QList<int> before;
+    for (DataPlot *plot : open)
+        before << itemCount(plot);
+
+    emit viewer.map()->tick(100);
+    for (int i = 0; i < open.size(); ++i)
+        QVERIFY2(itemCount(open.at(i)) > before.at(i), qPrintable(QString::number(i)));
+}
+
+int runControlTests(int argc, char **argv)
+{
+    TestControls controls;
+    return QTest::qExec(&controls, argc, argv);
+}
+
+#include "test_controls.moc"

@@ -1,0 +1,14 @@
+#include <QApplication>
+
+int runMainWindowTests(int argc, char **argv);
+int runControlTests(int argc, char **argv);
+
+// The window's form and start-up, and its controls over a loaded map, in one
+// executable; any failure fails the run.
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    int failed = runMainWindowTests(argc, argv);
+    failed |= runControlTests(argc, argv);
+    return failed;
+}
