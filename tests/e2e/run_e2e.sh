@@ -125,7 +125,11 @@ press() {
 
 # click X Y: a left click at that point of the screen.
 click() {
-    timeout 10 xdotool mousemove --sync "$1" "$2" click 1
+    # Waiting for a move to where the pointer already is would never end.
+    if [ "$(xdotool getmouselocation | cut -d' ' -f1-2)" != "x:$1 y:$2" ]; then
+        timeout 10 xdotool mousemove --sync "$1" "$2" || return 1
+    fi
+    timeout 10 xdotool click 1
 }
 
 # field NAME FILE: the values after NAME on its line of a probe's output.
