@@ -21,21 +21,19 @@
 
 namespace {
 
-// Times come from the file and may be anything; turning one into a slider
-// position or a second must stay defined.
-int truncated(qreal value)
-{
-    if (std::isnan(value))
-        return 0;
-    return int(std::clamp(std::trunc(value), qreal(INT_MIN), qreal(INT_MAX)));
-}
-
 QString number(qreal value)
 {
     return QString::number(value, 'g', 6);
 }
 
 } // namespace
+
+int OrvelleMainWindow::truncated(qreal value)
+{
+    if (std::isnan(value))
+        return 0;
+    return int(std::clamp(std::trunc(value), qreal(INT_MIN), qreal(INT_MAX - 1)));
+}
 
 OrvelleMainWindow::OrvelleMainWindow(QWidget *parent)
     : QWidget(parent), ui(new Ui::OrvelleMainWindow)

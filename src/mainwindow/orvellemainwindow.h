@@ -53,6 +53,10 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // A time from the file turned into a whole number toward zero; it stays
+    // defined for any time (not a number gives 0) and leaves room to add one.
+    static int truncated(qreal value);
+
     enum class AgentPlotKind
     {
         Emotions,

@@ -15,19 +15,9 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 namespace {
-
-// Frame times are arbitrary reals from the file; truncating one to an int
-// must stay defined even for a huge or non-numeric time.
-int wholeSecond(qreal time)
-{
-    if (std::isnan(time))
-        return 0;
-    return int(std::clamp(std::trunc(time), qreal(INT_MIN), qreal(INT_MAX - 1)));
-}
 
 // The agent of that number in the frame; frames need not list every agent
 // nor keep them in the order of their numbers.
@@ -41,16 +31,16 @@ Agent *agentNumbered(const Frame *frame, int number)
     return found == agents.end() ? nullptr : *found;
 }
 
-// The second up to which a new plot is revealed: where playback stands, or
+// The time up to which a new plot is revealed: where playback stands, or
 // the whole recording when playback has run to its end (the cursor is back
 // on a first frame at time 0 while the slider stays at its end, or is past
 // the last frame).
-int revealSecond(const MappingRawData *data, const QSlider *slider)
+qreal revealTime(const MappingRawData *data, const QSlider *slider)
 {
     const Frame *current = data->getCurrentFrame();
     if (!current || (current->getTime() == 0.0 && slider->value() == slider->maximum()))
-        return wholeSecond(data->getLastFrame()->getTime());
-    return wholeSecond(current->getTime());
+        return data->getLastFrame()->getTime();
+    return current->getTime();
 }
 
 // Points collected per name, with the names in the order they were first met
@@ -171,14 +161,14 @@ void OrvelleMainWindow::plotAllEmotions()
             averages.add(name, frame->getTime(), sums[name] / counts[name]);
     }
 
-    const int size = wholeSecond(rawData->getLastFrame()->getTime()) + 1;
+    const int size = truncated(rawData->getLastFrame()->getTime()) + 1;
     for (const QString &name : std::as_const(averages.names))
         plot->addPointSeries(fillSeries(averages.points[name], size), name,
                              mapWidget->getEmotionColor(name), true);
 
     plotWindows.append(plot);
     plot->show();
-    plot->showInd(revealSecond(rawData, ui->mapSlider));
+    plot->showInd(truncated(revealTime(rawData, ui->mapSlider)));
 }
 
 void OrvelleMainWindow::plotAgent(AgentPlotKind kind)
@@ -246,7 +236,7 @@ void OrvelleMainWindow::plotAgent(AgentPlotKind kind)
         }
     }
 
-    const int size = wholeSecond(rawData->getLastFrame()->getTime()) + 1;
+    const int size = truncated(rawData->getLastFrame()->getTime()) + 1;
     for (const QString &name : std::as_const(collected.names)) {
         QList<QPointF *> *dense = fillSeries(collected.points[name], size);
         const QString legend = name + ", n='" + id + "'";
@@ -263,5 +253,5 @@ void OrvelleMainWindow::plotAgent(AgentPlotKind kind)
     } else if (kind == AgentPlotKind::Emotions) {
         plot->addIntensityLabel();
     }
-    plot->showInd(revealSecond(rawData, ui->mapSlider));
+    plot->showInd(truncated(revealTime(rawData, ui->mapSlider)));
 }
