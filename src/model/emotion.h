@@ -11,7 +11,7 @@ class Emotion
 public:
     Emotion(const QString &name, double intensity);
 
-    QString getName() const { return name; }
+    const QString &getName() const { return name; }
     double getIntensity() const { return intensity; }
 
 private:

@@ -141,24 +141,43 @@ void OrvelleMainWindow::plotAllEmotions()
                               rawData->getLastFrame()->getTime(), tr("Intensity"), nullptr);
 
     NamedPoints averages;
+    // A long recording holds millions of emotion entries but only a handful of
+    // names, whose texts the loader shares: an entry is matched to its name by
+    // the address of the text first, and by the text itself only when that
+    // address is new.
+    struct Average
+    {
+        QString name;
+        qreal sum;
+        int count;
+    };
+    QList<Average> frameAverages;
+    QHash<const QChar *, qsizetype> byAddress;
+    QHash<QString, qsizetype> byName;
     for (const Frame *frame : rawData->getFrames()) {
-        QStringList names;
-        QHash<QString, qreal> sums;
-        QHash<QString, int> counts;
+        frameAverages.clear();
+        byAddress.clear();
+        byName.clear();
         for (const Agent *agent : frame->getAgents()) {
             for (const Emotion *emotion : agent->getEmotions()) {
-                const QString name = emotion->getName();
-                if (!sums.contains(name)) {
-                    names.append(name);
-                    sums[name] = 0.0;
-                    counts[name] = 0;
+                const QString &name = emotion->getName();
+                qsizetype index = byAddress.value(name.constData(), -1);
+                if (index < 0) {
+                    index = byName.value(name, -1);
+                    if (index < 0) {
+                        index = frameAverages.size();
+                        byName.insert(name, index);
+                        frameAverages.append({name, 0.0, 0});
+                    }
+                    byAddress.insert(name.constData(), index);
                 }
-                sums[name] += emotion->getIntensity();
-                counts[name] += 1;
+                Average &average = frameAverages[index];
+                average.sum += emotion->getIntensity();
+                ++average.count;
             }
         }
-        for (const QString &name : std::as_const(names))
-            averages.add(name, frame->getTime(), sums[name] / counts[name]);
+        for (const Average &average : std::as_const(frameAverages))
+            averages.add(average.name, frame->getTime(), average.sum / average.count);
     }
 
     const int size = truncated(rawData->getLastFrame()->getTime()) + 1;
