@@ -13,14 +13,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 int main(int argc, char **argv)
 {
     int runs = 0;
+    // Absolute names: a target may change the working directory as it runs.
     for (int i = 1; i < argc; ++i) {
         QFileInfo info(QString::fromLocal8Bit(argv[i]));
         QStringList files;
         if (info.isDir()) {
             for (const QFileInfo &entry : QDir(info.filePath()).entryInfoList(QDir::Files))
-                files << entry.filePath();
+                files << entry.absoluteFilePath();
         } else {
-            files << info.filePath();
+            files << info.absoluteFilePath();
         }
         for (const QString &name : files) {
             QFile file(name);
