@@ -347,7 +347,7 @@ int main(int argc, char **argv)
         return path;
     };
     for (int frames : frameCounts) {
-        benchLoad(recording(frames), frames >= 9000 ? 3 : 5, rows);
+        benchLoad(recording(frames), frames >= 9000 ? 3 : 9, rows);
         printTable(rows);
     }
     for (int agents : {100, 1000, 10000})
