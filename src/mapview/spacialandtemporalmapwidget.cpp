@@ -5,15 +5,14 @@
 #include "emotion.h"
 #include "frame.h"
 #include "mappingrawdata.h"
+#include "viewpicture.h"
 
 #include <QBrush>
-#include <QFileDialog>
 #include <QGraphicsEllipseItem>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QImage>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPen>
 #include <QPixmap>
@@ -178,21 +177,7 @@ void SpacialAndTemporalMapWidget::setZoom(int v)
 
 void SpacialAndTemporalMapWidget::exportToImage()
 {
-    // Taken before the dialog opens: playback goes on while it is shown.
-    QPixmap picture(view->size());
-    picture.fill(Qt::white);
-    QPainter painter(&picture);
-    view->render(&painter);
-    painter.end();
-
-    QWidget *window = view->nativeParentWidget();
-    const QString fileName = QFileDialog::getSaveFileName(
-        window, tr("Export Map"), QStringLiteral("."), tr("PNG Files (*.png);;All Files (*)"));
-    if (fileName.isEmpty())
-        return;
-    if (!picture.toImage().save(fileName))
-        QMessageBox::warning(window, tr("Export Map"),
-                             tr("The picture could not be saved to %1.").arg(fileName));
+    ViewPicture::exportToImage(view, view->nativeParentWidget(), tr("Export Map"));
 }
 
 void SpacialAndTemporalMapWidget::viewSizeChanged() {}

@@ -2,21 +2,18 @@
 
 #include "clickableqgraphicsscene.h"
 #include "plotseriesitem.h"
+#include "viewpicture.h"
 
 #include <QBrush>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QGraphicsEllipseItem>
 #include <QGraphicsLineItem>
 #include <QGraphicsTextItem>
 #include <QGraphicsView>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPen>
-#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -205,21 +202,7 @@ void DataPlot::showInd(int ind)
 
 void DataPlot::exportToImage()
 {
-    // The picture is taken before the dialog, showing the plot as it was
-    // when the export was asked for.
-    QPixmap pixmap(view->size());
-    pixmap.fill(Qt::white);
-    QPainter painter(&pixmap);
-    view->render(&painter);
-    painter.end();
-
-    const QString fileName = QFileDialog::getSaveFileName(
-        this, tr("Export Plot"), QStringLiteral("."), tr("PNG Files (*.png);;All Files (*)"));
-    if (fileName.isEmpty())
-        return;
-    if (!pixmap.toImage().save(fileName))
-        QMessageBox::warning(this, tr("Export Plot"),
-                             tr("The picture could not be saved to ") + fileName + ".");
+    ViewPicture::exportToImage(view, this, tr("Export Plot"));
 }
 
 void DataPlot::showAllInds()
