@@ -11,6 +11,7 @@ cmake --preset release >/dev/null
 cmake --build --preset release --target orvelle e2e_probe
 viewer="$root/build/release/src/orvelle"
 probe="$root/build/release/tests/e2e/e2e_probe"
+source "$root/tests/e2e/xdisplay.sh"
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -28,17 +29,7 @@ die() {
     exit 1
 }
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || die "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-export QT_QPA_PLATFORM=xcb
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+start_display "$work" || die "Xvfb did not start: $(cat "$work/xvfb.log")"
 
 (cd examples && exec timeout 120 "$viewer") >"$work/viewer.log" 2>&1 &
 viewer_pid=$!
@@ -61,14 +52,6 @@ read -r px py <<<"$(field playPauseButton)"
 read -r -a map <<<"$(field map)"
 map[0]=$((map[0] + X))
 map[1]=$((map[1] + Y))
-click() {
-    # Waiting for a move to where the pointer already is would never end.
-    if [ "$(xdotool getmouselocation | cut -d' ' -f1-2)" != "x:$1 y:$2" ]; then
-        timeout 10 xdotool mousemove --sync "$1" "$2" || return 1
-    fi
-    timeout 10 xdotool click 1
-}
-
 # The map before playing, once its picture is drawn, to tell the agents from it.
 for _ in $(seq 50); do
     timeout 30 "$probe" grab "$work/before.png" &&

@@ -86,14 +86,12 @@ void MappingDataBuilder::beginAgent(QString id, QString coordinates)
 {
     if (!framePending)
         return;
-    int number;
+    // The table's key is the id text shared by every frame of this agent.
     auto found = agentNumbers.constFind(id);
-    if (found != agentNumbers.constEnd()) {
-        number = found.value();
-    } else {
-        number = nextAgentNumber++;
-        agentNumbers.insert(id, number);
-    }
+    if (found == agentNumbers.constEnd())
+        found = agentNumbers.insert(id, nextAgentNumber++);
+    const int number = found.value();
+    const QString sharedId = found.key();
     commitAgent();
 
     // Split at every single space, keeping empty pieces; a missing piece is 0.
@@ -109,7 +107,7 @@ void MappingDataBuilder::beginAgent(QString id, QString coordinates)
         const qsizetype secondSpace = rest.indexOf(QLatin1Char(' '));
         y = NumberText::toDouble(secondSpace < 0 ? rest : rest.left(secondSpace));
     }
-    currentAgent = new Agent(number, QPointF(x, y), shared(id));
+    currentAgent = new Agent(number, QPointF(x, y), sharedId);
     agentPending = true;
 }
 

@@ -105,7 +105,6 @@ SpacialAndTemporalMapWidget::SpacialAndTemporalMapWidget(MappingRawData *data, i
             if (!item)
                 continue;
             item->setRect(0, 0, 5, 5);
-            item->setPen(QPen(Qt::transparent));
             item->setBrush(QBrush(Qt::transparent));
             item->setPos(finiteOrZero(agent->getPosition().x()),
                          finiteOrZero(agent->getPosition().y()));
@@ -254,7 +253,6 @@ void SpacialAndTemporalMapWidget::drawAgent(Agent *agent)
         return;
     const QPointF position = scenePosition(agent);
     item->setRect(0, 0, agentSize, agentSize);
-    item->setPen(QPen(Qt::transparent));
     item->setBrush(QBrush(agentColor(agent)));
     if (!item->hasCursor())
         item->setCursor(Qt::PointingHandCursor);
@@ -285,9 +283,7 @@ QColor SpacialAndTemporalMapWidget::agentColor(const Agent *agent) const
     double intensity = 0;
     if (const Emotion *emotion = agent->getDominantEmotion()) {
         intensity = std::isnan(emotion->getIntensity()) ? 0 : emotion->getIntensity();
-        const QColor color = emotionColors.value(emotion->getName());
-        if (color.isValid())
-            base = color;
+        base = getEmotionColor(emotion->getName());
     }
     // A weak emotion is drawn lighter; intensity 1 keeps the base lightness.
     const double weight = 0.7 * intensity + 0.3;
@@ -304,6 +300,8 @@ QGraphicsEllipseItem *SpacialAndTemporalMapWidget::itemFor(int number)
     QGraphicsEllipseItem *&item = agentItems[number];
     if (!item) {
         item = new QGraphicsEllipseItem;
+        // Circles never have a visible outline, placeholders or drawn.
+        item->setPen(QPen(Qt::transparent));
         item->setData(AgentNumberKey, number);
         item->setZValue(CircleZ);
         scene->addItem(item);

@@ -181,20 +181,13 @@ void DataPlot::showInd(int ind)
 {
     if (ind <= shownIndex)
         return;
-    int longest = 0;
-    for (const QList<QPointF *> *points : std::as_const(series))
-        longest = std::max(longest, int(points->size()));
     // Indices past every series draw nothing, so the loop stops at the
     // longest one even when playback reports a far later second.
-    const int last = std::min(ind, longest - 1);
+    const int last = std::min(ind, longestSeries() - 1);
     for (int k = shownIndex + 1; k <= last; ++k) {
         for (int s = 0; s < series.size(); ++s) {
-            if (k >= series[s]->size())
-                continue;
-            if (seriesIsPoints[s])
-                drawPoint(k, seriesColors[s], series[s]);
-            else
-                drawSegment(k, seriesColors[s], series[s]);
+            if (k < series[s]->size())
+                draw(k, seriesColors[s], series[s], seriesIsPoints[s]);
         }
     }
     shownIndex = ind;
@@ -207,10 +200,7 @@ void DataPlot::exportToImage()
 
 void DataPlot::showAllInds()
 {
-    int longest = -1;
-    for (const QList<QPointF *> *points : std::as_const(series))
-        longest = std::max(longest, int(points->size()));
-    showInd(longest - 1);
+    showInd(longestSeries() - 1);
 }
 
 void DataPlot::zoomIn()
@@ -260,12 +250,8 @@ void DataPlot::addSeries(QList<QPointF *> *points, const QString &name, const QC
         seriesIsPoints.append(isPoints);
         lastIndex = std::min(lastIndex, shownIndex);
     }
-    for (int i = firstIndex; i <= lastIndex; ++i) {
-        if (isPoints)
-            drawPoint(i, chosen, points);
-        else
-            drawSegment(i, chosen, points);
-    }
+    for (int i = firstIndex; i <= lastIndex; ++i)
+        draw(i, chosen, points, isPoints);
 
     addTextAt(scene, name, initialWidth + 40, initialHeight / 2 - 40 + legendOffset);
     if (isPoints) {
@@ -277,6 +263,22 @@ void DataPlot::addSeries(QList<QPointF *> *points, const QString &name, const QC
                        QPen(QBrush(chosen), 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     }
     legendOffset += 15;
+}
+
+int DataPlot::longestSeries() const
+{
+    int longest = 0;
+    for (const QList<QPointF *> *points : std::as_const(series))
+        longest = std::max(longest, int(points->size()));
+    return longest;
+}
+
+void DataPlot::draw(int index, const QColor &color, const QList<QPointF *> *points, bool isPoints)
+{
+    if (isPoints)
+        drawPoint(index, color, points);
+    else
+        drawSegment(index, color, points);
 }
 
 void DataPlot::drawPoint(int index, const QColor &color, const QList<QPointF *> *points)

@@ -48,6 +48,9 @@ protected:
 private:
     void addSeries(QList<QPointF *> *points, const QString &name, const QColor &color,
                    bool animated, bool isPoints);
+    // Points in the longest animated series; 0 when there is none.
+    int longestSeries() const;
+    void draw(int index, const QColor &color, const QList<QPointF *> *points, bool isPoints);
     void drawPoint(int index, const QColor &color, const QList<QPointF *> *points);
     void drawSegment(int index, const QColor &color, const QList<QPointF *> *points);
     QPointF scenePosition(const QPointF &point, const QList<QPointF *> *points) const;

@@ -12,6 +12,7 @@ orvelle=$(realpath "$1")
 closer=$(realpath "$2")
 probe=$(realpath "$3")
 examples=$(realpath "$4")
+source "$(dirname "$(realpath "$0")")/xdisplay.sh"
 
 if ! command -v Xvfb >/dev/null; then
     echo "SKIP: Xvfb is not installed (Debian package xvfb)"
@@ -36,25 +37,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A free display number is chosen by the server itself and written to the fd.
-# Without -noreset the server resets whenever its last client leaves, and a
-# viewer started in that moment cannot connect.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-if ! [ -s "$work/display" ]; then
+if ! start_display "$work"; then
     echo "FAIL: Xvfb did not start"
     cat "$work/xvfb.log"
     exit 1
 fi
-export DISPLAY=":$(head -n1 "$work/display")"
-export QT_QPA_PLATFORM=xcb
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset WAYLAND_DISPLAY QT_LOGGING_RULES
 
 # In a sanitizer build a report must not pass for the viewer's own status 1.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}exitcode=86"
@@ -121,15 +108,6 @@ end_viewer() {
 # Without a window manager nobody gives the keyboard focus: take it first.
 press() {
     xdotool windowfocus --sync "$1" key "$2"
-}
-
-# click X Y: a left click at that point of the screen.
-click() {
-    # Waiting for a move to where the pointer already is would never end.
-    if [ "$(xdotool getmouselocation | cut -d' ' -f1-2)" != "x:$1 y:$2" ]; then
-        timeout 10 xdotool mousemove --sync "$1" "$2" || return 1
-    fi
-    timeout 10 xdotool click 1
 }
 
 # field NAME FILE: the values after NAME on its line of a probe's output.
