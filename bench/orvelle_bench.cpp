@@ -35,18 +35,6 @@
 
 namespace {
 
-class SilentXMLHandler : public XMLHandler
-{
-public:
-    using XMLHandler::XMLHandler;
-
-protected:
-    void showMessage(const QString &text) override
-    {
-        std::fprintf(stderr, "reader stopped: %s\n", qPrintable(text));
-    }
-};
-
 // Resident set size figures of this process, in kB, from the kernel.
 qint64 statusKb(const char *field)
 {
@@ -81,9 +69,10 @@ int childLoad(const QString &path)
     std::unique_ptr<MappingRawData> model;
     QString errors;
     {
-        SilentXMLHandler reader(path, nullptr);
+        XMLHandler reader(path);
         MappingDataBuilder builder;
-        reader.parse(&builder);
+        if (!reader.parse(&builder) && reader.hasProblem())
+            std::fprintf(stderr, "reader stopped: %s\n", qPrintable(reader.getProblem().text));
         model.reset(builder.getMappingRawData());
         errors = builder.getErrors();
     }
@@ -301,10 +290,8 @@ void benchPlots(const QString &path, int frames, QList<Row> &rows)
         showAll << timer.nsecsElapsed() / 1e6;
         closePlots();
     }
-    rows << Row{"plotEmotions()", QString::number(median(emotions), 'f', 1) + " ms",
-                frameNote};
-    rows << Row{"plotAllEmotions()", QString::number(median(average), 'f', 1) + " ms",
-                frameNote};
+    rows << Row{"plotEmotions()", QString::number(median(emotions), 'f', 1) + " ms", frameNote};
+    rows << Row{"plotAllEmotions()", QString::number(median(average), 'f', 1) + " ms", frameNote};
     rows << Row{"showAllInds() on both windows", QString::number(median(showAll), 'f', 1) + " ms",
                 ""};
 

@@ -4,7 +4,6 @@
 #include "numbertext.h"
 
 #include <QCoreApplication>
-#include <QMessageBox>
 #include <QStringList>
 #include <QXmlStreamReader>
 
@@ -52,14 +51,35 @@ QString readText(QXmlStreamReader &xml)
 
 } // namespace
 
-XMLHandler::XMLHandler(const QString &fileName, QWidget *parent)
-    : file(fileName), parentWidget(parent)
+XMLHandler::XMLHandler(const QString &fileName) : file(fileName) {}
+
+bool XMLHandler::hasProblem() const
 {
+    return problemFound;
+}
+
+const LoadProblem &XMLHandler::getProblem() const
+{
+    return problem;
+}
+
+bool XMLHandler::wasCancelled() const
+{
+    return cancelled;
+}
+
+void XMLHandler::setProgressCallback(ProgressCallback callback)
+{
+    progress = std::move(callback);
 }
 
 bool XMLHandler::parse(AbstractMappingDataBuilder *builder)
 {
     this->builder = builder;
+    problemFound = false;
+    problem = LoadProblem();
+    cancelled = false;
+    lastReported = -1;
 
     Area area;
     bool hasArea = false;
@@ -68,14 +88,14 @@ bool XMLHandler::parse(AbstractMappingDataBuilder *builder)
         return false;
 
     if (!hasArea) {
-        showMessage(QStringLiteral("The element geographic_bonduaries does not exist. The parsing "
-                                   "of the file will be aborted."));
+        stop(QStringLiteral("The element geographic_bonduaries does not exist. The parsing "
+                            "of the file will be aborted."));
         return false;
     }
     parseGeographicBoundaries(area);
 
     if (!hasFrameSet) {
-        showMessage(QStringLiteral(
+        stop(QStringLiteral(
             "The element frame_set does not exist. The parsing of the file will be aborted."));
         return false;
     }
@@ -86,25 +106,46 @@ bool XMLHandler::parse(AbstractMappingDataBuilder *builder)
     if (xml.readNextStartElement()) {
         while (xml.readNextStartElement()) {
             if (isNamed(xml, "frame_set")) {
-                parseFrameSet(xml);
+                if (!parseFrameSet(xml)) {
+                    file.close();
+                    return false;
+                }
                 break;
             }
             xml.skipCurrentElement();
         }
     }
     file.close();
+    reportProgress(file.size(), 1);
     return true;
 }
 
-void XMLHandler::showMessage(const QString &text)
+void XMLHandler::stop(const QString &text, qint64 line, qint64 column)
 {
-    QMessageBox::information(parentWidget, translated("Orvelle"), text, QMessageBox::Ok);
+    problemFound = true;
+    problem = LoadProblem{text, line, column};
+}
+
+bool XMLHandler::reportProgress(qint64 position, int pass)
+{
+    if (!progress)
+        return true;
+    // The file is read twice: the check is the first half of the work.
+    const qint64 total = file.size();
+    const qint64 done = (pass == 0 ? position : total + position) / 2;
+    // Reported about every 64 kB, so that callers may do a little work each time.
+    if (done < total && lastReported >= 0 && done - lastReported < 65536)
+        return true;
+    lastReported = done;
+    if (!progress(done, total))
+        cancelled = true;
+    return !cancelled;
 }
 
 bool XMLHandler::checkStructure(Area &area, bool &hasArea, bool &hasFrameSet)
 {
     if (!file.open(QIODevice::ReadOnly)) {
-        showMessage(parseErrorText(0, 0, file.errorString()));
+        stop(parseErrorText(0, 0, file.errorString()));
         return false;
     }
 
@@ -130,6 +171,10 @@ bool XMLHandler::checkStructure(Area &area, bool &hasArea, bool &hasFrameSet)
             }
         } else if (token == QXmlStreamReader::EndElement) {
             --depth;
+            if (!reportProgress(file.pos(), 0)) {
+                file.close();
+                return false;
+            }
         }
     }
     const bool failed = xml.hasError();
@@ -139,15 +184,15 @@ bool XMLHandler::checkStructure(Area &area, bool &hasArea, bool &hasFrameSet)
     file.close();
 
     if (failed) {
-        showMessage(parseErrorText(line, column, message));
+        stop(parseErrorText(line, column, message), line, column);
         return false;
     }
     if (rootName != QLatin1String("orvelle")) {
-        showMessage(translated("The file is not a Orvelle file."));
+        stop(translated("The file is not a Orvelle file."));
         return false;
     }
     if (hasVersion && version != QLatin1String("1.0")) {
-        showMessage(translated("The file is not a Orvelle version 1.0 file."));
+        stop(translated("The file is not a Orvelle version 1.0 file."));
         return false;
     }
     return true;
@@ -218,7 +263,7 @@ void XMLHandler::parseGeographicBoundaries(const Area &area)
         builder->setAgentColor(entry.first, entry.second);
 }
 
-void XMLHandler::parseFrameSet(QXmlStreamReader &xml)
+bool XMLHandler::parseFrameSet(QXmlStreamReader &xml)
 {
     const QXmlStreamAttributes attributes = xml.attributes();
     builder->beginFrameSet(attributes.value(QLatin1String("time_units")).toString());
@@ -236,7 +281,10 @@ void XMLHandler::parseFrameSet(QXmlStreamReader &xml)
             else
                 xml.skipCurrentElement();
         }
+        if (!reportProgress(file.pos(), 1))
+            return false;
     }
+    return true;
 }
 
 void XMLHandler::parseAgent(QXmlStreamReader &xml)

@@ -1,6 +1,8 @@
 #ifndef XMLHANDLER_H
 #define XMLHANDLER_H
 
+#include "loadproblem.h"
+
 #include <QColor>
 #include <QFile>
 #include <QList>
@@ -8,13 +10,15 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
+
 class AbstractMappingDataBuilder;
-class QWidget;
 class QXmlStreamReader;
 
 // Reads one emotion-map file and hands its content to a builder in document
-// order. Structural problems stop the reading with an information box;
-// content problems are left to the builder.
+// order. Structural problems stop the reading and are kept as a LoadProblem
+// for the caller to show; content problems are left to the builder. The
+// reader knows nothing of widgets, so it can run on any thread.
 //
 // The file is streamed twice and never held whole: the first pass checks
 // that it is well-formed and has the expected root, version and main
@@ -23,16 +27,23 @@ class QXmlStreamReader;
 class XMLHandler : public QObject
 {
 public:
-    XMLHandler(const QString &fileName, QWidget *parent);
+    // Told the bytes read so far and the file's size; returning false
+    // cancels the read.
+    using ProgressCallback = std::function<bool(qint64 bytesRead, qint64 totalBytes)>;
 
-    // False when reading stopped at a structural problem, after its box was
-    // closed; true when the whole file was read.
+    explicit XMLHandler(const QString &fileName);
+
+    // False when reading stopped at a structural problem (see getProblem())
+    // or was cancelled; true when the whole file was read.
     bool parse(AbstractMappingDataBuilder *builder);
 
-protected:
-    // Shows an information box titled "Orvelle" with one OK button. Every box
-    // of the reader goes through here.
-    virtual void showMessage(const QString &text);
+    bool hasProblem() const;
+    // The structural problem that stopped the last parse().
+    const LoadProblem &getProblem() const;
+    bool wasCancelled() const;
+
+    // Called now and then while reading, from the reading thread.
+    void setProgressCallback(ProgressCallback callback);
 
 private:
     struct Area
@@ -49,14 +60,22 @@ private:
     bool checkStructure(Area &area, bool &hasArea, bool &hasFrameSet);
     static void readArea(QXmlStreamReader &xml, Area &area);
     static void readCorner(QXmlStreamReader &xml, double &x, double &y);
+    void stop(const QString &text, qint64 line = 0, qint64 column = 0);
+    // Reports progress through a pass over the file that covers the given
+    // share of the whole read; false when the caller cancelled.
+    bool reportProgress(qint64 position, int pass);
     void parseGeographicBoundaries(const Area &area);
-    void parseFrameSet(QXmlStreamReader &xml);
+    bool parseFrameSet(QXmlStreamReader &xml);
     void parseAgent(QXmlStreamReader &xml);
     static QString readDescription(QXmlStreamReader &xml);
 
     QFile file;
-    QWidget *parentWidget;
     AbstractMappingDataBuilder *builder = nullptr;
+    bool problemFound = false;
+    LoadProblem problem;
+    bool cancelled = false;
+    ProgressCallback progress;
+    qint64 lastReported = -1;
 };
 
 #endif

@@ -172,10 +172,9 @@ void OrvelleMainWindow::loadEmotionMap(QString mapFile)
     // Only the model and the error text outlive the load; the reader and the
     // builder go when this returns.
     MappingDataBuilder builder;
-    XMLHandler reader(mapFile, this);
-    // The reader has already told the user why it stopped, if it did; the
-    // builder's state says all that matters here.
-    reader.parse(&builder);
+    XMLHandler reader(mapFile);
+    if (!reader.parse(&builder) && reader.hasProblem())
+        QMessageBox::information(this, tr("Orvelle"), reader.getProblem().text, QMessageBox::Ok);
 
     rawData = builder.getMappingRawData();
     const QString errors = builder.getErrors();

@@ -14,21 +14,6 @@
 #include <cstdlib>
 #include <memory>
 
-namespace {
-
-// Receives the reader's boxes instead of showing them.
-class SilentXMLHandler : public XMLHandler
-{
-public:
-    using XMLHandler::XMLHandler;
-    QString lastMessage;
-
-protected:
-    void showMessage(const QString &text) override { lastMessage = text; }
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static QTemporaryDir dir;
@@ -40,13 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         file.write(reinterpret_cast<const char *>(data), qint64(size));
     }
 
-    SilentXMLHandler handler(path, nullptr);
+    XMLHandler handler(path);
     MappingDataBuilder builder;
     const bool complete = handler.parse(&builder);
     std::unique_ptr<MappingRawData> model(builder.getMappingRawData());
 
-    // A stopped read always says why; a complete one never shows a box.
-    if (complete != handler.lastMessage.isEmpty())
+    // A stopped read always says why; a complete one has no problem.
+    if (complete == handler.hasProblem() || (!complete && handler.getProblem().text.isEmpty()))
         abort();
     if (complete && !model)
         abort();

@@ -8,36 +8,27 @@
 #include "mappingrawdata.h"
 #include "xmlhandler.h"
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMessageBox>
-#include <QPointer>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
-#include <QWidget>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
 
-// Takes the boxes' texts instead of showing them.
-class CapturingXMLHandler : public XMLHandler
+// The text of the problem that stopped the reader, as a list: empty when the
+// whole file was read.
+QStringList messages(const XMLHandler &handler)
 {
-public:
-    using XMLHandler::XMLHandler;
-
-    QStringList messages;
-
-protected:
-    void showMessage(const QString &text) override { messages << text; }
-};
+    return handler.hasProblem() ? QStringList{handler.getProblem().text} : QStringList();
+}
 
 QByteArray document(const QByteArray &inside)
 {
@@ -113,7 +104,8 @@ private slots:
     void builderCalls();
     void structuralStops_data();
     void structuralStops();
-    void realMessageBox();
+    void problemKeepsItsPlace();
+    void progressAndCancel();
     void hostileInput_data();
     void hostileInput();
     void missingFileNamesTheReason();
@@ -307,10 +299,10 @@ void TestXMLHandler::builderCalls()
 {
     QFETCH(QByteArray, content);
     QFETCH(QStringList, calls);
-    CapturingXMLHandler handler(write(content), nullptr);
+    XMLHandler handler(write(content));
     RecordingBuilder builder;
     QVERIFY(handler.parse(&builder));
-    QCOMPARE(handler.messages, QStringList());
+    QCOMPARE(messages(handler), QStringList());
     QCOMPARE(builder.calls, calls);
 }
 
@@ -364,16 +356,16 @@ void TestXMLHandler::structuralStops()
 
     // Nothing reaches a builder before the checks, except the area when only
     // the frame set is missing.
-    CapturingXMLHandler recordingHandler(path, nullptr);
+    XMLHandler recordingHandler(path);
     RecordingBuilder recorder;
     QVERIFY(!recordingHandler.parse(&recorder));
-    QCOMPARE(recordingHandler.messages, QStringList{message});
+    QCOMPARE(messages(recordingHandler), QStringList{message});
     QCOMPARE(recorder.calls, areaRead ? plainAreaCalls : QStringList());
 
-    CapturingXMLHandler handler(path, nullptr);
+    XMLHandler handler(path);
     MappingDataBuilder builder;
     QVERIFY(!handler.parse(&builder));
-    QCOMPARE(handler.messages, QStringList{message});
+    QCOMPARE(messages(handler), QStringList{message});
     std::unique_ptr<MappingRawData> model(builder.getMappingRawData());
     QCOMPARE(bool(model), areaRead);
     if (model) {
@@ -382,37 +374,58 @@ void TestXMLHandler::structuralStops()
     }
 }
 
-void TestXMLHandler::realMessageBox()
+void TestXMLHandler::problemKeepsItsPlace()
 {
-    QWidget window;
-    XMLHandler handler(write("<orvelle version=\"2.0\"/>"), &window);
-    QString title;
-    QString text;
-    QWidget *parent = nullptr;
-    int buttons = 0;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QTimer answer;
-    connect(&answer, &QTimer::timeout, this, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        answer.stop();
-        title = box->windowTitle();
-        text = box->text();
-        parent = box->parentWidget();
-        buttons = box->buttons().size();
-        icon = box->icon();
-        box->button(QMessageBox::Ok)->click();
-    });
-    answer.start(10);
+    const QByteArray content = "<?xml version=\"1.0\"?>\n<orvelle version=\"1.0\">\n  <a></b>\n";
+    XMLHandler handler(write(content));
     RecordingBuilder builder;
     QVERIFY(!handler.parse(&builder));
-    QCOMPARE(title, QStringLiteral("Orvelle"));
-    QCOMPARE(text, QStringLiteral("The file is not a Orvelle version 1.0 file."));
-    QCOMPARE(parent, &window);
-    QCOMPARE(buttons, 1);
-    QCOMPARE(icon, QMessageBox::Information);
+    QVERIFY(handler.hasProblem());
+    QVERIFY(!handler.wasCancelled());
+    QCOMPARE(handler.getProblem().text, parseError(content));
+    QCOMPARE(handler.getProblem().line, 3);
+    QVERIFY(handler.getProblem().column > 0);
     QVERIFY(builder.calls.isEmpty());
+
+    // A later good read forgets the old problem.
+    XMLHandler good(write(agents("<a n=\"x\" c=\"1 1\"/>")));
+    QVERIFY(good.parse(&builder));
+    QVERIFY(!good.hasProblem());
+}
+
+void TestXMLHandler::progressAndCancel()
+{
+    QByteArray frames;
+    for (int i = 0; i < 4000; ++i)
+        frames += "<f t=\"" + QByteArray::number(i) + "\"><a n=\"x\" c=\"1 1\"/></f>";
+    const QString path = write(document(plainArea + frameSet(frames)));
+
+    XMLHandler handler(path);
+    QList<qint64> seen;
+    qint64 size = -1;
+    handler.setProgressCallback([&](qint64 done, qint64 total) {
+        seen << done;
+        size = total;
+        return true;
+    });
+    RecordingBuilder builder;
+    QVERIFY(handler.parse(&builder));
+    QCOMPARE(size, QFileInfo(path).size());
+    QVERIFY(seen.size() > 2);
+    QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+    QCOMPARE(seen.last(), size);
+
+    // Cancelling stops the read: no problem, and the rest never reaches the builder.
+    XMLHandler cancelled(path);
+    int calls = 0;
+    cancelled.setProgressCallback([&](qint64, qint64) { return ++calls < 3; });
+    MappingDataBuilder partial;
+    QVERIFY(!cancelled.parse(&partial));
+    QVERIFY(cancelled.wasCancelled());
+    QVERIFY(!cancelled.hasProblem());
+    QCOMPARE(calls, 3);
+    std::unique_ptr<MappingRawData> model(partial.getMappingRawData());
+    QVERIFY(!model || model->getFrames().size() < 4000);
 }
 
 void TestXMLHandler::hostileInput_data()
@@ -452,7 +465,7 @@ void TestXMLHandler::hostileInput()
 {
     QFETCH(QByteArray, content);
     QFETCH(bool, loads);
-    CapturingXMLHandler handler(write(content), nullptr);
+    XMLHandler handler(write(content));
     MappingDataBuilder builder;
     QElapsedTimer clock;
     clock.start();
@@ -462,12 +475,12 @@ void TestXMLHandler::hostileInput()
 
     QCOMPARE(result, loads);
     if (loads) {
-        QCOMPARE(handler.messages, QStringList());
+        QCOMPARE(messages(handler), QStringList());
         QVERIFY(model);
         QCOMPARE(model->getUpperRight(), QPointF(10, 20));
     } else {
-        QCOMPARE(handler.messages.size(), 1);
-        QCOMPARE(handler.messages.at(0), parseError(content));
+        QCOMPARE(messages(handler).size(), 1);
+        QCOMPARE(messages(handler).at(0), parseError(content));
         QVERIFY(!model);
     }
 }
@@ -481,10 +494,10 @@ void TestXMLHandler::missingFileNamesTheReason()
         QFile probe(path);
         QVERIFY(!probe.open(QIODevice::ReadOnly));
         QVERIFY(!probe.errorString().isEmpty());
-        CapturingXMLHandler handler(path, nullptr);
+        XMLHandler handler(path);
         RecordingBuilder builder;
         QVERIFY(!handler.parse(&builder));
-        QCOMPARE(handler.messages,
+        QCOMPARE(messages(handler),
                  QStringList{QStringLiteral("Parse error at line 0, column 0:\n") +
                              probe.errorString()});
         QVERIFY(builder.calls.isEmpty());
@@ -501,10 +514,10 @@ void TestXMLHandler::formatExampleLoadsCleanly()
     QVERIFY(documentation.open(QIODevice::ReadOnly));
     QVERIFY(documentation.readAll().contains(source.readAll()));
 
-    CapturingXMLHandler handler(fixture, nullptr);
+    XMLHandler handler(fixture);
     MappingDataBuilder builder;
     QVERIFY(handler.parse(&builder));
-    QCOMPARE(handler.messages, QStringList());
+    QCOMPARE(messages(handler), QStringList());
     QCOMPARE(builder.getErrors(), QString());
     std::unique_ptr<MappingRawData> model(builder.getMappingRawData());
     QCOMPARE(model->getFrames().size(), 2);
@@ -521,12 +534,12 @@ void TestXMLHandler::exampleRecordingLoads()
     // The recording names its picture relative to its own folder.
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(QStringLiteral(ORVELLE_SOURCE_DIR "/examples")));
-    CapturingXMLHandler handler(QStringLiteral("emotional_map.xml"), nullptr);
+    XMLHandler handler(QStringLiteral("emotional_map.xml"));
     MappingDataBuilder builder;
     const bool result = handler.parse(&builder);
     QDir::setCurrent(previous);
     QVERIFY(result);
-    QCOMPARE(handler.messages, QStringList());
+    QCOMPARE(messages(handler), QStringList());
     QCOMPARE(builder.getErrors(), QString());
     std::unique_ptr<MappingRawData> model(builder.getMappingRawData());
 
