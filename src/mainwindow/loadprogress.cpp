@@ -13,6 +13,7 @@ LoadProgress::LoadProgress(RecordingLoader *loader, QWidget *window)
     : QObject(window), loader(loader), window(window), delay(new QTimer(this))
 {
     delay->setSingleShot(true);
+    delay->setTimerType(Qt::PreciseTimer);
     delay->setInterval(delayMs);
     connect(delay, &QTimer::timeout, this, &LoadProgress::show);
     connect(loader, &RecordingLoader::progressChanged, this, [this](int percent) {
@@ -37,6 +38,7 @@ void LoadProgress::start(const QString &fileName)
     dialog->hide();
     // Cancel, Escape and closing the dialog all end here.
     connect(dialog, &QProgressDialog::canceled, loader, &RecordingLoader::cancel);
+    connect(dialog, &QDialog::rejected, loader, &RecordingLoader::cancel);
     delay->start();
 }
 
