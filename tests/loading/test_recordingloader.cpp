@@ -1,8 +1,8 @@
+#include "gridrecording.h"
 #include "liveheap.h"
 #include "loadingtests.h"
 #include "mappingrawdata.h"
 #include "recordingloader.h"
-#include "recordingtext.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,7 +18,7 @@ namespace {
 // optimised build, so that it can be caught while it runs.
 const QByteArray &largeRecording()
 {
-    static const QByteArray text = recordingText(500, 100);
+    static const QByteArray text = gridRecording(500, 100);
     return text;
 }
 
@@ -70,7 +70,7 @@ QString TestRecordingLoader::write(const QString &name, const QByteArray &conten
 
 void TestRecordingLoader::loadsOffThisThreadWithProgress()
 {
-    const QString path = write("progress.xml", recordingText(300, 20));
+    const QString path = write("progress.xml", gridRecording(300, 20));
     RecordingLoader loader;
     QSignalSpy progress(&loader, &RecordingLoader::progressChanged);
     QVERIFY(loader.load(path));
@@ -103,7 +103,7 @@ void TestRecordingLoader::outcomes_data()
     QTest::addColumn<QString>("problem");
     QTest::addColumn<int>("line");
 
-    const QByteArray clean = recordingText(2, 1);
+    const QByteArray clean = gridRecording(2, 1);
     QTest::newRow("clean") << clean << 2 << QString() << QString() << 0;
     QByteArray outOfBounds = clean;
     outOfBounds.replace("i=\"0.75\"", "i=\"1.5\"");
@@ -180,7 +180,7 @@ void TestRecordingLoader::cancelStopsSoonAndFreesWhatWasBuilt()
 void TestRecordingLoader::secondLoadIsRefusedWhileOneRuns()
 {
     const QString first = write("large.xml", largeRecording());
-    const QString second = write("second.xml", recordingText(2, 1));
+    const QString second = write("second.xml", gridRecording(2, 1));
     RecordingLoader loader;
     QSignalSpy finished(&loader, &RecordingLoader::finished);
     QVERIFY(loader.load(first));
@@ -248,7 +248,7 @@ void TestRecordingLoader::backgroundLookup()
     const QString path = root.filePath("recordings/map.xml");
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(recordingText(1, 1, written.toUtf8()));
+    file.write(gridRecording(1, 1, written.toUtf8()));
     file.close();
     for (const QString &place : pictures) {
         const QString picture =

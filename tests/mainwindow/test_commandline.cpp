@@ -1,4 +1,4 @@
-#include "recordingtext.h"
+#include "gridrecording.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -51,7 +51,7 @@ void TestCommandLine::statuses()
     for (const char *name : {"recordings/clean.xml", "emotional_map.xml"}) {
         QFile file(folder.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(recordingText(3, 2));
+        file.write(gridRecording(3, 2));
     }
 
     QProcess program;

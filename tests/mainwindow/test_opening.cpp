@@ -1,10 +1,10 @@
 #include "dataplot.h"
+#include "gridrecording.h"
 #include "liveheap.h"
 #include "modalanswerer.h"
 #include "orvelleactions.h"
 #include "orvellemainwindow.h"
 #include "recentfiles.h"
-#include "recordingtext.h"
 #include "spacialandtemporalmapwidget.h"
 
 #include <QAction>
@@ -145,8 +145,8 @@ void TestOpening::menuBarKeepsTheForm()
 void TestOpening::replacementStartsAfresh()
 {
     Folder folder;
-    folder.write("emotional_map.xml", recordingText(20, 3));
-    const QString second = folder.write("second.xml", recordingText(8, 2));
+    folder.write("emotional_map.xml", gridRecording(20, 3));
+    const QString second = folder.write("second.xml", gridRecording(8, 2));
     ModalAnswerer user;
     OrvelleMainWindow window;
     window.show();
@@ -206,8 +206,8 @@ void TestOpening::replacementStartsAfresh()
 void TestOpening::replacementGivesMemoryBack()
 {
     Folder folder;
-    const QString small = folder.write("emotional_map.xml", recordingText(10, 2));
-    const QString large = folder.write("large.xml", recordingText(300, 50));
+    const QString small = folder.write("emotional_map.xml", gridRecording(10, 2));
+    const QString large = folder.write("large.xml", gridRecording(300, 50));
     ModalAnswerer user;
     OrvelleMainWindow window;
     window.show();
@@ -245,7 +245,7 @@ void TestOpening::failedLoadKeepsTheShownRecording_data()
     QTest::addColumn<QString>("boxTitle");
     QTest::addColumn<QString>("boxText");
 
-    QByteArray outOfBounds = recordingText(200, 20);
+    QByteArray outOfBounds = gridRecording(200, 20);
     outOfBounds.replace("i=\"0.75\"/></el></a></f>\n</frame_set>",
                         "i=\"1.5\"/></el></a></f>\n</frame_set>");
     const int at = outOfBounds.lastIndexOf("i=\"0.75\"");
@@ -256,7 +256,7 @@ void TestOpening::failedLoadKeepsTheShownRecording_data()
     QTest::newRow("structural problem")
         << "foreign.xml" << QByteArray("<recording version=\"1.0\"/>") << "Orvelle"
         << "The file is not a Orvelle file.";
-    QByteArray noFrames = recordingText(1, 1);
+    QByteArray noFrames = gridRecording(1, 1);
     noFrames = noFrames.left(noFrames.indexOf("<f ")) + "</frame_set></orvelle>";
     QTest::newRow("no frames") << "empty.xml" << noFrames << "Orvelle" << noFramesText;
     QTest::newRow("missing file") << "missing.xml" << QByteArray() << "Orvelle"
@@ -273,7 +273,7 @@ void TestOpening::failedLoadKeepsTheShownRecording()
     QFETCH(QString, boxText);
 
     Folder folder;
-    folder.write("emotional_map.xml", recordingText(20, 3));
+    folder.write("emotional_map.xml", gridRecording(20, 3));
     const QString path = content.isNull() ? folder.path(name) : folder.write(name, content);
     ModalAnswerer user;
     OrvelleMainWindow window;
@@ -305,7 +305,7 @@ void TestOpening::failedLoadKeepsTheShownRecording()
 void TestOpening::reloadReadsTheFileAgain()
 {
     Folder folder;
-    const QString path = folder.write("run.xml", recordingText(5, 2));
+    const QString path = folder.write("run.xml", gridRecording(5, 2));
     ModalAnswerer user;
     OrvelleMainWindow window(path);
     window.show();
@@ -315,7 +315,7 @@ void TestOpening::reloadReadsTheFileAgain()
     QVERIFY(reload->isEnabled());
 
     // The simulation wrote a longer run.
-    folder.write("run.xml", recordingText(12, 2));
+    folder.write("run.xml", gridRecording(12, 2));
     reload->trigger();
     QVERIFY(!reload->isEnabled());
     QVERIFY(waitForLoad(window));
@@ -335,8 +335,8 @@ void TestOpening::reloadReadsTheFileAgain()
 void TestOpening::progressAppearsAfterHalfASecondAndCancels()
 {
     Folder folder;
-    folder.write("emotional_map.xml", recordingText(10, 2));
-    const QString large = folder.write("large.xml", recordingText(1500, 100));
+    folder.write("emotional_map.xml", gridRecording(10, 2));
+    const QString large = folder.write("large.xml", gridRecording(1500, 100));
     ModalAnswerer user;
     OrvelleMainWindow window;
     window.show();
@@ -377,7 +377,7 @@ void TestOpening::progressAppearsAfterHalfASecondAndCancels()
 void TestOpening::cancelAtStartUpIsACancelledStart()
 {
     Folder folder;
-    const QString large = folder.write("large.xml", recordingText(1500, 100));
+    const QString large = folder.write("large.xml", gridRecording(1500, 100));
     QTimer canceller;
     canceller.setInterval(20);
     connect(&canceller, &QTimer::timeout, [] {
@@ -398,7 +398,7 @@ void TestOpening::commandLineFileFailure()
 {
     Folder folder;
     // The default file is not taken instead of the named one.
-    folder.write("emotional_map.xml", recordingText(3, 1));
+    folder.write("emotional_map.xml", gridRecording(3, 1));
     ModalAnswerer user;
     OrvelleMainWindow window(folder.path("missing.xml"));
     window.show();
@@ -418,7 +418,7 @@ void TestOpening::recentFiles()
     OrvelleMainWindow window;
     QStringList opened;
     for (int i = 0; i < 10; ++i) {
-        opened.prepend(folder.write(QStringLiteral("run%1.xml").arg(i), recordingText(2, 1)));
+        opened.prepend(folder.write(QStringLiteral("run%1.xml").arg(i), gridRecording(2, 1)));
         window.openRecording(opened.first());
         QVERIFY(waitForLoad(window));
     }
@@ -450,8 +450,8 @@ void TestOpening::recentFiles()
 void TestOpening::drops()
 {
     Folder folder;
-    const QString first = folder.write("first.xml", recordingText(4, 1));
-    const QString second = folder.write("second.xml", recordingText(6, 1));
+    const QString first = folder.write("first.xml", gridRecording(4, 1));
+    const QString second = folder.write("second.xml", gridRecording(6, 1));
     ModalAnswerer user;
     OrvelleMainWindow window;
     window.show();

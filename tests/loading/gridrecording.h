@@ -1,12 +1,12 @@
-#ifndef RECORDINGTEXT_H
-#define RECORDINGTEXT_H
+#ifndef GRIDRECORDING_H
+#define GRIDRECORDING_H
 
 #include <QByteArray>
 
 // A clean recording of frames × agents (frame times 0, 1, 2, …), each agent
 // with three emotions, a goal and a belief, so that its size grows exactly
 // with the two numbers; background is the bg element's text (none when null).
-inline QByteArray recordingText(int frames, int agents, const QByteArray &background = QByteArray())
+inline QByteArray gridRecording(int frames, int agents, const QByteArray &background = QByteArray())
 {
     QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<orvelle version=\"1.0\">\n"
                       "<geographic_bonduaries><type>2d_carthesian</type>"
