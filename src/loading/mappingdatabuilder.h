@@ -32,6 +32,10 @@ public:
     void addGoal(QString description) override;
     void addBelief(QString description) override;
 
+    // Where the recording lies: a relative background path is looked for
+    // there first, then in the working directory.
+    void setRecordingFolder(const QString &folder) { recordingFolder = folder; }
+
     // Commits the pending agent and frame and hands the model over; null when
     // the area was never set. The model then belongs to the caller.
     MappingRawData *getMappingRawData();
@@ -45,6 +49,7 @@ private:
     QString shared(const QString &text);
 
     QString errors;
+    QString recordingFolder;
     MappingRawData *mappingRawData = nullptr;
     Frame *currentFrame = nullptr;
     Agent *currentAgent = nullptr;
