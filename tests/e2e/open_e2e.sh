@@ -187,16 +187,17 @@ open_from_elsewhere() {
         fail "the second recording did not replace the first"
         return
     fi
-    # Without its picture the map is white: the first recording is gone.
+    # Without its picture the map is white but for the agents: the first
+    # recording and its picture are gone.
     for i in $(seq 30); do
         timeout 30 "$probe" grab "$case_dir/replaced.png" &&
             timeout 30 "$probe" circles "$case_dir/replaced.png" "$case_dir/replaced.png" \
                 "${map[@]}" >"$case_dir/white.txt" &&
-            [ "$(field background "$case_dir/white.txt")" -lt 1000 ] && break
+            [ "$(field background "$case_dir/white.txt")" -lt 20000 ] && break
         sleep 0.2
     done
-    if ! [ "$(field background "$case_dir/white.txt")" -lt 1000 ]; then
-        fail "the map still shows the first recording's picture"
+    if ! [ "$(field background "$case_dir/white.txt")" -lt 20000 ]; then
+        fail "the map still shows the first recording's picture: $(tr '\n' ' ' <"$case_dir/white.txt")"
         return
     fi
 
