@@ -6,6 +6,7 @@
 #include "mappingrawdata.h"
 #include "numbertext.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringView>
 #include <cmath>
@@ -59,14 +60,22 @@ void MappingDataBuilder::setCoordinates(QString type, QPointF lowerLeft, QPointF
 
 void MappingDataBuilder::setBackgroundImage(QString path)
 {
-    if (!path.isEmpty() && !QFile::exists(path))
+    // The model keeps where the picture was found, so that it is drawn
+    // whatever the working directory; messages name the path as written.
+    QString found = path;
+    if (!path.isEmpty() && !recordingFolder.isEmpty() && QDir::isRelativePath(path)) {
+        const QString beside = QDir(recordingFolder).filePath(path);
+        if (QFile::exists(beside))
+            found = beside;
+    }
+    if (!path.isEmpty() && !QFile::exists(found))
         errors += QLatin1String("Error: the background image file ") + path +
                   QLatin1String(" wasn't found.\n");
     else if (path.endsWith(QLatin1String(".jpg")) || path.endsWith(QLatin1String(".jpeg")))
         errors += QLatin1String("Error: the background image format (jpeg) is not supported due "
                                 "to a Qt bug.\n");
     if (mappingRawData)
-        mappingRawData->setBackgroundImage(path);
+        mappingRawData->setBackgroundImage(found);
 }
 
 void MappingDataBuilder::setAgentEllipseSize(double size)

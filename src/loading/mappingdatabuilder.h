@@ -37,6 +37,10 @@ public:
     // a model already handed over stays with its owner.
     void discard() override;
 
+    // Where the recording lies: a relative background path is looked for
+    // there first, then in the working directory.
+    void setRecordingFolder(const QString &folder) { recordingFolder = folder; }
+
     // Commits the pending agent and frame and hands the model over; null when
     // the area was never set. The model then belongs to the caller.
     MappingRawData *getMappingRawData();
@@ -51,6 +55,7 @@ private:
     QStringList shared(const QStringList &list);
 
     QString errors;
+    QString recordingFolder;
     MappingRawData *mappingRawData = nullptr;
     Frame *currentFrame = nullptr;
     Agent *currentAgent = nullptr;

@@ -1,10 +1,11 @@
 #include "test_dataplot.h"
 #include "test_plotseries.h"
+#include "test_seriesoperations.h"
 
 #include <QApplication>
 #include <QTest>
 
-// Both plot test classes in one executable; any failure fails the run.
+// The plot test classes in one executable; any failure fails the run.
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -12,7 +13,9 @@ int main(int argc, char **argv)
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     TestDataPlot dataPlot;
     TestPlotSeries plotSeries;
+    TestSeriesOperations seriesOperations;
     int failed = QTest::qExec(&dataPlot, argc, argv);
     failed |= QTest::qExec(&plotSeries, argc, argv);
+    failed |= QTest::qExec(&seriesOperations, argc, argv);
     return failed;
 }

@@ -1,0 +1,193 @@
+#include "seriesoperations.h"
+
+#include "agent.h"
+#include "emotion.h"
+#include "frame.h"
+#include "mappingrawdata.h"
+
+#include <QCoreApplication>
+
+#include <limits>
+
+namespace {
+
+// The agent of that number in the frame. Agents are normally listed in the
+// order of their numbers, but a frame may leave some out or reorder them.
+const Agent *agentNumbered(const Frame *frame, int number)
+{
+    const QList<Agent *> &agents = frame->getAgents();
+    if (number >= 0 && number < agents.size() && agents.at(number)->getNumber() == number)
+        return agents.at(number);
+    for (const Agent *agent : agents) {
+        if (agent->getNumber() == number)
+            return agent;
+    }
+    return nullptr;
+}
+
+// Gathers points frame by frame into series named in order of first
+// appearance, and breaks a series where its entry stops being present.
+class Collector
+{
+public:
+    void beginFrame(double time)
+    {
+        ++frame;
+        frameTime = time;
+    }
+
+    void add(const QString &name, double value)
+    {
+        auto found = index.constFind(name);
+        if (found == index.constEnd()) {
+            found = index.insert(name, series.size());
+            series.append(PlotSeries{name, QColor(), {}, {}});
+            lastFrame.append(-1);
+        }
+        PlotSeries &s = series[found.value()];
+        s.times.append(frameTime);
+        s.values.append(value);
+        lastFrame[found.value()] = frame;
+    }
+
+    void endFrame()
+    {
+        for (qsizetype i = 0; i < series.size(); ++i) {
+            if (lastFrame.at(i) == frame - 1) {
+                series[i].times.append(frameTime);
+                series[i].values.append(std::numeric_limits<double>::quiet_NaN());
+            }
+        }
+    }
+
+    QList<PlotSeries> series;
+
+private:
+    QHash<QString, qsizetype> index;
+    QList<int> lastFrame;
+    int frame = -1;
+    double frameTime = 0;
+};
+
+} // namespace
+
+SeriesOperations::SeriesOperations(const MappingRawData *data)
+    : data(data), emotionColors(data->getEmotionColors())
+{
+}
+
+QString SeriesOperations::agentId(int number) const
+{
+    for (const Frame *frame : data->getFrames()) {
+        if (const Agent *agent = agentNumbered(frame, number))
+            return agent->getId();
+    }
+    return QString();
+}
+
+QList<PlotSeries> SeriesOperations::agentSeries(Kind kind, int number, int firstLevel,
+                                                QList<PlotLevel> *levels) const
+{
+    Collector collector;
+    QHash<QString, double> levelOf;
+    int nextLevel = firstLevel;
+    for (const Frame *frame : data->getFrames()) {
+        collector.beginFrame(frame->getTime());
+        if (const Agent *agent = agentNumbered(frame, number)) {
+            if (kind == Kind::Emotions) {
+                for (const Emotion *emotion : agent->getEmotions())
+                    collector.add(emotion->getName(), emotion->getIntensity());
+            } else {
+                const QStringList &texts =
+                    kind == Kind::Goals ? agent->getGoals() : agent->getBeliefs();
+                for (const QString &text : texts) {
+                    // Each description keeps one level for the whole plot.
+                    auto found = levelOf.constFind(text);
+                    if (found == levelOf.constEnd()) {
+                        found = levelOf.insert(text, level(nextLevel++));
+                        if (levels)
+                            levels->append(PlotLevel{found.value(), text});
+                    }
+                    collector.add(text, found.value());
+                }
+            }
+        }
+        collector.endFrame();
+    }
+
+    const QString id = agentId(number);
+    for (PlotSeries &series : collector.series) {
+        if (kind == Kind::Emotions)
+            series.color = emotionColors.value(series.name);
+        series.name = legendName(series.name, id);
+    }
+    return collector.series;
+}
+
+QList<PlotSeries> SeriesOperations::averageEmotions() const
+{
+    struct Sum
+    {
+        double sum;
+        int count;
+    };
+    Collector collector;
+    QHash<QString, Sum> sums;
+    QStringList names;
+    for (const Frame *frame : data->getFrames()) {
+        sums.clear();
+        names.clear();
+        for (const Agent *agent : frame->getAgents()) {
+            for (const Emotion *emotion : agent->getEmotions()) {
+                auto found = sums.find(emotion->getName());
+                if (found == sums.end()) {
+                    found = sums.insert(emotion->getName(), Sum{0.0, 0});
+                    names.append(emotion->getName());
+                }
+                found->sum += emotion->getIntensity();
+                ++found->count;
+            }
+        }
+        collector.beginFrame(frame->getTime());
+        for (const QString &name : std::as_const(names)) {
+            const Sum &sum = sums[name];
+            collector.add(name, sum.sum / sum.count);
+        }
+        collector.endFrame();
+    }
+    for (PlotSeries &series : collector.series)
+        series.color = emotionColors.value(series.name);
+    return collector.series;
+}
+
+double SeriesOperations::level(int index)
+{
+    // 0.05 itself is never handed out, and past 0.95 every level is the top.
+    return index < 18 ? 0.10 + 0.05 * index : 1.0;
+}
+
+QString SeriesOperations::legendName(const QString &name, const QString &agentId)
+{
+    return name + ", n='" + agentId + "'";
+}
+
+QString SeriesOperations::agentTitle(Kind kind, const QString &agentId)
+{
+    switch (kind) {
+    case Kind::Goals:
+        return QCoreApplication::translate("OrvelleMainWindow", "Goals of the agent '") + agentId +
+               "'";
+    case Kind::Beliefs:
+        return QCoreApplication::translate("OrvelleMainWindow", "Beliefs of the agent '") +
+               agentId + "'";
+    case Kind::Emotions:
+        break;
+    }
+    return QCoreApplication::translate("OrvelleMainWindow", "Emotions of the agent '") + agentId +
+           "'";
+}
+
+QString SeriesOperations::averageTitle()
+{
+    return QCoreApplication::translate("OrvelleMainWindow", "Average Emotional Intensity");
+}
