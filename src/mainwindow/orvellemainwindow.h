@@ -9,6 +9,8 @@
 
 class Agent;
 class DataPlot;
+class MapNavigationBar;
+class MapShortcuts;
 class MappingRawData;
 class SpacialAndTemporalMapWidget;
 
@@ -39,6 +41,8 @@ public:
 public slots:
     void updateAgentAdicionalInfo(Agent *a);
     void mapTicked(qreal t);
+    // Time display, time slider and open plots follow the frame on screen.
+    void mapFrameShown(int index, qreal t);
     void sliderModed(int p);
     void tooglePlayPauseBtn();
     void toPlayBtn();
@@ -73,6 +77,9 @@ private:
     // Writes a time in seconds into the current-time display.
     void showTime(qreal t);
     void showPlaySymbol();
+    // Every user move of the time slider seeks; the program's own do not.
+    void sliderActed(int action);
+    void showAgentAbsent(const QString &id);
     void plotAgent(AgentPlotKind kind);
 
     Ui::OrvelleMainWindow *ui;
@@ -83,6 +90,10 @@ private:
     bool fileChosen = false;
     QString loadErrors;
     QList<QPointer<DataPlot>> plotWindows;
+    MapNavigationBar *navigationBar = nullptr;
+    MapShortcuts *shortcuts = nullptr;
+    // Set while a move of the time slider seeks, so the handle stays put.
+    bool sliderSeeking = false;
 };
 
 #endif

@@ -199,7 +199,7 @@ void TestMainWindow::form_data()
     placed("emotionsPlotAllPushButton", "QPushButton", info, {53, 83, 29, 23}, "All");
 
     inCell("controlsGroupBox", "QGroupBox", "OrvelleMainWindow", {1, 0, 1, 2})
-        << policy(P::Minimum, P::Fixed) << QSize(581, 100) << QSize(QWIDGETSIZE_MAX, 100) << noRange
+        << policy(P::Minimum, P::Fixed) << QSize(581, 140) << QSize(QWIDGETSIZE_MAX, 140) << noRange
         << QVariant("Controls");
     layout("gridLayout_2", "QGridLayout", "controlsGroupBox");
 
@@ -357,6 +357,8 @@ void TestMainWindow::controlsLayoutOrder()
         spacer(20, 60, P::Minimum, P::MinimumExpanding, 1, 3),
         spacer(30, 20, P::Fixed, P::Minimum, 0, 4),
         "exportButton at 0,2 1x1",
+        // Stepping, loop, position, trail, legend, fit and finder.
+        "mapNavigationBar at 1,0 1x12",
     };
     QCOMPARE(items, expected);
 }

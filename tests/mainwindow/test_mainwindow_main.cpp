@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 
 int runMainWindowTests(int argc, char **argv);
 int runControlTests(int argc, char **argv);
@@ -8,6 +10,11 @@ int runControlTests(int argc, char **argv);
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // Remembered choices go to a folder of the run's own.
+    QTemporaryDir settings;
+    QCoreApplication::setOrganizationName(QStringLiteral("OrvelleMainWindowTest"));
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     int failed = runMainWindowTests(argc, argv);
     failed |= runControlTests(argc, argv);
     return failed;
