@@ -1,6 +1,7 @@
 #include "orvellemainwindow.h"
 
 #include "agent.h"
+#include "agentpanellayout.h"
 #include "dataplot.h"
 #include "emotion.h"
 #include "frame.h"
@@ -41,6 +42,7 @@ OrvelleMainWindow::OrvelleMainWindow(QWidget *parent)
     : QWidget(parent), ui(new Ui::OrvelleMainWindow)
 {
     ui->setupUi(this);
+    AgentPanelLayout::apply(ui->agentInfoGroupBox);
     navigationBar = new MapNavigationBar(ui->controlsGroupBox);
     ui->gridLayout_2->addWidget(navigationBar, 1, 0, 1, 12);
     shortcuts = new MapShortcuts(this, navigationBar, ui->playPauseButton);

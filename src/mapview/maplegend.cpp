@@ -43,7 +43,7 @@ MapLegend::MapLegend(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(list, 1);
     layout->addWidget(note);
-    setMaximumWidth(180);
+    setMaximumWidth(130);
     connect(list, &QListWidget::itemClicked, this, &MapLegend::itemClicked);
 }
 

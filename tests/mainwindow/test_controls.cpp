@@ -2,6 +2,7 @@
 #include "orvellemainwindow.h"
 #include "spacialandtemporalmapwidget.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCompleter>
 #include <QGraphicsScene>
@@ -208,6 +209,7 @@ private slots:
     void keysBeforeAndAfterLoading();
     void finderSelectsAgent();
     void zoomSliderFollowsMap();
+    void captionsAreNotClipped();
 };
 
 void TestControls::cleanup()
@@ -661,6 +663,35 @@ void TestControls::zoomSliderFollowsMap()
     viewer.find<QToolButton>("fitButton")->click();
     QCOMPARE(zoom->value(), 10);
     QCOMPARE(viewer.map()->getZoomLevel(), 10);
+}
+
+// At the default font every caption, and an id in the agent panel, gets at
+// least the room it asks for.
+void TestControls::captionsAreNotClipped()
+{
+    Viewer viewer(twoAgents);
+    viewer.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(viewer.window.get()));
+    viewer.find<QLabel>("nAgentLabel")->setText(QStringLiteral("agent13"));
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+    int checked = 0;
+    for (QWidget *widget : viewer.window->findChildren<QWidget *>()) {
+        const auto *label = qobject_cast<QLabel *>(widget);
+        const auto *button = qobject_cast<QAbstractButton *>(widget);
+        const QString text = label ? label->text() : button ? button->text() : QString();
+        if (text.isEmpty() || !widget->isVisible() || (label && label->wordWrap()))
+            continue;
+        ++checked;
+        QVERIFY2(widget->width() >= widget->minimumSizeHint().width(),
+                 qPrintable(widget->objectName() + ": " + text));
+        if (label) {
+            QVERIFY2(widget->width() >= label->fontMetrics().horizontalAdvance(text),
+                     qPrintable(widget->objectName() + ": " + text));
+        }
+    }
+    QVERIFY(checked > 10);
 }
 
 int runControlTests(int argc, char **argv)
