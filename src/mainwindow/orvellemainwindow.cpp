@@ -93,13 +93,6 @@ void OrvelleMainWindow::mapTicked(qreal t)
     slider->setValue(last == 0 ? slider->minimum()
                                : truncated(slider->minimum() + t / last * range));
 
-    const int second = truncated(t);
-    for (const QPointer<DataPlot> &plot : std::as_const(plotWindows)) {
-        // A closed plot has deleted itself.
-        if (plot)
-            plot->showInd(second);
-    }
-
     // The map view stops by itself after its last frame.
     if (t == last)
         showPlaySymbol();

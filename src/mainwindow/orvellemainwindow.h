@@ -2,7 +2,6 @@
 #define ORVELLEMAINWINDOW_H
 
 #include <QList>
-#include <QPointF>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -31,10 +30,6 @@ public:
     // Set with startFailed when the user cancelled the open dialog: the only
     // failed start-up that is not an error.
     bool startCancelled = false;
-
-    // A dense series of size points, point i for whole second i of the
-    // recording, filled from the collected points. The caller owns it.
-    QList<QPointF *> *fillSeries(const QList<QPointF *> &points, int size);
 
 public slots:
     void updateAgentAdicionalInfo(Agent *a);
@@ -74,6 +69,8 @@ private:
     void showTime(qreal t);
     void showPlaySymbol();
     void plotAgent(AgentPlotKind kind);
+    // A new plot window that follows the map's time.
+    DataPlot *newPlotWindow(const QString &title);
 
     Ui::OrvelleMainWindow *ui;
     MappingRawData *rawData = nullptr;
