@@ -6,6 +6,7 @@
 #include "mappingrawdata.h"
 #include "numbertext.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringView>
 #include <cmath>
@@ -17,6 +18,11 @@ MappingDataBuilder::MappingDataBuilder() : errors(QLatin1String(""))
 
 MappingDataBuilder::~MappingDataBuilder()
 {
+    discard();
+}
+
+void MappingDataBuilder::discard()
+{
     // Whatever was never committed is still ours; a model already handed
     // over belongs to the caller.
     if (agentPending)
@@ -25,6 +31,16 @@ MappingDataBuilder::~MappingDataBuilder()
         delete currentFrame;
     if (!handedOver)
         delete mappingRawData;
+    errors = QLatin1String("");
+    mappingRawData = nullptr;
+    currentFrame = nullptr;
+    currentAgent = nullptr;
+    agentPending = false;
+    framePending = false;
+    handedOver = false;
+    agentNumbers.clear();
+    nextAgentNumber = 0;
+    texts.clear();
 }
 
 void MappingDataBuilder::setCoordinates(QString type, QPointF lowerLeft, QPointF upperRight)
@@ -40,14 +56,22 @@ void MappingDataBuilder::setCoordinates(QString type, QPointF lowerLeft, QPointF
 
 void MappingDataBuilder::setBackgroundImage(QString path)
 {
-    if (!path.isEmpty() && !QFile::exists(path))
+    // The model keeps where the picture was found, so that it is drawn
+    // whatever the working directory; messages name the path as written.
+    QString found = path;
+    if (!path.isEmpty() && !recordingFolder.isEmpty() && QDir::isRelativePath(path)) {
+        const QString beside = QDir(recordingFolder).filePath(path);
+        if (QFile::exists(beside))
+            found = beside;
+    }
+    if (!path.isEmpty() && !QFile::exists(found))
         errors += QLatin1String("Error: the background image file ") + path +
                   QLatin1String(" wasn't found.\n");
     else if (path.endsWith(QLatin1String(".jpg")) || path.endsWith(QLatin1String(".jpeg")))
         errors += QLatin1String("Error: the background image format (jpeg) is not supported due "
                                 "to a Qt bug.\n");
     if (mappingRawData)
-        mappingRawData->setBackgroundImage(path);
+        mappingRawData->setBackgroundImage(found);
 }
 
 void MappingDataBuilder::setAgentEllipseSize(double size)

@@ -31,6 +31,14 @@ public:
     void addEmotion(QString name, double intensity) override;
     void addGoal(QString description) override;
     void addBelief(QString description) override;
+    bool canDiscard() const override { return true; }
+    // Frees the model under construction and forgets all errors and agents;
+    // a model already handed over stays with its owner.
+    void discard() override;
+
+    // Where the recording lies: a relative background path is looked for
+    // there first, then in the working directory.
+    void setRecordingFolder(const QString &folder) { recordingFolder = folder; }
 
     // Commits the pending agent and frame and hands the model over; null when
     // the area was never set. The model then belongs to the caller.
@@ -45,6 +53,7 @@ private:
     QString shared(const QString &text);
 
     QString errors;
+    QString recordingFolder;
     MappingRawData *mappingRawData = nullptr;
     Frame *currentFrame = nullptr;
     Agent *currentAgent = nullptr;

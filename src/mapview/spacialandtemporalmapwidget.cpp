@@ -93,23 +93,8 @@ SpacialAndTemporalMapWidget::SpacialAndTemporalMapWidget(MappingRawData *data, i
 
     emotionColors = rawData->getEmotionColors();
 
-    // Invisible placeholders: each agent of the first frame gets its circle
-    // now, which later frames move and recolour.
-    if (Frame *first = rawData->getCurrentFrame()) {
-        for (Agent *agent : first->getAgents()) {
-            const int number = agent->getNumber();
-            // A number listed twice keeps the placeholder of its first entry.
-            if (number < agentItems.size() && number >= 0 && agentItems.at(number))
-                continue;
-            QGraphicsEllipseItem *item = itemFor(number);
-            if (!item)
-                continue;
-            item->setRect(0, 0, 5, 5);
-            item->setBrush(QBrush(Qt::transparent));
-            item->setPos(finiteOrZero(agent->getPosition().x()),
-                         finiteOrZero(agent->getPosition().y()));
-        }
-    }
+    // The first frame is on screen from the start; playing starts with it.
+    drawFrame(0);
 }
 
 int SpacialAndTemporalMapWidget::getSelectedAgent() const
@@ -133,6 +118,31 @@ bool SpacialAndTemporalMapWidget::isPlaying() const
     return timer->isActive();
 }
 
+int SpacialAndTemporalMapWidget::getShownFrameIndex() const
+{
+    return shownIndex;
+}
+
+qreal SpacialAndTemporalMapWidget::getShownTime() const
+{
+    return shownFrame ? shownFrame->getTime() : 0.0;
+}
+
+void SpacialAndTemporalMapWidget::paintFrame(QPainter *painter, const QRectF &target,
+                                             bool withLegend)
+{
+    Q_UNUSED(withLegend);
+    painter->save();
+    painter->fillRect(target, Qt::white);
+    painter->setRenderHint(QPainter::Antialiasing);
+    // The area keeps its shape, centred in the target.
+    QRectF fitted(QPointF(0, 0),
+                  scene->sceneRect().size().scaled(target.size(), Qt::KeepAspectRatio));
+    fitted.moveCenter(target.center());
+    scene->render(painter, fitted, scene->sceneRect(), Qt::IgnoreAspectRatio);
+    painter->restore();
+}
+
 void SpacialAndTemporalMapWidget::tooglePlay()
 {
     if (timer->isActive())
@@ -144,7 +154,10 @@ void SpacialAndTemporalMapWidget::tooglePlay()
 void SpacialAndTemporalMapWidget::stop()
 {
     timer->stop();
+    // The first frame is shown and is also the next one played.
+    drawFrame(0);
     rawData->resetFrameCursor();
+    emit frameShown(shownIndex, getShownTime());
 }
 
 void SpacialAndTemporalMapWidget::seek(qreal f)
@@ -154,6 +167,18 @@ void SpacialAndTemporalMapWidget::seek(qreal f)
     rawData->seekFrame(std::clamp<qreal>(f, 0, 1));
     if (!timer->isActive())
         update();
+}
+
+void SpacialAndTemporalMapWidget::seekTime(qreal t)
+{
+    const QList<Frame *> &frames = rawData->getFrames();
+    // Times need not rise through the file, so every frame is looked at.
+    int found = 0;
+    for (int i = 0; i < frames.size(); ++i) {
+        if (frames.at(i)->getTime() <= t)
+            found = i;
+    }
+    showFrameAt(found);
 }
 
 void SpacialAndTemporalMapWidget::setFrameRate(int f)
@@ -176,7 +201,17 @@ void SpacialAndTemporalMapWidget::setZoom(int v)
 
 void SpacialAndTemporalMapWidget::exportToImage()
 {
-    ViewPicture::exportToImage(view, view->nativeParentWidget(), tr("Export Map"));
+    // The picture is taken before the dialog opens: playback goes on meanwhile.
+    QImage picture(view->size(), QImage::Format_RGB32);
+    QPainter painter(&picture);
+    paintFrame(&painter, QRectF(picture.rect()), false);
+    painter.end();
+
+    QWidget *dialogParent = view->nativeParentWidget();
+    const QString caption = tr("Export Map");
+    const QString fileName = ViewPicture::askFileName(dialogParent, caption);
+    if (!fileName.isEmpty())
+        ViewPicture::save(picture, fileName, dialogParent, caption);
 }
 
 void SpacialAndTemporalMapWidget::viewSizeChanged() {}
@@ -186,14 +221,45 @@ void SpacialAndTemporalMapWidget::update()
     if (timer->interval() != interval)
         timer->setInterval(interval);
 
-    Frame *frame = rawData->getCurrentFrame();
-    if (!frame) {
+    if (!rawData->getCurrentFrame()) {
         // Only a recording without frames gets here; there is nothing to play.
         timer->stop();
         rawData->resetFrameCursor();
         return;
     }
+    const bool playing = timer->isActive();
+    drawFrame(rawData->getFrameCursor());
+    if (playing)
+        emit tick(getShownTime());
+    emit frameShown(shownIndex, getShownTime());
 
+    finished = false;
+    if (!rawData->nextFrame()) {
+        timer->stop();
+        finished = true;
+        rawData->resetFrameCursor();
+        if (playing)
+            emit playbackFinished();
+    }
+}
+
+void SpacialAndTemporalMapWidget::showFrameAt(int index)
+{
+    rawData->setFrameCursor(index);
+    drawFrame(rawData->getFrameCursor());
+    emit frameShown(shownIndex, getShownTime());
+    finished = false;
+    if (!rawData->nextFrame()) {
+        finished = true;
+        rawData->resetFrameCursor();
+    }
+}
+
+void SpacialAndTemporalMapWidget::drawFrame(int index)
+{
+    Frame *frame = rawData->getFrames().value(index);
+    if (!frame)
+        return;
     frame->resetAgentCursor();
     if (!frame->getAgents().isEmpty()) {
         do
@@ -201,18 +267,9 @@ void SpacialAndTemporalMapWidget::update()
         while (frame->nextAgent());
     }
     shownFrame = frame;
+    shownIndex = index;
     if (selectionMarker)
         selectionMarker->setZValue(RingBelowCirclesZ);
-
-    if (timer->isActive())
-        emit tick(frame->getTime());
-
-    finished = false;
-    if (!rawData->nextFrame()) {
-        timer->stop();
-        finished = true;
-        rawData->resetFrameCursor();
-    }
 }
 
 void SpacialAndTemporalMapWidget::objectClickedInScene(QGraphicsItem *item)

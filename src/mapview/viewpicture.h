@@ -4,6 +4,7 @@
 #include <QString>
 
 class QGraphicsView;
+class QImage;
 class QWidget;
 
 namespace ViewPicture {
@@ -13,6 +14,14 @@ namespace ViewPicture {
 // the given caption; a cancelled dialog does nothing, a failed write is
 // reported in a box with the same caption.
 void exportToImage(QGraphicsView *view, QWidget *dialogParent, const QString &caption);
+
+// Asks for the file of a picture under the given caption; a name typed
+// without a suffix gets the chosen filter's one. Empty when cancelled.
+QString askFileName(QWidget *dialogParent, const QString &caption);
+
+// Writes the picture; a failed write is reported in a box with the caption.
+void save(const QImage &picture, const QString &fileName, QWidget *dialogParent,
+          const QString &caption);
 
 } // namespace ViewPicture
 

@@ -2,6 +2,7 @@
 
 #include "frame.h"
 
+#include <algorithm>
 #include <cmath>
 
 MappingRawData::MappingRawData(const QPointF &lowerLeft, const QPointF &upperRight)
@@ -51,6 +52,11 @@ void MappingRawData::seekFrame(double fraction)
         return;
     }
     frameCursor = static_cast<int>((frames.size() - 1) * fraction);
+}
+
+void MappingRawData::setFrameCursor(int index)
+{
+    frameCursor = frames.isEmpty() ? 0 : std::clamp(index, 0, int(frames.size()) - 1);
 }
 
 Frame *MappingRawData::getCurrentFrame() const

@@ -36,6 +36,9 @@ public:
     void resetFrameCursor() { frameCursor = 0; }
     bool nextFrame();
     void seekFrame(double fraction);
+    int getFrameCursor() const { return frameCursor; }
+    // Clamped to the frames that exist.
+    void setFrameCursor(int index);
     // Null when the cursor is not on a frame.
     Frame *getCurrentFrame() const;
     // Null when there is no frame.

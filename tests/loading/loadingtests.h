@@ -7,5 +7,6 @@ class QObject;
 QObject *createMappingDataBuilderTests();
 QObject *createXMLHandlerTests();
 QObject *createNumberTextTests();
+QObject *createRecordingLoaderTests();
 
 #endif

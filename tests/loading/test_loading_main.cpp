@@ -34,6 +34,7 @@ int main(int argc, char **argv)
     classes.emplace_back(createMappingDataBuilderTests());
     classes.emplace_back(createXMLHandlerTests());
     classes.emplace_back(createNumberTextTests());
+    classes.emplace_back(createRecordingLoaderTests());
 
     const QList<QByteArray> arguments(argv, argv + argc);
     bool functionsNamed = false;

@@ -16,6 +16,7 @@
 #include <QGraphicsView>
 #include <QImage>
 #include <QMessageBox>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -28,6 +29,7 @@
 #include <memory>
 
 Q_DECLARE_METATYPE(Agent *)
+Q_DECLARE_METATYPE(std::function<void(SpacialAndTemporalMapWidget &)>)
 
 namespace {
 
@@ -180,7 +182,7 @@ private slots:
     void initTestCase();
     void init();
 
-    void startsStoppedWithNothingShown();
+    void startsStoppedOnFirstFrame();
     void backgroundPictureFillsScene();
     void unreadablePictureLeavesNoBackground();
     void emotionColorLookup();
@@ -192,7 +194,7 @@ private slots:
 
     void clickSelects_data();
     void clickSelects();
-    void clickBeforeFirstFrameReportsFirstFrame();
+    void clickRightAfterConstructionReportsFirstFrame();
     void clickOnRingChangesNothing();
     void clickOnBackgroundChangesNothing_data();
     void clickOnBackgroundChangesNothing();
@@ -202,7 +204,13 @@ private slots:
     void agentAppearingLaterIsDrawnAndSelectable();
 
     void playsThroughAndRewinds();
-    void stopRewindsWithoutRedrawing();
+    void stopShowsFirstFrame();
+    void frameShownFollowsEveryChange_data();
+    void frameShownFollowsEveryChange();
+    void playbackFinishedOnlyAfterLastFramePlayed();
+    void seekTime_data();
+    void seekTime();
+    void paintFrameWithoutShowing();
     void seekWhileStopped_data();
     void seekWhileStopped();
     void seekWhilePlayingDrawsAtNextStep();
@@ -215,6 +223,7 @@ private slots:
     void zoom();
 
     void exportWritesViewContent();
+    void exportAddsChosenSuffix();
     void exportCancelledWritesNothing();
     void exportFailureIsReported_data();
     void exportFailureIsReported();
@@ -273,7 +282,7 @@ void TestMapView::show(SpacialAndTemporalMapWidget &map)
     QVERIFY(QTest::qWaitForWindowExposed(&map));
 }
 
-void TestMapView::startsStoppedWithNothingShown()
+void TestMapView::startsStoppedOnFirstFrame()
 {
     auto data = threeFrames();
     data->seekFrame(1);
@@ -286,13 +295,11 @@ void TestMapView::startsStoppedWithNothingShown()
     QCOMPARE(viewOf(map)->backgroundBrush(), QBrush(Qt::white));
     QVERIFY(viewOf(map)->renderHints() & QPainter::Antialiasing);
 
-    // One invisible placeholder per agent of the first frame, at the stored
-    // position as it is.
-    const QList<QGraphicsEllipseItem *> items = circles(map);
-    QCOMPARE(items.size(), 2);
-    for (QGraphicsEllipseItem *item : items)
-        QCOMPARE(item->brush().color().alpha(), 0);
-    QVERIFY(viewOf(map)->scene()->itemAt(QPointF(12, 52), QTransform()));
+    // The first frame is drawn before anything is played.
+    QCOMPARE(map.getShownFrameIndex(), 0);
+    QCOMPARE(map.getShownTime(), 0.0);
+    QVERIFY(circleAt(map, QPointF(10, 50)));
+    QVERIFY(circleAt(map, QPointF(50, 20)));
 }
 
 void TestMapView::backgroundPictureFillsScene()
@@ -505,15 +512,14 @@ void TestMapView::clickSelects()
     QCOMPARE(viewOf(map)->scene()->items().size(), 3);
 }
 
-void TestMapView::clickBeforeFirstFrameReportsFirstFrame()
+void TestMapView::clickRightAfterConstructionReportsFirstFrame()
 {
     auto data = threeFrames();
     SpacialAndTemporalMapWidget map(data.get(), 100, 100);
     show(map);
     QSignalSpy info(&map, SIGNAL(adicionalInfoChanged(Agent *)));
 
-    // Agent 1's placeholder: 5 x 5 at its stored position (50, 80).
-    clickAt(map, QPointF(52, 82));
+    clickAt(map, QPointF(50, 20));
 
     QCOMPARE(map.getSelectedAgent(), 1);
     QCOMPARE(info.size(), 1);
@@ -606,11 +612,11 @@ void TestMapView::clickReportsFrameOnScreen()
     QCOMPARE(info.size(), 1);
     QCOMPARE(info.last().first().value<Agent *>(), data->getFrames().at(2)->getAgents().at(1));
 
-    // Stopped after the second frame: that frame is still on screen.
+    // Paused after the second frame: that frame is on screen.
     map.tooglePlay();
     map.update();
     map.update();
-    map.stop();
+    map.tooglePlay();
     info.clear();
     clickAt(map, QPointF(30, 50));
     QCOMPARE(info.size(), 1);
@@ -706,27 +712,158 @@ void TestMapView::playsThroughAndRewinds()
     QCOMPARE(shownX(map), 30.0);
 }
 
-void TestMapView::stopRewindsWithoutRedrawing()
+void TestMapView::stopShowsFirstFrame()
 {
     auto data = threeFrames();
     SpacialAndTemporalMapWidget map(data.get(), 100, 100);
     map.seek(0.5);
     QCOMPARE(shownX(map), 30.0);
     QSignalSpy ticks(&map, SIGNAL(tick(qreal)));
-    QSignalSpy info(&map, SIGNAL(adicionalInfoChanged(Agent *)));
+    QSignalSpy shown(&map, SIGNAL(frameShown(int, qreal)));
 
     map.tooglePlay();
     map.stop();
     QVERIFY(!map.isPlaying());
     QCOMPARE(cursorIndex(*data), 0);
-    QCOMPARE(shownX(map), 30.0);
+    QCOMPARE(shownX(map), 10.0);
+    QCOMPARE(map.getShownFrameIndex(), 0);
     QCOMPARE(ticks.size(), 0);
-    QCOMPARE(info.size(), 0);
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().at(0).toInt(), 0);
 
+    // The next start plays from the first frame.
     map.tooglePlay();
     map.update();
     QCOMPARE(shownX(map), 10.0);
     QCOMPARE(ticks.first().first().toReal(), 0.0);
+}
+
+void TestMapView::frameShownFollowsEveryChange_data()
+{
+    QTest::addColumn<std::function<void(SpacialAndTemporalMapWidget &)>>("act");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<qreal>("time");
+
+    using Act = std::function<void(SpacialAndTemporalMapWidget &)>;
+    QTest::newRow("playback step") << Act([](SpacialAndTemporalMapWidget &map) {
+        map.tooglePlay();
+        map.update();
+        map.update();
+    }) << 1 << 1.0;
+    QTest::newRow("seek") << Act([](SpacialAndTemporalMapWidget &map) { map.seek(1); }) << 2 << 2.0;
+    QTest::newRow("seek time") << Act([](SpacialAndTemporalMapWidget &map) { map.seekTime(1.5); })
+                               << 1 << 1.0;
+    QTest::newRow("stop") << Act([](SpacialAndTemporalMapWidget &map) {
+        map.seek(1);
+        map.stop();
+    }) << 0 << 0.0;
+}
+
+// The signal carries the frame now on screen, once per change.
+void TestMapView::frameShownFollowsEveryChange()
+{
+    QFETCH(std::function<void(SpacialAndTemporalMapWidget &)>, act);
+    QFETCH(int, index);
+    QFETCH(qreal, time);
+    auto data = threeFrames();
+    SpacialAndTemporalMapWidget map(data.get(), 100, 100);
+    QSignalSpy shown(&map, SIGNAL(frameShown(int, qreal)));
+
+    act(map);
+
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(shown.last().at(0).toInt(), index);
+    QCOMPARE(shown.last().at(1).toReal(), time);
+    QCOMPARE(map.getShownFrameIndex(), index);
+    QCOMPARE(map.getShownTime(), time);
+    QCOMPARE(shownX(map), 10.0 + 20 * index);
+}
+
+void TestMapView::playbackFinishedOnlyAfterLastFramePlayed()
+{
+    // The second frame has the last frame's time: only the map knows that
+    // playback has not ended there.
+    MappingRawData data(QPointF(0, 0), QPointF(100, 100));
+    for (double time : {0.0, 2.0, 2.0}) {
+        auto *frame = new Frame(time);
+        addAgent(frame, 0, QPointF(50, 50));
+        data.addFrame(frame);
+    }
+    SpacialAndTemporalMapWidget map(&data, 100, 100);
+    QSignalSpy finished(&map, SIGNAL(playbackFinished()));
+
+    map.seek(1);
+    QCOMPARE(finished.size(), 0);
+
+    map.tooglePlay();
+    map.update();
+    map.update();
+    QCOMPARE(finished.size(), 0);
+    QVERIFY(map.isPlaying());
+    map.update();
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(!map.isPlaying());
+}
+
+void TestMapView::seekTime_data()
+{
+    QTest::addColumn<qreal>("time");
+    QTest::addColumn<int>("index");
+
+    const qreal nan = std::numeric_limits<qreal>::quiet_NaN();
+    // Frame times 0, 0.5, 2, 2, 7.
+    QTest::newRow("before all") << -1.0 << 0;
+    QTest::newRow("first exactly") << 0.0 << 0;
+    QTest::newRow("between") << 0.7 << 1;
+    QTest::newRow("shared time takes the later") << 2.0 << 3;
+    QTest::newRow("just before last") << 6.9 << 3;
+    QTest::newRow("after all") << 100.0 << 4;
+    QTest::newRow("not a number") << nan << 0;
+}
+
+void TestMapView::seekTime()
+{
+    QFETCH(qreal, time);
+    QFETCH(int, index);
+    const QList<double> times{0, 0.5, 2, 2, 7};
+    MappingRawData data(QPointF(0, 0), QPointF(100, 100));
+    for (int i = 0; i < times.size(); ++i) {
+        auto *frame = new Frame(times.at(i));
+        addAgent(frame, 0, QPointF(10 + 20 * i, 50));
+        data.addFrame(frame);
+    }
+    SpacialAndTemporalMapWidget map(&data, 100, 100);
+    map.seek(0.5);
+    QSignalSpy ticks(&map, SIGNAL(tick(qreal)));
+
+    map.seekTime(time);
+
+    QCOMPARE(map.getShownFrameIndex(), index);
+    QCOMPARE(map.getShownTime(), times.at(index));
+    QVERIFY(circleAt(map, QPointF(10 + 20 * index, 50)));
+    QCOMPARE(ticks.size(), 0);
+}
+
+void TestMapView::paintFrameWithoutShowing()
+{
+    auto data = threeFrames();
+    data->setAgentEllipseSize(20);
+    SpacialAndTemporalMapWidget map(data.get(), 100, 100);
+    map.seek(0.5);
+    QVERIFY(!map.isVisible());
+
+    // A wide target: the square area is fitted in the middle, scaled by 2.
+    QImage picture(400, 200, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    QPainter painter(&picture);
+    map.paintFrame(&painter, QRectF(0, 0, 400, 200), false);
+    painter.end();
+
+    QCOMPARE(picture.pixelColor(100 + 30 * 2, 50 * 2), QColor(255, 0, 0));
+    QCOMPARE(picture.pixelColor(100 + 50 * 2, 20 * 2), QColor(255, 0, 0));
+    // Agent 0 of the first frame is not on screen, nor anything outside.
+    QCOMPARE(picture.pixelColor(100 + 10 * 2, 50 * 2), QColor(Qt::white));
+    QCOMPARE(picture.pixelColor(20, 100), QColor(Qt::white));
 }
 
 void TestMapView::seekWhileStopped_data()
@@ -897,6 +1034,21 @@ void TestMapView::exportWritesViewContent()
     const QPoint middle(picture.width() / 2, picture.height() / 2);
     QCOMPARE(picture.pixelColor(middle), QColor(255, 0, 0));
     QCOMPARE(picture.pixelColor(middle + QPoint(50, 0)), QColor(Qt::white));
+}
+
+void TestMapView::exportAddsChosenSuffix()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    auto data = threeFrames();
+    SpacialAndTemporalMapWidget map(data.get(), 100, 100);
+    show(map);
+
+    answerFileDialog(&map, dir.path(), QStringLiteral("map21"));
+    map.exportToImage();
+
+    QVERIFY(!QImage(dir.filePath(QStringLiteral("map21.png"))).isNull());
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("map21"))));
 }
 
 void TestMapView::exportCancelledWritesNothing()

@@ -1,0 +1,287 @@
+#include "gridrecording.h"
+#include "liveheap.h"
+#include "loadingtests.h"
+#include "mappingrawdata.h"
+#include "recordingloader.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+namespace {
+
+// A recording that takes the loader a good part of a second even in an
+// optimised build, so that it can be caught while it runs.
+const QByteArray &largeRecording()
+{
+    static const QByteArray text = gridRecording(500, 100);
+    return text;
+}
+
+LoadResult waitForResult(RecordingLoader &loader)
+{
+    QSignalSpy finished(&loader, &RecordingLoader::finished);
+    if (!finished.wait(60000))
+        qFatal("the load did not finish");
+    return loader.takeResult();
+}
+
+} // namespace
+
+class TestRecordingLoader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void loadsOffThisThreadWithProgress();
+    void outcomes_data();
+    void outcomes();
+    void cancelStopsSoonAndFreesWhatWasBuilt();
+    void secondLoadIsRefusedWhileOneRuns();
+    void destroyedWhileLoading();
+    void backgroundLookup_data();
+    void backgroundLookup();
+
+private:
+    QString write(const QString &name, const QByteArray &content);
+
+    QTemporaryDir directory;
+};
+
+void TestRecordingLoader::initTestCase()
+{
+    QVERIFY(directory.isValid());
+}
+
+QString TestRecordingLoader::write(const QString &name, const QByteArray &content)
+{
+    const QString path = directory.filePath(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+void TestRecordingLoader::loadsOffThisThreadWithProgress()
+{
+    const QString path = write("progress.xml", gridRecording(300, 20));
+    RecordingLoader loader;
+    QSignalSpy progress(&loader, &RecordingLoader::progressChanged);
+    QVERIFY(loader.load(path));
+    QVERIFY(loader.isLoading());
+    const LoadResult result = waitForResult(loader);
+    QVERIFY(!loader.isLoading());
+
+    QVERIFY(result.isClean());
+    QCOMPARE(result.fileName, path);
+    QCOMPARE(result.model->getFrames().size(), 300);
+    // The model is the receiving thread's, like anything made here.
+    QCOMPARE(result.model->thread(), QThread::currentThread());
+
+    QList<int> percents;
+    for (const QList<QVariant> &signal : progress)
+        percents << signal.at(0).toInt();
+    QVERIFY(percents.size() > 2);
+    QCOMPARE(percents.last(), 100);
+    QVERIFY2(std::is_sorted(percents.begin(), percents.end()),
+             qPrintable(QDebug::toString(percents)));
+    QCOMPARE(std::adjacent_find(percents.begin(), percents.end()), percents.end());
+}
+
+void TestRecordingLoader::outcomes_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<QString>("errors");
+    // Null when no problem is expected.
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<int>("line");
+
+    const QByteArray clean = gridRecording(2, 1);
+    QTest::newRow("clean") << clean << 2 << QString() << QString() << 0;
+    QByteArray outOfBounds = clean;
+    outOfBounds.replace("i=\"0.75\"", "i=\"1.5\"");
+    QTest::newRow("content errors keep the model")
+        << outOfBounds << 2
+        << QStringLiteral("Error in frame t=0 agent n=0: intensity out of bounds. Must be [0,1].\n"
+                          "Error in frame t=1 agent n=0: intensity out of bounds. Must be [0,1].\n")
+        << QString() << 0;
+    QTest::newRow("foreign root") << QByteArray("<recording version=\"1.0\"/>") << 0 << QString()
+                                  << QStringLiteral("The file is not a Orvelle file.") << 0;
+    QTest::newRow("broken XML") << clean.left(clean.indexOf("</f>")) + "</a>" << 0 << QString()
+                                << QStringLiteral("Parse error at line 5, column ") << 5;
+    QByteArray noFrames = clean.left(clean.indexOf("<f ")) + "</frame_set></orvelle>";
+    QTest::newRow("frame set without frames")
+        << noFrames << 0 << QString()
+        << QStringLiteral("The element frame_set holds no frame: there is nothing to show.") << 0;
+}
+
+void TestRecordingLoader::outcomes()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, frames);
+    QFETCH(QString, errors);
+    QFETCH(QString, problem);
+    QFETCH(int, line);
+
+    RecordingLoader loader;
+    QVERIFY(loader.load(write("outcome.xml", content)));
+    const LoadResult result = waitForResult(loader);
+    QVERIFY(!result.cancelled);
+    QCOMPARE(result.errors, errors.isNull() ? QStringLiteral("") : errors);
+    QCOMPARE(result.problem.has_value(), !problem.isNull());
+    if (result.problem) {
+        QVERIFY2(result.problem->text.startsWith(problem), qPrintable(result.problem->text));
+        QCOMPARE(result.problem->line, qint64(line));
+        // Nothing of a recording that cannot be shown is handed over.
+        QVERIFY(!result.model);
+    } else {
+        QCOMPARE(result.model->getFrames().size(), frames);
+    }
+    QCOMPARE(result.isClean(), problem.isNull() && errors.isNull());
+}
+
+void TestRecordingLoader::cancelStopsSoonAndFreesWhatWasBuilt()
+{
+    const QString path = write("large.xml", largeRecording());
+    const std::ptrdiff_t before = LiveHeap::bytes();
+    {
+        RecordingLoader loader;
+        QSignalSpy finished(&loader, &RecordingLoader::finished);
+        QElapsedTimer clock;
+        // Cancelled once a tenth is read, when the model is well under way.
+        connect(&loader, &RecordingLoader::progressChanged, &loader, [&](int percent) {
+            if (percent >= 10 && !clock.isValid()) {
+                clock.start();
+                loader.cancel();
+            }
+        });
+        QVERIFY(loader.load(path));
+        QVERIFY(finished.wait(60000));
+        QVERIFY2(clock.isValid(), "finished before a tenth was read");
+        QVERIFY2(clock.elapsed() <= 200, qPrintable(QString::number(clock.elapsed())));
+        const LoadResult result = loader.takeResult();
+        QVERIFY(result.cancelled);
+        QVERIFY(!result.model);
+        QVERIFY(!result.problem);
+    }
+    // What stays is the spies' and the event system's small change; the
+    // model of a tenth of this file is megabytes.
+    QVERIFY2(LiveHeap::bytes() - before < 64 * 1024,
+             qPrintable(QString::number(LiveHeap::bytes() - before)));
+}
+
+void TestRecordingLoader::secondLoadIsRefusedWhileOneRuns()
+{
+    const QString first = write("large.xml", largeRecording());
+    const QString second = write("second.xml", gridRecording(2, 1));
+    RecordingLoader loader;
+    QSignalSpy finished(&loader, &RecordingLoader::finished);
+    QVERIFY(loader.load(first));
+    QVERIFY(!loader.load(second));
+    QVERIFY(finished.wait(60000));
+    // The refused request left the running load alone.
+    const LoadResult result = loader.takeResult();
+    QCOMPARE(result.fileName, first);
+    QVERIFY(result.isClean());
+    QCOMPARE(result.model->getFrames().size(), 500);
+    QTest::qWait(50);
+    QCOMPARE(finished.size(), 1);
+    // Once it is done, the next load is taken.
+    QVERIFY(loader.load(second));
+    QCOMPARE(waitForResult(loader).fileName, second);
+}
+
+void TestRecordingLoader::destroyedWhileLoading()
+{
+    const QString path = write("large.xml", largeRecording());
+    const std::ptrdiff_t before = LiveHeap::bytes();
+    QElapsedTimer clock;
+    {
+        RecordingLoader loader;
+        QVERIFY(loader.load(path));
+        QTest::qWait(100);
+        clock.start();
+    }
+    QVERIFY2(clock.elapsed() <= 200, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(LiveHeap::bytes() - before < 64 * 1024,
+             qPrintable(QString::number(LiveHeap::bytes() - before)));
+    // Progress still queued for the gone loader must not reach it.
+    QTest::qWait(50);
+}
+
+void TestRecordingLoader::backgroundLookup_data()
+{
+    QTest::addColumn<QString>("written");
+    // Where the picture lies: "beside" the recording, "working" directory.
+    QTest::addColumn<QStringList>("pictures");
+    // The picture drawn, relative to the test folder; null when none is found.
+    QTest::addColumn<QString>("found");
+
+    QTest::newRow("beside the recording")
+        << "pictures/map.png" << QStringList{"beside"} << "recordings/pictures/map.png";
+    QTest::newRow("beside wins over the working directory")
+        << "pictures/map.png" << QStringList{"beside", "working"} << "recordings/pictures/map.png";
+    QTest::newRow("working directory as before")
+        << "pictures/map.png" << QStringList{"working"} << "working/pictures/map.png";
+    QTest::newRow("absolute path beside is not taken")
+        << "/nonexistent/map.png" << QStringList{} << QString();
+    QTest::newRow("nowhere") << "pictures/map.png" << QStringList{} << QString();
+}
+
+void TestRecordingLoader::backgroundLookup()
+{
+    QFETCH(QString, written);
+    QFETCH(QStringList, pictures);
+    QFETCH(QString, found);
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QDir(root.path()).mkpath("recordings");
+    QDir(root.path()).mkpath("working");
+    const QString path = root.filePath("recordings/map.xml");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(gridRecording(1, 1, written.toUtf8()));
+    file.close();
+    for (const QString &place : pictures) {
+        const QString picture =
+            root.filePath((place == "beside" ? "recordings/" : "working/") + written);
+        QDir().mkpath(QFileInfo(picture).absolutePath());
+        QFile png(picture);
+        QVERIFY(png.open(QIODevice::WriteOnly));
+    }
+
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(root.filePath("working")));
+    const LoadResult result = RecordingLoader::loadNow(path);
+    // Where the map view will look for the picture, in this working directory.
+    const QString drawn = result.model
+                              ? QFileInfo(result.model->getBackgroundImage()).canonicalFilePath()
+                              : QString();
+    QDir::setCurrent(previous);
+
+    QVERIFY(result.model);
+    if (found.isNull()) {
+        // The message names the path as the recording wrote it.
+        QCOMPARE(
+            result.errors,
+            QStringLiteral("Error: the background image file %1 wasn't found.\n").arg(written));
+    } else {
+        QCOMPARE(result.errors, QString(""));
+        QCOMPARE(drawn, QFileInfo(root.filePath(found)).canonicalFilePath());
+    }
+}
+
+QObject *createRecordingLoaderTests()
+{
+    return new TestRecordingLoader;
+}
+
+#include "test_recordingloader.moc"
