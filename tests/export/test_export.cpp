@@ -133,6 +133,9 @@ void TestExport::csvLayout_data()
         << QList<PlotSeries>{series("happy", {0, 0.5, 1}, {0.25, 0.5, 1}),
                              series("fear", {0.5, 1.5}, {0.75, 0})}
         << QByteArray("time,happy,fear\n0,0.25,\n0.5,0.5,0.75\n1,1,\n1.5,,0\n");
+    QTest::newRow("a break in a series is an empty cell")
+        << QList<PlotSeries>{series("happy", {0, 1, 2}, {0.5, std::nan(""), 0.25})}
+        << QByteArray("time,happy\n0,0.5\n1,\n2,0.25\n");
     QTest::newRow("rows in time order whatever the order of the frames")
         << QList<PlotSeries>{series("hope", {2, 1, 3}, {0.2, 0.1, 0.3})}
         << QByteArray("time,hope\n1,0.1\n2,0.2\n3,0.3\n");
