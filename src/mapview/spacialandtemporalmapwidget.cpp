@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPen>
+#include <QPicture>
 #include <QPixmap>
 #include <QTimer>
 
@@ -202,16 +203,17 @@ void SpacialAndTemporalMapWidget::setZoom(int v)
 void SpacialAndTemporalMapWidget::exportToImage()
 {
     // The picture is taken before the dialog opens: playback goes on meanwhile.
-    QImage picture(view->size(), QImage::Format_RGB32);
+    // It is recorded as drawing commands, so SVG and PDF stay vector drawings.
+    QPicture picture;
     QPainter painter(&picture);
-    paintFrame(&painter, QRectF(picture.rect()), false);
+    paintFrame(&painter, QRectF(view->rect()), false);
     painter.end();
 
     QWidget *dialogParent = view->nativeParentWidget();
     const QString caption = tr("Export Map");
     const QString fileName = ViewPicture::askFileName(dialogParent, caption);
     if (!fileName.isEmpty())
-        ViewPicture::save(picture, fileName, dialogParent, caption);
+        ViewPicture::save(picture, view->size(), fileName, dialogParent, caption);
 }
 
 void SpacialAndTemporalMapWidget::viewSizeChanged() {}
