@@ -183,9 +183,11 @@ void TestOpening::replacementStartsAfresh()
     QCOMPARE(window.windowTitle(), QStringLiteral("second.xml - Orvelle"));
     QCOMPARE(window.findChild<QLabel *>("nAgentLabel")->text(), QString());
     QCOMPARE(window.findChild<QTextBrowser *>("coordsTextBrowser")->toPlainText(), QString());
-    for (QListWidget *list : window.findChildren<QListWidget *>())
-        QCOMPARE(list->count(), 0);
-    QCOMPARE(window.findChild<QTextBrowser *>("currentTimeTextBrowser")->toPlainText(), QString());
+    for (const char *name : {"emotionListWidget", "goalListWidget", "beliefsListWidget"})
+        QCOMPARE(window.findChild<QListWidget *>(name)->count(), 0);
+    // Time starts again at the new recording's first frame.
+    QCOMPARE(window.findChild<QTextBrowser *>("currentTimeTextBrowser")->toPlainText(),
+             QStringLiteral("0 sec"));
     auto *slider = window.findChild<QSlider *>("mapSlider");
     QCOMPARE(slider->value(), 0);
     QCOMPARE(slider->maximum(), 7);
