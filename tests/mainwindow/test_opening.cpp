@@ -183,11 +183,13 @@ void TestOpening::replacementStartsAfresh()
     QCOMPARE(window.windowTitle(), QStringLiteral("second.xml - Orvelle"));
     QCOMPARE(window.findChild<QLabel *>("nAgentLabel")->text(), QString());
     QCOMPARE(window.findChild<QTextBrowser *>("coordsTextBrowser")->toPlainText(), QString());
-    for (const char *name : {"emotionListWidget", "goalListWidget", "beliefsListWidget"})
-        QCOMPARE(window.findChild<QListWidget *>(name)->count(), 0);
-    // Time starts again at the new recording's first frame.
+    for (QListWidget *list :
+         window.findChild<QWidget *>("agentInfoGroupBox")->findChildren<QListWidget *>())
+        QCOMPARE(list->count(), 0);
+    // The new recording starts at its first frame, shown at once.
+    QCOMPARE(map->getShownFrameIndex(), 0);
     QCOMPARE(window.findChild<QTextBrowser *>("currentTimeTextBrowser")->toPlainText(),
-             QStringLiteral("0 sec"));
+             QString::number(map->getShownTime(), 'g', 6) + QStringLiteral(" sec"));
     auto *slider = window.findChild<QSlider *>("mapSlider");
     QCOMPARE(slider->value(), 0);
     QCOMPARE(slider->maximum(), 7);
