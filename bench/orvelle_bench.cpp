@@ -23,13 +23,20 @@
 #include <QGraphicsView>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 #include <QXmlStreamReader>
 
+#include <expat.h>
+#ifdef ORVELLE_BENCH_LIBXML2
+#include <libxml/xmlreader.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <malloc.h>
 #include <memory>
 
@@ -109,6 +116,57 @@ int childBare(const QString &path)
     return xml.hasError() ? 1 : 0;
 }
 
+// Child: the same bare pass with libexpat, read in 64 kB buffers.
+int childBareExpat(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    QElapsedTimer timer;
+    timer.start();
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    qsizetype touched = 0;
+    XML_SetUserData(parser, &touched);
+    XML_SetStartElementHandler(parser, [](void *data, const XML_Char *, const XML_Char **atts) {
+        for (; *atts; atts += 2)
+            *static_cast<qsizetype *>(data) += qsizetype(std::strlen(atts[1]));
+    });
+    bool ok = true;
+    for (bool last = false; ok && !last;) {
+        void *buffer = XML_GetBuffer(parser, 65536);
+        const qint64 got = file.read(static_cast<char *>(buffer), 65536);
+        last = got <= 0;
+        ok = XML_ParseBuffer(parser, int(qMax<qint64>(got, 0)), last) == XML_STATUS_OK;
+    }
+    XML_ParserFree(parser);
+    std::printf("%.6f %lld\n", timer.nsecsElapsed() / 1e9, qlonglong(touched));
+    return ok ? 0 : 1;
+}
+
+#ifdef ORVELLE_BENCH_LIBXML2
+// Child: the same bare pass with libxml2's streaming reader.
+int childBareLibxml2(const QString &path)
+{
+    QElapsedTimer timer;
+    timer.start();
+    xmlTextReaderPtr reader = xmlReaderForFile(QFile::encodeName(path).constData(), nullptr, 0);
+    if (!reader)
+        return 1;
+    qsizetype touched = 0;
+    int status = 0;
+    while ((status = xmlTextReaderRead(reader)) == 1) {
+        if (xmlTextReaderNodeType(reader) != XML_READER_TYPE_ELEMENT)
+            continue;
+        while (xmlTextReaderMoveToNextAttribute(reader) == 1)
+            touched += qsizetype(
+                std::strlen(reinterpret_cast<const char *>(xmlTextReaderConstValue(reader))));
+    }
+    xmlFreeTextReader(reader);
+    std::printf("%.6f %lld\n", timer.nsecsElapsed() / 1e9, qlonglong(touched));
+    return status == 0 ? 0 : 1;
+}
+#endif
+
 QStringList runChild(const QString &mode, const QString &path)
 {
     QProcess child;
@@ -158,7 +216,7 @@ void printTable(const QList<Row> &rows)
 void benchLoad(const QString &path, int runs, QList<Row> &rows)
 {
     const double megabytes = QFileInfo(path).size() / 1e6;
-    QList<double> seconds, peaks, modelBytes, bare;
+    QList<double> seconds, peaks, modelBytes, bare, bareExpat, bareLibxml2;
     qint64 agentFrames = 0;
     for (int run = 0; run < runs; ++run) {
         const QStringList load = runChild(QStringLiteral("--child-load"), path);
@@ -169,16 +227,29 @@ void benchLoad(const QString &path, int runs, QList<Row> &rows)
         if (load.value(4) != QLatin1String("0"))
             std::fprintf(stderr, "the builder reported errors on %s\n", qPrintable(path));
         bare << runChild(QStringLiteral("--child-bare"), path).value(0).toDouble();
+        bareExpat << runChild(QStringLiteral("--child-bare-expat"), path).value(0).toDouble();
+#ifdef ORVELLE_BENCH_LIBXML2
+        bareLibxml2 << runChild(QStringLiteral("--child-bare-libxml2"), path).value(0).toDouble();
+#endif
     }
     const QString size = QString::number(megabytes, 'f', 1) + QStringLiteral(" MB");
     const double load = median(seconds);
     const double floor = median(bare);
     const double model = median(modelBytes);
+    auto ratio = [load](double bareSeconds) { return QString::number(load / bareSeconds, 'f', 2); };
     rows << Row{"Load " + size, QString::number(load, 'f', 3) + " s",
                 QString::number(megabytes / load, 'f', 1) + " MB/s"};
     rows << Row{"Bare stream pass " + size, QString::number(floor, 'f', 3) + " s",
-                QString::number(megabytes / floor, 'f', 1) + " MB/s; load/bare " +
-                    QString::number(load / floor, 'f', 2)};
+                QString::number(megabytes / floor, 'f', 1) + " MB/s; load/bare " + ratio(floor)};
+    const double expat = median(bareExpat);
+    rows << Row{"Bare expat pass " + size, QString::number(expat, 'f', 3) + " s",
+                QString::number(megabytes / expat, 'f', 1) + " MB/s; load/bare " + ratio(expat)};
+    if (!bareLibxml2.isEmpty()) {
+        const double libxml2 = median(bareLibxml2);
+        rows << Row{"Bare libxml2 reader pass " + size, QString::number(libxml2, 'f', 3) + " s",
+                    QString::number(megabytes / libxml2, 'f', 1) + " MB/s; load/bare " +
+                        ratio(libxml2)};
+    }
     rows << Row{"Load peak memory " + size, QString::number(median(peaks), 'f', 1) + " MB",
                 "model " + QString::number(model / 1048576.0, 'f', 1) + " MB; peak - model " +
                     QString::number(median(peaks) - model / 1048576.0, 'f', 1) + " MB"};
@@ -207,11 +278,18 @@ MappingRawData *syntheticModel(int agents, int frames)
     return model;
 }
 
-void benchPlayback(int agents, QList<Row> &rows)
+// With extras, the legend is shown and agent 0 is selected with a trail of
+// its last 5 seconds (10 frames).
+void benchPlayback(int agents, bool extras, QList<Row> &rows)
 {
     const int frames = 12;
     std::unique_ptr<MappingRawData> model(syntheticModel(agents, frames));
     SpacialAndTemporalMapWidget map(model.get(), 500, 281);
+    map.setLegendVisible(extras);
+    if (extras) {
+        map.selectAgentById(QStringLiteral("0"));
+        map.setTrailSeconds(5);
+    }
     map.resize(520, 300);
     map.show();
     if (!QTest::qWaitForWindowExposed(&map))
@@ -228,7 +306,8 @@ void benchPlayback(int agents, QList<Row> &rows)
         }
     }
     const double ms = median(steps);
-    rows << Row{"Playback step, " + QString::number(agents) + " agents",
+    rows << Row{"Playback step, " + QString::number(agents) + " agents" +
+                    (extras ? ", legend and trail" : ""),
                 QString::number(ms, 'f', 2) + " ms",
                 QString::number(1000.0 / ms, 'f', 0) + " steps/s; " +
                     QString::number(ms * 1000.0 / agents, 'f', 2) + " us/agent"};
@@ -315,13 +394,24 @@ int main(int argc, char **argv)
         return childLoad(QString::fromLocal8Bit(argv[2]));
     if (argc == 3 && qstrcmp(argv[1], "--child-bare") == 0)
         return childBare(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && qstrcmp(argv[1], "--child-bare-expat") == 0)
+        return childBareExpat(QString::fromLocal8Bit(argv[2]));
+#ifdef ORVELLE_BENCH_LIBXML2
+    if (argc == 3 && qstrcmp(argv[1], "--child-bare-libxml2") == 0)
+        return childBareLibxml2(QString::fromLocal8Bit(argv[2]));
+#endif
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const bool quick = app.arguments().contains(QStringLiteral("--quick"));
 
     QTemporaryDir folder;
+    // The map remembers its legend's visibility; not in the user's settings.
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
     QList<Row> rows;
+    // --playback: only the playback steps.
+    const bool playbackOnly = app.arguments().contains(QStringLiteral("--playback"));
     // 100 agents with 5 emotions, a goal and a belief write about 23 kB a
     // frame, so these frame counts give about 1, 20 and 200 MB.
     const QList<int> frameCounts = quick ? QList<int>{45, 900} : QList<int>{45, 900, 9000};
@@ -333,13 +423,17 @@ int main(int argc, char **argv)
         }
         return path;
     };
-    for (int frames : frameCounts) {
+    for (int frames : playbackOnly ? QList<int>{} : frameCounts) {
         benchLoad(recording(frames), frames >= 9000 ? 3 : 9, rows);
         printTable(rows);
     }
     for (int agents : {100, 1000, 10000})
-        benchPlayback(agents, rows);
+        benchPlayback(agents, false, rows);
+    for (int agents : {1000, 10000})
+        benchPlayback(agents, true, rows);
     printTable(rows);
+    if (playbackOnly)
+        return 0;
     const int plottedFrames = quick ? 900 : 9000;
     benchPlots(recording(plottedFrames), plottedFrames, rows);
     printTable(rows);

@@ -10,3 +10,8 @@ void AbstractMappingDataBuilder::beginAgent(QString, QString) {}
 void AbstractMappingDataBuilder::addEmotion(QString, double) {}
 void AbstractMappingDataBuilder::addGoal(QString) {}
 void AbstractMappingDataBuilder::addBelief(QString) {}
+bool AbstractMappingDataBuilder::canDiscard() const
+{
+    return false;
+}
+void AbstractMappingDataBuilder::discard() {}

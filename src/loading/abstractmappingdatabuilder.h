@@ -24,6 +24,14 @@ public:
     virtual void addEmotion(QString name, double intensity);
     virtual void addGoal(QString description);
     virtual void addBelief(QString description);
+
+    // A builder that can forget everything it was handed lets the reader
+    // build while it checks the file, in one pass, and take it all back when
+    // the file turns out broken. Any other builder is handed only a file the
+    // reader has checked to the end first. This one cannot forget.
+    virtual bool canDiscard() const;
+    // Back to the state of a builder that was handed nothing.
+    virtual void discard();
 };
 
 #endif

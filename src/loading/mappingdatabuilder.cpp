@@ -18,6 +18,11 @@ MappingDataBuilder::MappingDataBuilder() : errors(QLatin1String(""))
 
 MappingDataBuilder::~MappingDataBuilder()
 {
+    discard();
+}
+
+void MappingDataBuilder::discard()
+{
     // Whatever was never committed is still ours; a model already handed
     // over belongs to the caller.
     if (agentPending)
@@ -26,6 +31,16 @@ MappingDataBuilder::~MappingDataBuilder()
         delete currentFrame;
     if (!handedOver)
         delete mappingRawData;
+    errors = QLatin1String("");
+    mappingRawData = nullptr;
+    currentFrame = nullptr;
+    currentAgent = nullptr;
+    agentPending = false;
+    framePending = false;
+    handedOver = false;
+    agentNumbers.clear();
+    nextAgentNumber = 0;
+    texts.clear();
 }
 
 void MappingDataBuilder::setCoordinates(QString type, QPointF lowerLeft, QPointF upperRight)

@@ -31,6 +31,10 @@ public:
     void addEmotion(QString name, double intensity) override;
     void addGoal(QString description) override;
     void addBelief(QString description) override;
+    bool canDiscard() const override { return true; }
+    // Frees the model under construction and forgets all errors and agents;
+    // a model already handed over stays with its owner.
+    void discard() override;
 
     // Where the recording lies: a relative background path is looked for
     // there first, then in the working directory.

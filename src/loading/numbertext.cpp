@@ -1,15 +1,34 @@
 #include "numbertext.h"
 
+#include <QString>
+
 #include <charconv>
 #include <system_error>
 
 namespace NumberText {
 
+namespace {
+
+bool isPlainCharacter(char16_t c)
+{
+    return (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'e' || c == u'E';
+}
+
+// Plain decimals ("12", "-0.25", "3e-5") are converted directly; anything else
+// (spaces, a sign "+", "nan", "inf", overflow, junk) is refused here and left
+// to Qt, so the result never differs from Qt's own conversion.
+bool readPlain(const char *text, qsizetype length, double &value)
+{
+    if (length == 0 || text[0] == '.' || (text[0] == '-' && length > 1 && text[1] == '.'))
+        return false;
+    const auto [end, error] = std::from_chars(text, text + length, value);
+    return error == std::errc() && end == text + length;
+}
+
+} // namespace
+
 double toDouble(QStringView text)
 {
-    // Plain decimals ("12", "-0.25", "3e-5") are converted directly; anything
-    // else (spaces, a sign "+", "nan", "inf", overflow, junk) is left to Qt, so
-    // the result never differs from Qt's own conversion.
     constexpr qsizetype maximumLength = 64;
     const qsizetype length = text.size();
     if (length > 0 && length <= maximumLength) {
@@ -17,17 +36,25 @@ double toDouble(QStringView text)
         bool plain = true;
         for (qsizetype i = 0; i < length && plain; ++i) {
             const char16_t c = text[i].unicode();
-            plain = (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'e' || c == u'E';
+            plain = isPlainCharacter(c);
             buffer[i] = char(c);
         }
-        if (plain && buffer[0] != '.' && !(buffer[0] == '-' && length > 1 && buffer[1] == '.')) {
-            double value = 0;
-            const auto [end, error] = std::from_chars(buffer, buffer + length, value);
-            if (error == std::errc() && end == buffer + length)
-                return value;
-        }
+        double value = 0;
+        if (plain && readPlain(buffer, length, value))
+            return value;
     }
     return text.toDouble();
+}
+
+double utf8ToDouble(QByteArrayView utf8)
+{
+    bool plain = utf8.size() <= 64;
+    for (qsizetype i = 0; i < utf8.size() && plain; ++i)
+        plain = isPlainCharacter(char16_t(uchar(utf8[i])));
+    double value = 0;
+    if (plain && readPlain(utf8.data(), utf8.size(), value))
+        return value;
+    return QString::fromUtf8(utf8).toDouble();
 }
 
 } // namespace NumberText

@@ -4,8 +4,13 @@
 #include "numbertext.h"
 
 #include <QCoreApplication>
+#include <QStringDecoder>
 #include <QStringList>
-#include <QXmlStreamReader>
+
+#include <expat.h>
+
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -19,37 +24,456 @@ QString parseErrorText(qint64 line, qint64 column, const QString &message)
     return translated("Parse error at line %1, column %2:\n%3").arg(line).arg(column).arg(message);
 }
 
-bool isNamed(const QXmlStreamReader &xml, const char *name)
+// Expat hands names over as "namespace URI, separator, local name" when the
+// name has a namespace; elements are matched by their local name.
+constexpr char namespaceSeparator = '\x01';
+
+const char *localName(const char *name)
 {
-    return xml.name() == QLatin1String(name);
+    const char *separator = std::strrchr(name, namespaceSeparator);
+    return separator ? separator + 1 : name;
 }
 
-// The text of the current element and of all elements inside it, in document
-// order. QXmlStreamReader::readElementText recurses once per nesting level
-// and overflows the stack on deeply nested input; this loop does not.
-QString readText(QXmlStreamReader &xml)
+bool is(const char *name, const char *wanted)
 {
-    QString text;
-    int depth = 1;
-    while (depth > 0 && !xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement:
-            ++depth;
-            break;
-        case QXmlStreamReader::EndElement:
-            --depth;
-            break;
-        case QXmlStreamReader::Characters:
-            text += xml.text();
-            break;
-        default:
-            break;
-        }
+    return std::strcmp(name, wanted) == 0;
+}
+
+// The value of an attribute without namespace, or null.
+const char *attribute(const char **attributes, const char *name)
+{
+    for (; *attributes; attributes += 2) {
+        if (is(attributes[0], name))
+            return attributes[1];
     }
-    return text;
+    return nullptr;
+}
+
+QString text(const char *utf8)
+{
+    return utf8 ? QString::fromUtf8(utf8) : QString();
+}
+
+double number(const char *utf8)
+{
+    return utf8 ? NumberText::utf8ToDouble(QByteArrayView(utf8)) : 0.0;
+}
+
+int integer(const char *utf8)
+{
+    return utf8 ? QString::fromUtf8(utf8).toInt() : 0;
+}
+
+// Expat reads UTF-8, UTF-16, ISO-8859-1 and US-ASCII itself; any other
+// single-byte encoding that Qt knows is mapped byte by byte.
+int XMLCALL singleByteEncoding(void *, const XML_Char *name, XML_Encoding *info)
+{
+    QStringDecoder decoder(name, QStringDecoder::Flag::Stateless);
+    if (!decoder.isValid())
+        return XML_STATUS_ERROR;
+    for (int byte = 0; byte < 256; ++byte) {
+        const char character = char(byte);
+        const QString decoded = decoder.decode(QByteArrayView(&character, 1));
+        if (decoded.size() != 1 || decoded.at(0).isSurrogate())
+            return XML_STATUS_ERROR;
+        info->map[byte] =
+            decoded.at(0) == QChar::ReplacementCharacter ? -1 : decoded.at(0).unicode();
+        decoder.resetState();
+    }
+    info->data = nullptr;
+    info->convert = nullptr;
+    info->release = nullptr;
+    return XML_STATUS_OK;
 }
 
 } // namespace
+
+// One streaming pass over the file. Every open element has a role, kept on a
+// stack of its own (no recursion, so any nesting depth is safe); an element
+// is read only when its role says so and its parent's role expects it.
+class XMLHandler::Pass
+{
+public:
+    enum class Mode
+    {
+        // Check the file and collect the area; hand nothing to the builder.
+        Check,
+        // Check the file and hand the area and the first frame set to the
+        // builder as they come.
+        Build,
+        // Hand only the first frame set to the builder (the area is known).
+        FrameSetOnly,
+    };
+
+    Pass(XMLHandler &handler, Mode mode);
+    ~Pass();
+
+    // False on a parse error (kept in the handler) or a cancel.
+    bool run();
+
+    QString rootName;
+    bool hasVersion = false;
+    QString version;
+    bool hasArea = false;
+    Area area;
+    bool areaHandedOver = false;
+    bool hasFrameSet = false;
+    bool frameSetBuilt = false;
+
+private:
+    enum class Role : unsigned char
+    {
+        Ignored,
+        Root,
+        Area,
+        Type,
+        LowerLeft,
+        UpperRight,
+        CornerX,
+        CornerY,
+        Background,
+        EllipseSize,
+        Colors,
+        FrameSet,
+        Frame,
+        Agent,
+        Emotions,
+        Goals,
+        Beliefs,
+        Goal,
+        Belief,
+        Description,
+    };
+
+    static void XMLCALL startElement(void *data, const XML_Char *name, const XML_Char **attributes);
+    static void XMLCALL endElement(void *data, const XML_Char *name);
+    static void XMLCALL characters(void *data, const XML_Char *text, int length);
+
+    Role roleOf(const char *name, const char **attributes);
+    Role rootChild(const char *name, const char **attributes);
+    Role areaChild(const char *name);
+    void end(Role role);
+    void collectText();
+    QString collectedText() const { return QString::fromUtf8(collected); }
+
+    XMLHandler &handler;
+    AbstractMappingDataBuilder *builder;
+    const Mode mode;
+    XML_Parser parser;
+    std::vector<Role> roles;
+    bool building = false;
+    bool finished = false;
+
+    // Text of the element being read, with the text of everything inside it.
+    QByteArray collected;
+    // Which children were met already: only the first of each is read.
+    bool hasType = false, hasLowerLeft = false, hasUpperRight = false, hasColors = false;
+    bool hasX = false, hasY = false;
+    bool hasEmotions = false, hasGoals = false, hasBeliefs = false;
+    bool hasDescriptionChild = false;
+    // Cleared, not freed, between agents so their storage is reused.
+    QString description;
+    QStringList goals;
+    QStringList beliefs;
+};
+
+XMLHandler::Pass::Pass(XMLHandler &handler, Mode mode)
+    : handler(handler), builder(mode == Mode::Check ? nullptr : handler.builder), mode(mode),
+      parser(XML_ParserCreateNS(nullptr, namespaceSeparator))
+{
+    XML_SetUserData(parser, this);
+    XML_SetElementHandler(parser, startElement, endElement);
+    XML_SetUnknownEncodingHandler(parser, singleByteEncoding, nullptr);
+    // External entities and the external DTD are never fetched: there is no
+    // handler for them, and parameter entities are not parsed.
+    XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+    roles.reserve(64);
+}
+
+XMLHandler::Pass::~Pass()
+{
+    XML_ParserFree(parser);
+}
+
+bool XMLHandler::Pass::run()
+{
+    constexpr int bufferSize = 1 << 16;
+    QFile &file = handler.file;
+    file.seek(0);
+    for (;;) {
+        if (!handler.reportProgress(file.pos())) {
+            handler.cancelled = true;
+            return false;
+        }
+        void *buffer = XML_GetBuffer(parser, bufferSize);
+        if (!buffer) {
+            handler.fail(parseErrorText(XML_GetCurrentLineNumber(parser),
+                                        XML_GetCurrentColumnNumber(parser) + 1,
+                                        QString::fromUtf8(XML_ErrorString(XML_ERROR_NO_MEMORY))));
+            return false;
+        }
+        const qint64 read = file.read(static_cast<char *>(buffer), bufferSize);
+        if (read < 0) {
+            handler.fail(parseErrorText(0, 0, file.errorString()));
+            return false;
+        }
+        const bool last = read == 0;
+        if (XML_ParseBuffer(parser, int(read), last) != XML_STATUS_OK) {
+            if (finished)
+                return true;
+            const qint64 line = qint64(XML_GetCurrentLineNumber(parser));
+            // Expat counts columns from 0; people count them from 1.
+            const qint64 column = qint64(XML_GetCurrentColumnNumber(parser)) + 1;
+            handler.fail(
+                parseErrorText(line, column,
+                               QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(parser)))),
+                line, column);
+            return false;
+        }
+        if (last)
+            return true;
+    }
+}
+
+void XMLCALL XMLHandler::Pass::startElement(void *data, const XML_Char *name,
+                                            const XML_Char **attributes)
+{
+    auto *pass = static_cast<Pass *>(data);
+    pass->roles.push_back(pass->roleOf(name, attributes));
+}
+
+void XMLCALL XMLHandler::Pass::endElement(void *data, const XML_Char *)
+{
+    auto *pass = static_cast<Pass *>(data);
+    const Role role = pass->roles.back();
+    pass->roles.pop_back();
+    if (role != Role::Ignored)
+        pass->end(role);
+}
+
+void XMLCALL XMLHandler::Pass::characters(void *data, const XML_Char *text, int length)
+{
+    static_cast<Pass *>(data)->collected.append(text, length);
+}
+
+XMLHandler::Pass::Role XMLHandler::Pass::roleOf(const char *fullName, const char **attributes)
+{
+    if (roles.empty())
+        return rootChild(fullName, attributes);
+    const Role parent = roles.back();
+    if (parent == Role::Ignored)
+        return Role::Ignored;
+    const char *name = localName(fullName);
+    switch (parent) {
+    case Role::Root:
+        return rootChild(name, attributes);
+    case Role::Area:
+        return areaChild(name);
+    case Role::LowerLeft:
+    case Role::UpperRight:
+        if (!hasX && is(name, "x")) {
+            hasX = true;
+            collectText();
+            return Role::CornerX;
+        }
+        if (!hasY && is(name, "y")) {
+            hasY = true;
+            collectText();
+            return Role::CornerY;
+        }
+        return Role::Ignored;
+    case Role::Colors:
+        if (is(name, "e")) {
+            QColor color;
+            color.setRgb(integer(attribute(attributes, "r")), integer(attribute(attributes, "g")),
+                         integer(attribute(attributes, "b")), 255);
+            area.colors.append({text(attribute(attributes, "name")), color});
+        }
+        return Role::Ignored;
+    case Role::FrameSet:
+        if (!is(name, "f"))
+            return Role::Ignored;
+        builder->beginFrame(number(attribute(attributes, "t")));
+        return Role::Frame;
+    case Role::Frame:
+        if (!is(name, "a"))
+            return Role::Ignored;
+        builder->beginAgent(text(attribute(attributes, "n")), text(attribute(attributes, "c")));
+        hasEmotions = hasGoals = hasBeliefs = false;
+        goals.clear();
+        beliefs.clear();
+        return Role::Agent;
+    case Role::Agent:
+        if (!hasEmotions && is(name, "el")) {
+            hasEmotions = true;
+            return Role::Emotions;
+        }
+        if (!hasGoals && is(name, "gl")) {
+            hasGoals = true;
+            return Role::Goals;
+        }
+        if (!hasBeliefs && is(name, "bl")) {
+            hasBeliefs = true;
+            return Role::Beliefs;
+        }
+        return Role::Ignored;
+    case Role::Emotions:
+        // Emotions go to the builder at once; goals and beliefs wait for the
+        // end of the agent, so that the builder always gets emotions, then
+        // goals, then beliefs, whatever their order in the file.
+        if (is(name, "e"))
+            builder->addEmotion(text(attribute(attributes, "n")),
+                                number(attribute(attributes, "i")));
+        return Role::Ignored;
+    case Role::Goals:
+    case Role::Beliefs: {
+        const bool goal = parent == Role::Goals;
+        if (!is(name, goal ? "g" : "b"))
+            return Role::Ignored;
+        // The attribute wins when it is not empty; otherwise the first child "d".
+        description = text(attribute(attributes, "d"));
+        hasDescriptionChild = false;
+        return goal ? Role::Goal : Role::Belief;
+    }
+    case Role::Goal:
+    case Role::Belief:
+        if (description.isEmpty() && !hasDescriptionChild && is(name, "d")) {
+            hasDescriptionChild = true;
+            collectText();
+            return Role::Description;
+        }
+        return Role::Ignored;
+    default:
+        // Inside an element read as text: only its text counts.
+        return Role::Ignored;
+    }
+}
+
+XMLHandler::Pass::Role XMLHandler::Pass::rootChild(const char *name, const char **attributes)
+{
+    if (roles.empty()) {
+        rootName = QString::fromUtf8(localName(name));
+        const char *versionText = attribute(attributes, "version");
+        hasVersion = versionText != nullptr;
+        version = text(versionText);
+        building = builder && rootName == QLatin1String("orvelle") &&
+                   (!hasVersion || version == QLatin1String("1.0"));
+        return Role::Root;
+    }
+    if (is(name, "geographic_bonduaries") && !hasArea) {
+        hasArea = true;
+        return mode == Mode::FrameSetOnly ? Role::Ignored : Role::Area;
+    }
+    if (is(name, "frame_set") && !hasFrameSet) {
+        hasFrameSet = true;
+        // A frame set before the area waits for a second pass, so the
+        // builder always gets the area first.
+        if (!building || (mode == Mode::Build && !areaHandedOver))
+            return Role::Ignored;
+        builder->beginFrameSet(text(attribute(attributes, "time_units")));
+        // The "size" attribute is not used: frames are counted as they are read.
+        return Role::FrameSet;
+    }
+    return Role::Ignored;
+}
+
+XMLHandler::Pass::Role XMLHandler::Pass::areaChild(const char *name)
+{
+    if (!hasType && is(name, "type")) {
+        hasType = true;
+        collectText();
+        return Role::Type;
+    }
+    if (!hasLowerLeft && is(name, "lower_left")) {
+        hasLowerLeft = true;
+        hasX = hasY = false;
+        return Role::LowerLeft;
+    }
+    if (!hasUpperRight && is(name, "upper_right")) {
+        hasUpperRight = true;
+        hasX = hasY = false;
+        return Role::UpperRight;
+    }
+    if (!area.hasBackground && is(name, "bg")) {
+        area.hasBackground = true;
+        collectText();
+        return Role::Background;
+    }
+    if (!area.hasEllipseSize && is(name, "agent_ellipse_size")) {
+        area.hasEllipseSize = true;
+        collectText();
+        return Role::EllipseSize;
+    }
+    if (!hasColors && is(name, "agent_colors")) {
+        hasColors = true;
+        return Role::Colors;
+    }
+    return Role::Ignored;
+}
+
+void XMLHandler::Pass::collectText()
+{
+    collected.clear();
+    XML_SetCharacterDataHandler(parser, characters);
+}
+
+void XMLHandler::Pass::end(Role role)
+{
+    switch (role) {
+    case Role::Type:
+        area.type = collectedText();
+        break;
+    case Role::CornerX:
+    case Role::CornerY: {
+        const double value = NumberText::utf8ToDouble(collected);
+        const bool lower = roles.back() == Role::LowerLeft;
+        if (role == Role::CornerX)
+            (lower ? area.lowerLeftX : area.upperRightX) = value;
+        else
+            (lower ? area.lowerLeftY : area.upperRightY) = value;
+        break;
+    }
+    case Role::Background:
+        area.background = collectedText();
+        break;
+    case Role::EllipseSize:
+        area.ellipseSize = NumberText::utf8ToDouble(collected);
+        break;
+    case Role::Description:
+        description = collectedText();
+        break;
+    case Role::Area:
+        if (building) {
+            handler.parseGeographicBoundaries(area);
+            areaHandedOver = true;
+        }
+        return;
+    case Role::Goal:
+        goals.append(description);
+        return;
+    case Role::Belief:
+        beliefs.append(description);
+        return;
+    case Role::Agent:
+        for (const QString &goal : std::as_const(goals))
+            builder->addGoal(goal);
+        for (const QString &belief : std::as_const(beliefs))
+            builder->addBelief(belief);
+        return;
+    case Role::FrameSet:
+        frameSetBuilt = true;
+        if (mode == Mode::FrameSetOnly) {
+            // The rest of the file was checked by the first pass.
+            finished = true;
+            XML_StopParser(parser, XML_FALSE);
+        }
+        return;
+    default:
+        return;
+    }
+    // The element read as text has ended.
+    XML_SetCharacterDataHandler(parser, nullptr);
+}
 
 XMLHandler::XMLHandler(const QString &fileName) : file(fileName) {}
 
@@ -79,177 +503,72 @@ bool XMLHandler::parse(AbstractMappingDataBuilder *builder)
     problemFound = false;
     problem = LoadProblem();
     cancelled = false;
-    lastReported = -1;
+    passesDone = 0;
+    lastReported = 0;
 
-    Area area;
-    bool hasArea = false;
-    bool hasFrameSet = false;
-    if (!checkStructure(area, hasArea, hasFrameSet))
-        return false;
-
-    if (!hasArea) {
-        stop(QStringLiteral("The element geographic_bonduaries does not exist. The parsing "
-                            "of the file will be aborted."));
+    if (!file.open(QIODevice::ReadOnly)) {
+        fail(parseErrorText(0, 0, file.errorString()));
         return false;
     }
-    parseGeographicBoundaries(area);
-
-    if (!hasFrameSet) {
-        stop(QStringLiteral(
-            "The element frame_set does not exist. The parsing of the file will be aborted."));
-        return false;
-    }
-
-    if (!file.open(QIODevice::ReadOnly))
-        return true;
-    QXmlStreamReader xml(&file);
-    if (xml.readNextStartElement()) {
-        while (xml.readNextStartElement()) {
-            if (isNamed(xml, "frame_set")) {
-                if (!parseFrameSet(xml)) {
-                    file.close();
-                    return false;
-                }
-                break;
-            }
-            xml.skipCurrentElement();
-        }
-    }
+    building = builder->canDiscard();
+    passesPlanned = building ? 1 : 2;
+    const bool complete = readFile();
+    if (cancelled && builder->canDiscard())
+        builder->discard();
     file.close();
-    reportProgress(file.size(), 1);
-    return true;
+    if (complete && progress)
+        progress(file.size(), file.size());
+    return complete;
 }
 
-void XMLHandler::stop(const QString &text, qint64 line, qint64 column)
+bool XMLHandler::readFile()
 {
+    Pass first(*this, building ? Pass::Mode::Build : Pass::Mode::Check);
+    if (!first.run())
+        return false;
+    if (first.rootName != QLatin1String("orvelle"))
+        return fail(translated("The file is not a Orvelle file."));
+    if (first.hasVersion && first.version != QLatin1String("1.0"))
+        return fail(translated("The file is not a Orvelle version 1.0 file."));
+    if (!first.hasArea)
+        return fail(QStringLiteral("The element geographic_bonduaries does not exist. The parsing "
+                                   "of the file will be aborted."));
+    if (!first.areaHandedOver)
+        parseGeographicBoundaries(first.area);
+    // From here on the builder holds what a checked file gives it.
+    building = false;
+    if (!first.hasFrameSet)
+        return fail(QStringLiteral(
+            "The element frame_set does not exist. The parsing of the file will be aborted."));
+    if (first.frameSetBuilt)
+        return true;
+    ++passesDone;
+    passesPlanned = passesDone + 1;
+    return Pass(*this, Pass::Mode::FrameSetOnly).run();
+}
+
+bool XMLHandler::fail(const QString &text, qint64 line, qint64 column)
+{
+    // A builder filled while the file was being checked forgets it all.
+    if (building) {
+        builder->discard();
+        building = false;
+    }
     problemFound = true;
     problem = LoadProblem{text, line, column};
+    return false;
 }
 
-bool XMLHandler::reportProgress(qint64 position, int pass)
+bool XMLHandler::reportProgress(qint64 position)
 {
     if (!progress)
         return true;
-    // The file is read twice: the check is the first half of the work.
+    // Stays below the size until the read is complete, and never goes back
+    // when a second pass turns out to be needed.
     const qint64 total = file.size();
-    const qint64 done = (pass == 0 ? position : total + position) / 2;
-    // Reported about every 64 kB, so that callers may do a little work each time.
-    if (done < total && lastReported >= 0 && done - lastReported < 65536)
-        return true;
-    lastReported = done;
-    if (!progress(done, total))
-        cancelled = true;
-    return !cancelled;
-}
-
-bool XMLHandler::checkStructure(Area &area, bool &hasArea, bool &hasFrameSet)
-{
-    if (!file.open(QIODevice::ReadOnly)) {
-        stop(parseErrorText(0, 0, file.errorString()));
-        return false;
-    }
-
-    QXmlStreamReader xml(&file);
-    QString rootName;
-    bool hasVersion = false;
-    QString version;
-    int depth = 0;
-    while (!xml.atEnd()) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            ++depth;
-            if (depth == 1) {
-                rootName = xml.name().toString();
-                hasVersion = xml.attributes().hasAttribute(QLatin1String("version"));
-                version = xml.attributes().value(QLatin1String("version")).toString();
-            } else if (depth == 2 && !hasArea && isNamed(xml, "geographic_bonduaries")) {
-                hasArea = true;
-                readArea(xml, area);
-                --depth;
-            } else if (depth == 2 && isNamed(xml, "frame_set")) {
-                hasFrameSet = true;
-            }
-        } else if (token == QXmlStreamReader::EndElement) {
-            --depth;
-            if (!reportProgress(file.pos(), 0)) {
-                file.close();
-                return false;
-            }
-        }
-    }
-    const bool failed = xml.hasError();
-    const qint64 line = xml.lineNumber();
-    const qint64 column = xml.columnNumber();
-    const QString message = xml.errorString();
-    file.close();
-
-    if (failed) {
-        stop(parseErrorText(line, column, message), line, column);
-        return false;
-    }
-    if (rootName != QLatin1String("orvelle")) {
-        stop(translated("The file is not a Orvelle file."));
-        return false;
-    }
-    if (hasVersion && version != QLatin1String("1.0")) {
-        stop(translated("The file is not a Orvelle version 1.0 file."));
-        return false;
-    }
-    return true;
-}
-
-void XMLHandler::readArea(QXmlStreamReader &xml, Area &area)
-{
-    bool hasType = false, hasLowerLeft = false, hasUpperRight = false, hasColors = false;
-    while (xml.readNextStartElement()) {
-        if (!hasType && isNamed(xml, "type")) {
-            hasType = true;
-            area.type = readText(xml);
-        } else if (!hasLowerLeft && isNamed(xml, "lower_left")) {
-            hasLowerLeft = true;
-            readCorner(xml, area.lowerLeftX, area.lowerLeftY);
-        } else if (!hasUpperRight && isNamed(xml, "upper_right")) {
-            hasUpperRight = true;
-            readCorner(xml, area.upperRightX, area.upperRightY);
-        } else if (!area.hasBackground && isNamed(xml, "bg")) {
-            area.hasBackground = true;
-            area.background = readText(xml);
-        } else if (!area.hasEllipseSize && isNamed(xml, "agent_ellipse_size")) {
-            area.hasEllipseSize = true;
-            area.ellipseSize = NumberText::toDouble(readText(xml));
-        } else if (!hasColors && isNamed(xml, "agent_colors")) {
-            hasColors = true;
-            while (xml.readNextStartElement()) {
-                if (isNamed(xml, "e")) {
-                    const QXmlStreamAttributes attributes = xml.attributes();
-                    QColor color;
-                    color.setRgb(attributes.value(QLatin1String("r")).toInt(),
-                                 attributes.value(QLatin1String("g")).toInt(),
-                                 attributes.value(QLatin1String("b")).toInt(), 255);
-                    area.colors.append({attributes.value(QLatin1String("name")).toString(), color});
-                }
-                xml.skipCurrentElement();
-            }
-        } else {
-            xml.skipCurrentElement();
-        }
-    }
-}
-
-void XMLHandler::readCorner(QXmlStreamReader &xml, double &x, double &y)
-{
-    bool hasX = false, hasY = false;
-    while (xml.readNextStartElement()) {
-        if (!hasX && isNamed(xml, "x")) {
-            hasX = true;
-            x = NumberText::toDouble(readText(xml));
-        } else if (!hasY && isNamed(xml, "y")) {
-            hasY = true;
-            y = NumberText::toDouble(readText(xml));
-        } else {
-            xml.skipCurrentElement();
-        }
-    }
+    const qint64 done = (passesDone * total + position) / passesPlanned;
+    lastReported = qBound(lastReported, done, qMax<qint64>(total - 1, 0));
+    return progress(lastReported, total);
 }
 
 void XMLHandler::parseGeographicBoundaries(const Area &area)
@@ -261,88 +580,4 @@ void XMLHandler::parseGeographicBoundaries(const Area &area)
         builder->setAgentEllipseSize(area.ellipseSize);
     for (const auto &entry : area.colors)
         builder->setAgentColor(entry.first, entry.second);
-}
-
-bool XMLHandler::parseFrameSet(QXmlStreamReader &xml)
-{
-    const QXmlStreamAttributes attributes = xml.attributes();
-    builder->beginFrameSet(attributes.value(QLatin1String("time_units")).toString());
-    // The "size" attribute is not used: frames are counted as they are read.
-
-    while (xml.readNextStartElement()) {
-        if (!isNamed(xml, "f")) {
-            xml.skipCurrentElement();
-            continue;
-        }
-        builder->beginFrame(NumberText::toDouble(xml.attributes().value(QLatin1String("t"))));
-        while (xml.readNextStartElement()) {
-            if (isNamed(xml, "a"))
-                parseAgent(xml);
-            else
-                xml.skipCurrentElement();
-        }
-        if (!reportProgress(file.pos(), 1))
-            return false;
-    }
-    return true;
-}
-
-void XMLHandler::parseAgent(QXmlStreamReader &xml)
-{
-    const QXmlStreamAttributes attributes = xml.attributes();
-    builder->beginAgent(attributes.value(QLatin1String("n")).toString(),
-                        attributes.value(QLatin1String("c")).toString());
-
-    // Emotions go to the builder at once; goals and beliefs wait for the end
-    // of the agent, so that the builder always gets emotions, then goals,
-    // then beliefs, whatever their order in the file.
-    bool hasEmotions = false, hasGoals = false, hasBeliefs = false;
-    QStringList goals;
-    QStringList beliefs;
-    while (xml.readNextStartElement()) {
-        if (!hasEmotions && isNamed(xml, "el")) {
-            hasEmotions = true;
-            while (xml.readNextStartElement()) {
-                if (isNamed(xml, "e")) {
-                    const QXmlStreamAttributes emotion = xml.attributes();
-                    builder->addEmotion(emotion.value(QLatin1String("n")).toString(),
-                                        NumberText::toDouble(emotion.value(QLatin1String("i"))));
-                }
-                xml.skipCurrentElement();
-            }
-        } else if ((!hasGoals && isNamed(xml, "gl")) || (!hasBeliefs && isNamed(xml, "bl"))) {
-            const bool isGoals = isNamed(xml, "gl");
-            const char *entry = isGoals ? "g" : "b";
-            QStringList &descriptions = isGoals ? goals : beliefs;
-            (isGoals ? hasGoals : hasBeliefs) = true;
-            while (xml.readNextStartElement()) {
-                if (isNamed(xml, entry))
-                    descriptions.append(readDescription(xml));
-                else
-                    xml.skipCurrentElement();
-            }
-        } else {
-            xml.skipCurrentElement();
-        }
-    }
-    for (const QString &goal : std::as_const(goals))
-        builder->addGoal(goal);
-    for (const QString &belief : std::as_const(beliefs))
-        builder->addBelief(belief);
-}
-
-QString XMLHandler::readDescription(QXmlStreamReader &xml)
-{
-    // The attribute wins when it is not empty; otherwise the first child "d".
-    QString description = xml.attributes().value(QLatin1String("d")).toString();
-    bool hasChild = false;
-    while (xml.readNextStartElement()) {
-        if (description.isEmpty() && !hasChild && isNamed(xml, "d")) {
-            hasChild = true;
-            description = readText(xml);
-        } else {
-            xml.skipCurrentElement();
-        }
-    }
-    return description;
 }

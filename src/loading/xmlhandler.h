@@ -13,17 +13,18 @@
 #include <functional>
 
 class AbstractMappingDataBuilder;
-class QXmlStreamReader;
 
 // Reads one emotion-map file and hands its content to a builder in document
 // order. Structural problems stop the reading and are kept as a LoadProblem
 // for the caller to show; content problems are left to the builder. The
 // reader knows nothing of widgets, so it can run on any thread.
 //
-// The file is streamed twice and never held whole: the first pass checks
-// that it is well-formed and has the expected root, version and main
-// elements (so nothing reaches the builder from a broken file) and keeps the
-// small area element; the second pass hands the frames over one by one.
+// The file is streamed through expat and never held whole. A builder that
+// can discard what it was handed is built while the file is checked, in one
+// pass: a broken file is then taken back out of it, so the caller sees the
+// same result as if the file had been checked first. A builder that cannot
+// discard gets a checked file: a checking pass comes first. Either way a
+// second pass is made only for a frame set that stands before the area.
 class XMLHandler : public QObject
 {
 public:
@@ -42,7 +43,7 @@ public:
     const LoadProblem &getProblem() const;
     bool wasCancelled() const;
 
-    // Called now and then while reading, from the reading thread.
+    // Called between buffers while reading, from the reading thread.
     void setProgressCallback(ProgressCallback callback);
 
 private:
@@ -56,26 +57,25 @@ private:
         double ellipseSize = 0;
         QList<QPair<QString, QColor>> colors;
     };
+    class Pass;
 
-    bool checkStructure(Area &area, bool &hasArea, bool &hasFrameSet);
-    static void readArea(QXmlStreamReader &xml, Area &area);
-    static void readCorner(QXmlStreamReader &xml, double &x, double &y);
-    void stop(const QString &text, qint64 line = 0, qint64 column = 0);
-    // Reports progress through a pass over the file that covers the given
-    // share of the whole read; false when the caller cancelled.
-    bool reportProgress(qint64 position, int pass);
+    bool readFile();
+    bool fail(const QString &text, qint64 line = 0, qint64 column = 0);
+    // False when the caller cancelled.
+    bool reportProgress(qint64 done);
     void parseGeographicBoundaries(const Area &area);
-    bool parseFrameSet(QXmlStreamReader &xml);
-    void parseAgent(QXmlStreamReader &xml);
-    static QString readDescription(QXmlStreamReader &xml);
 
     QFile file;
     AbstractMappingDataBuilder *builder = nullptr;
+    bool building = false;
     bool problemFound = false;
     LoadProblem problem;
     bool cancelled = false;
     ProgressCallback progress;
-    qint64 lastReported = -1;
+    // Passes over the file so far, and how many are planned, for progress.
+    int passesDone = 0;
+    int passesPlanned = 1;
+    qint64 lastReported = 0;
 };
 
 #endif

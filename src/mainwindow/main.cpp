@@ -1,16 +1,44 @@
 #include "orvellemainwindow.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+
+#include <cstdio>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    // Where remembered choices (the legend's visibility) are kept.
     QCoreApplication::setOrganizationName(QStringLiteral("Orvelle"));
-    QCoreApplication::setApplicationName(QStringLiteral("Orvelle"));
-    OrvelleMainWindow window;
+    QCoreApplication::setApplicationName(QStringLiteral("orvelle"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORVELLE_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Plays back emotion maps: recordings of multi-agent simulations."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(
+        QStringLiteral("file"),
+        QStringLiteral("The recording to open. Without it, emotional_map.xml in the working "
+                       "directory is opened, or else a file is asked for."),
+        QStringLiteral("[FILE]"));
+    parser.process(app);
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) {
+        std::fprintf(stderr, "orvelle: one recording at most\n%s",
+                     qUtf8Printable(parser.helpText()));
+        return 1;
+    }
+    const QString file = files.value(0);
+
+    OrvelleMainWindow window(file);
     window.showMaximized();
-    if (window.startFailed)
+    if (window.startFailed) {
+        // A script that named the file learns why it did not open.
+        if (!window.startCancelled && !file.isEmpty())
+            std::fprintf(stderr, "orvelle: %s: %s\n", qUtf8Printable(file),
+                         qUtf8Printable(window.startProblem));
         return window.startCancelled ? 0 : 1;
+    }
     return app.exec();
 }

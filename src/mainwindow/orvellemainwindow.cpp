@@ -4,18 +4,22 @@
 #include "agentpanellayout.h"
 #include "dataplot.h"
 #include "emotion.h"
+#include "filedrops.h"
 #include "frame.h"
+#include "loadprogress.h"
 #include "mapnavigationbar.h"
-#include "mappingdatabuilder.h"
 #include "mappingrawdata.h"
-#include "mapshortcuts.h"
+#include "orvelleactions.h"
+#include "recordingloader.h"
 #include "spacialandtemporalmapwidget.h"
 #include "ui_orvellemainwindow.h"
-#include "xmlhandler.h"
 
+#include <QAction>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 #include <algorithm>
@@ -38,23 +42,54 @@ int OrvelleMainWindow::truncated(qreal value)
     return int(std::clamp(std::trunc(value), qreal(INT_MIN), qreal(INT_MAX - 1)));
 }
 
-OrvelleMainWindow::OrvelleMainWindow(QWidget *parent)
+OrvelleMainWindow::OrvelleMainWindow(QWidget *parent) : OrvelleMainWindow(QString(), parent) {}
+
+OrvelleMainWindow::OrvelleMainWindow(const QString &startFile, QWidget *parent)
     : QWidget(parent), ui(new Ui::OrvelleMainWindow)
 {
     ui->setupUi(this);
     AgentPanelLayout::apply(ui->agentInfoGroupBox);
     navigationBar = new MapNavigationBar(ui->controlsGroupBox);
     ui->gridLayout_2->addWidget(navigationBar, 1, 0, 1, 12);
-    shortcuts = new MapShortcuts(this, navigationBar, ui->playPauseButton);
     fileName = QStringLiteral("emotional_map.xml");
     fileChosen = false;
     startFailed = false;
-    // The default file is loaded before the window is first shown, so the
-    // open dialog is never needed for it. Its errors are shown here as well,
-    // so that no failed start-up ends in silence.
-    if (QFile::exists(fileName)) {
+
+    actions = new OrvelleActions(this);
+    connect(actions->getPlayPauseAction(), &QAction::triggered, this, [this] {
+        // Through the button, so that its symbol follows.
+        if (mapWidget)
+            ui->playPauseButton->click();
+    });
+    connect(actions->getStepBackAction(), &QAction::triggered, navigationBar->stepBackAction(),
+            &QAction::trigger);
+    connect(actions->getStepForwardAction(), &QAction::triggered,
+            navigationBar->stepForwardAction(), &QAction::trigger);
+    connect(actions->getFirstFrameAction(), &QAction::triggered, navigationBar->firstFrameAction(),
+            &QAction::trigger);
+    connect(actions->getLastFrameAction(), &QAction::triggered, navigationBar->lastFrameAction(),
+            &QAction::trigger);
+    connect(actions->getFitAction(), &QAction::triggered, navigationBar->fitAction(),
+            &QAction::trigger);
+    loader = new RecordingLoader(this);
+    loadProgress = new LoadProgress(loader, this);
+    auto *drops = new FileDrops(this);
+    connect(loader, &RecordingLoader::finished, this, &OrvelleMainWindow::recordingLoaded);
+    connect(actions, &OrvelleActions::openRequested, this, &OrvelleMainWindow::openRecording);
+    connect(drops, &FileDrops::fileDropped, this, &OrvelleMainWindow::openRecording);
+    connect(actions, &OrvelleActions::exportMapRequested, this, [this] {
+        if (mapWidget)
+            mapWidget->exportToImage();
+    });
+
+    // The start file, else the default file, is loaded before the window is
+    // first shown, so the open dialog is never needed for it.
+    if (!startFile.isEmpty()) {
+        seedStart = false;
+        fileChosen = true;
+        loadEmotionMap(startFile);
+    } else if (QFile::exists(fileName)) {
         loadEmotionMap(fileName);
-        showLoadErrors();
     }
 }
 
@@ -179,9 +214,9 @@ void OrvelleMainWindow::showEvent(QShowEvent *event)
         startCancelled = true;
         return;
     }
-    loadEmotionMap(chosen);
-    showLoadErrors();
+    // Set first: the window may be shown again while the file loads.
     fileChosen = true;
+    loadEmotionMap(chosen);
 }
 
 void OrvelleMainWindow::changeEvent(QEvent *event)
@@ -191,28 +226,113 @@ void OrvelleMainWindow::changeEvent(QEvent *event)
         ui->retranslateUi(this);
 }
 
-void OrvelleMainWindow::loadEmotionMap(QString mapFile)
+bool OrvelleMainWindow::isLoading() const
 {
-    // Only the model and the error text outlive the load; the reader and the
-    // builder go when this returns.
-    MappingDataBuilder builder;
-    XMLHandler reader(mapFile);
-    if (!reader.parse(&builder) && reader.hasProblem())
-        QMessageBox::information(this, tr("Orvelle"), reader.getProblem().text, QMessageBox::Ok);
-
-    rawData = builder.getMappingRawData();
-    const QString errors = builder.getErrors();
-    if (!errors.isEmpty()) {
-        startFailed = true;
-        loadErrors = errors;
-    }
-    if (!rawData || rawData->getFrames().isEmpty()) {
-        startFailed = true;
-        return;
-    }
-    showMap();
+    return loader->isLoading();
 }
 
+void OrvelleMainWindow::openRecording(const QString &mapFile)
+{
+    if (!loader->load(mapFile))
+        return;
+    actions->setLoading(true);
+    loadProgress->start(mapFile);
+}
+
+void OrvelleMainWindow::loadEmotionMap(QString mapFile)
+{
+    // The start-up waits here for its file while events go on, so the
+    // progress dialog can be seen and cancelled.
+    starting = true;
+    openRecording(mapFile);
+    if (loader->isLoading()) {
+        QEventLoop wait;
+        connect(loader, &RecordingLoader::finished, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
+    starting = false;
+}
+
+void OrvelleMainWindow::recordingLoaded()
+{
+    LoadResult result = loader->takeResult();
+    actions->setLoading(false);
+    if (result.cancelled) {
+        if (starting) {
+            startFailed = true;
+            startCancelled = true;
+        }
+        return;
+    }
+    if (result.problem)
+        QMessageBox::information(this, tr("Orvelle"), result.problem->text, QMessageBox::Ok);
+    loadErrors = result.errors;
+    showLoadErrors();
+    if (!result.isClean()) {
+        // Later loads leave what is on screen. A failed start-up still puts
+        // a recording with content errors on the map, as it always has.
+        if (!starting)
+            return;
+        startFailed = true;
+        startProblem = (result.problem ? result.problem->text : result.errors)
+                           .trimmed()
+                           .replace(QLatin1Char('\n'), QLatin1String(" "));
+        if (!result.model)
+            return;
+    }
+
+    forgetRecording();
+    rawData = result.model.release();
+    showMap();
+    if (!(starting && seedStart))
+        setWindowTitle(tr("%1 - Orvelle").arg(QFileInfo(result.fileName).fileName()));
+    actions->setCurrentFile(result.fileName);
+}
+
+void OrvelleMainWindow::forgetRecording()
+{
+    for (const QPointer<DataPlot> &plot : std::as_const(plotWindows)) {
+        if (plot)
+            plot->close();
+    }
+    plotWindows.clear();
+    if (!mapWidget)
+        return;
+
+    // The connections showMap() made to this window; those to the map view
+    // go with it.
+    disconnect(ui->mapSlider, &QSlider::sliderMoved, this, &OrvelleMainWindow::sliderModed);
+    disconnect(ui->mapSlider, &QSlider::actionTriggered, this, &OrvelleMainWindow::sliderActed);
+    disconnect(ui->playPauseButton, &QPushButton::clicked, this,
+               &OrvelleMainWindow::tooglePlayPauseBtn);
+    disconnect(ui->stopButton, &QPushButton::clicked, this, &OrvelleMainWindow::toPlayBtn);
+    disconnect(ui->emotionsPlotPushButton, &QPushButton::clicked, this,
+               &OrvelleMainWindow::plotEmotions);
+    disconnect(ui->goalsPlotPushButton, &QPushButton::clicked, this, &OrvelleMainWindow::plotGoals);
+    disconnect(ui->beliefsPlotPushButton, &QPushButton::clicked, this,
+               &OrvelleMainWindow::plotBeliefs);
+    disconnect(ui->emotionsPlotAllPushButton, &QPushButton::clicked, this,
+               &OrvelleMainWindow::plotAllEmotions);
+
+    // The map view reads the model until it is gone, so it goes first.
+    navigationBar->setMap(nullptr, nullptr);
+    delete mapWidget;
+    mapWidget = nullptr;
+    delete rawData;
+    rawData = nullptr;
+
+    ui->nAgentLabel->clear();
+    ui->coordsTextBrowser->clear();
+    ui->emotionListWidget->clear();
+    ui->goalListWidget->clear();
+    ui->beliefsListWidget->clear();
+    ui->currentTimeTextBrowser->clear();
+    ui->mapSlider->setValue(0);
+    // A new map view starts at the neutral zoom.
+    ui->zoomHorizontalSlider->setValue(10);
+}
+
+// Connections made here to this window are undone by forgetRecording().
 void OrvelleMainWindow::showMap()
 {
     mapWidget = new SpacialAndTemporalMapWidget(rawData, 500, 281);
@@ -262,7 +382,10 @@ void OrvelleMainWindow::showMap()
             &QSlider::setValue);
     connect(ui->mapSlider, &QSlider::actionTriggered, this, &OrvelleMainWindow::sliderActed);
     navigationBar->setMap(mapWidget, ui->playPauseButton);
-    shortcuts->setMap(mapWidget);
+    connect(actions->getZoomInAction(), &QAction::triggered, mapWidget,
+            &SpacialAndTemporalMapWidget::zoomIn);
+    connect(actions->getZoomOutAction(), &QAction::triggered, mapWidget,
+            &SpacialAndTemporalMapWidget::zoomOut);
     // The first frame is on screen before any Play.
     ui->frameRateSpinBox->setValue(truncated(mapWidget->getFrameRate()));
     mapFrameShown(mapWidget->getShownFrameIndex(), mapWidget->getShownTime());

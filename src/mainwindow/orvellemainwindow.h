@@ -10,8 +10,10 @@
 class Agent;
 class DataPlot;
 class MapNavigationBar;
-class MapShortcuts;
+class LoadProgress;
 class MappingRawData;
+class OrvelleActions;
+class RecordingLoader;
 class SpacialAndTemporalMapWidget;
 
 namespace Ui {
@@ -26,6 +28,8 @@ class OrvelleMainWindow : public QWidget
 
 public:
     explicit OrvelleMainWindow(QWidget *parent = nullptr);
+    // Starts with startFile instead of the default file and the open dialog.
+    explicit OrvelleMainWindow(const QString &startFile, QWidget *parent = nullptr);
     ~OrvelleMainWindow() override;
 
     // Set when start-up ends without a usable map; read by main().
@@ -33,6 +37,11 @@ public:
     // Set with startFailed when the user cancelled the open dialog: the only
     // failed start-up that is not an error.
     bool startCancelled = false;
+    // Why the start-up failed, on one line; empty when it was cancelled.
+    QString startProblem;
+
+    OrvelleActions *getActions() const { return actions; }
+    bool isLoading() const;
 
     // A dense series of size points, point i for whole second i of the
     // recording, filled from the collected points. The caller owns it.
@@ -50,6 +59,9 @@ public slots:
     void plotGoals();
     void plotBeliefs();
     void plotAllEmotions();
+    // Reads a recording off the GUI thread; it replaces the one on screen
+    // once it has loaded without any error. Ignored while a load runs.
+    void openRecording(const QString &fileName);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -68,7 +80,12 @@ private:
         Beliefs
     };
 
+    // Opens a recording during start-up and returns once it is loaded.
     void loadEmotionMap(QString fileName);
+    // Shows what went wrong with a load, or puts its recording on screen.
+    void recordingLoaded();
+    // Takes the shown recording, its map view and plots away.
+    void forgetRecording();
     // Puts the map view over the loaded model into the window and wires the
     // controls to it.
     void showMap();
@@ -91,9 +108,16 @@ private:
     QString loadErrors;
     QList<QPointer<DataPlot>> plotWindows;
     MapNavigationBar *navigationBar = nullptr;
-    MapShortcuts *shortcuts = nullptr;
     // Set while a move of the time slider seeks, so the handle stays put.
     bool sliderSeeking = false;
+    OrvelleActions *actions;
+    RecordingLoader *loader;
+    LoadProgress *loadProgress;
+    // True while the start-up's own load runs: its failures end the program.
+    bool starting = false;
+    // Whether the start-up is the seed's (default file or dialog), which
+    // leaves the window's title alone.
+    bool seedStart = true;
 };
 
 #endif

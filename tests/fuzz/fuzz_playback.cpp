@@ -225,8 +225,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
         }
         case 13: {
-            // The window's actions: the keys' shortcuts and the bar's buttons.
-            const QList<QAction *> actions = window->findChildren<QAction *>();
+            // The map's keys. Opening, reloading and quitting would replace or
+            // end the map this run holds.
+            static const QList<QKeySequence> mapKeys{QKeySequence(Qt::Key_Space),
+                                                     QKeySequence(Qt::Key_Left),
+                                                     QKeySequence(Qt::Key_Right),
+                                                     QKeySequence(Qt::Key_Home),
+                                                     QKeySequence(Qt::Key_End),
+                                                     QKeySequence(Qt::CTRL | Qt::Key_Plus),
+                                                     QKeySequence(Qt::CTRL | Qt::Key_Minus),
+                                                     QKeySequence(Qt::CTRL | Qt::Key_0)};
+            QList<QAction *> actions;
+            for (QAction *action : window->findChildren<QAction *>()) {
+                if (mapKeys.contains(action->shortcut()))
+                    actions << action;
+            }
             if (!actions.isEmpty())
                 actions.at(bytes.below(unsigned(actions.size())))->trigger();
             break;

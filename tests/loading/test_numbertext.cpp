@@ -76,6 +76,10 @@ private slots:
         const double actual = NumberText::toDouble(text);
         QVERIFY2(sameBits(actual, expected), qPrintable(QString::number(actual, 'g', 17) + " != " +
                                                         QString::number(expected, 'g', 17)));
+        const double fromUtf8 = NumberText::utf8ToDouble(text.toUtf8());
+        QVERIFY2(sameBits(fromUtf8, expected),
+                 qPrintable(QString::number(fromUtf8, 'g', 17) +
+                            " != " + QString::number(expected, 'g', 17)));
     }
 
     // Random decimals of the shapes generators write, compared with Qt.
@@ -88,6 +92,8 @@ private slots:
             const char format = "gef"[random.bounded(3)];
             const QString text = QString::number(value, format, random.bounded(0, 18));
             QVERIFY2(sameBits(NumberText::toDouble(text), text.toDouble()), qPrintable(text));
+            QVERIFY2(sameBits(NumberText::utf8ToDouble(text.toUtf8()), text.toDouble()),
+                     qPrintable(text));
         }
     }
 };

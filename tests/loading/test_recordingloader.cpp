@@ -1,3 +1,4 @@
+#include "gridrecording.h"
 #include "liveheap.h"
 #include "loadingtests.h"
 #include "mappingrawdata.h"
@@ -13,36 +14,11 @@
 
 namespace {
 
-// A recording of frames × agents, each agent with three emotions, a goal and
-// a belief; background names the bg element's text (none when null).
-QByteArray recording(int frames, int agents, const QByteArray &background = QByteArray())
-{
-    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<orvelle version=\"1.0\">\n"
-                      "<geographic_bonduaries><type>2d_carthesian</type>"
-                      "<lower_left><x>0</x><y>0</y></lower_left>"
-                      "<upper_right><x>100</x><y>100</y></upper_right>";
-    if (!background.isNull())
-        text += "<bg>" + background + "</bg>";
-    text += "</geographic_bonduaries>\n<frame_set time_units=\"seg\">\n";
-    for (int f = 0; f < frames; ++f) {
-        text += "<f t=\"" + QByteArray::number(f) + "\">";
-        for (int a = 0; a < agents; ++a) {
-            text += "<a n=\"agent" + QByteArray::number(a) + "\" c=\"" +
-                    QByteArray::number(a % 100) + " " + QByteArray::number(f % 100) +
-                    "\"><el><e n=\"happy\" i=\"0.5\"/><e n=\"fear\" i=\"0.25\"/>"
-                    "<e n=\"hope\" i=\"0.75\"/></el><gl><g>find food</g></gl>"
-                    "<bl><b>food is near the lake</b></bl></a>";
-        }
-        text += "</f>\n";
-    }
-    return text + "</frame_set>\n</orvelle>\n";
-}
-
 // A recording that takes the loader a good part of a second even in an
 // optimised build, so that it can be caught while it runs.
 const QByteArray &largeRecording()
 {
-    static const QByteArray text = recording(500, 100);
+    static const QByteArray text = gridRecording(500, 100);
     return text;
 }
 
@@ -94,7 +70,7 @@ QString TestRecordingLoader::write(const QString &name, const QByteArray &conten
 
 void TestRecordingLoader::loadsOffThisThreadWithProgress()
 {
-    const QString path = write("progress.xml", recording(300, 20));
+    const QString path = write("progress.xml", gridRecording(300, 20));
     RecordingLoader loader;
     QSignalSpy progress(&loader, &RecordingLoader::progressChanged);
     QVERIFY(loader.load(path));
@@ -127,7 +103,7 @@ void TestRecordingLoader::outcomes_data()
     QTest::addColumn<QString>("problem");
     QTest::addColumn<int>("line");
 
-    const QByteArray clean = recording(2, 1);
+    const QByteArray clean = gridRecording(2, 1);
     QTest::newRow("clean") << clean << 2 << QString() << QString() << 0;
     QByteArray outOfBounds = clean;
     outOfBounds.replace("i=\"0.75\"", "i=\"1.5\"");
@@ -204,7 +180,7 @@ void TestRecordingLoader::cancelStopsSoonAndFreesWhatWasBuilt()
 void TestRecordingLoader::secondLoadIsRefusedWhileOneRuns()
 {
     const QString first = write("large.xml", largeRecording());
-    const QString second = write("second.xml", recording(2, 1));
+    const QString second = write("second.xml", gridRecording(2, 1));
     RecordingLoader loader;
     QSignalSpy finished(&loader, &RecordingLoader::finished);
     QVERIFY(loader.load(first));
@@ -272,7 +248,7 @@ void TestRecordingLoader::backgroundLookup()
     const QString path = root.filePath("recordings/map.xml");
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(recording(1, 1, written.toUtf8()));
+    file.write(gridRecording(1, 1, written.toUtf8()));
     file.close();
     for (const QString &place : pictures) {
         const QString picture =

@@ -14,9 +14,10 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QXmlStreamReader>
+#include <QUrl>
 
 #include <algorithm>
 #include <memory>
@@ -58,17 +59,29 @@ QStringList agentCalls(const QStringList &calls)
     return plainAreaCalls + QStringList{"beginFrameSet(seg)", "beginFrame(1)"} + calls;
 }
 
-// The box text for a file that is not well-formed: the parser's own line,
-// column and message.
-QString parseError(const QByteArray &content)
+// A builder that can take back what it was handed, so that the reader
+// builds while it checks, in one pass; the plain recorder cannot, and gets a
+// file checked first.
+class DiscardingRecorder : public RecordingBuilder
 {
-    QXmlStreamReader xml(content);
-    while (!xml.atEnd())
-        xml.readNext();
-    return QStringLiteral("Parse error at line %1, column %2:\n%3")
-        .arg(xml.lineNumber())
-        .arg(xml.columnNumber())
-        .arg(xml.errorString());
+public:
+    bool canDiscard() const override { return true; }
+    void discard() override { calls.clear(); }
+};
+
+// The box text for a file that is not well-formed names the parser's line and
+// column and its own message.
+void verifyParseError(const XMLHandler &handler, qint64 line)
+{
+    QVERIFY(handler.hasProblem());
+    const LoadProblem &problem = handler.getProblem();
+    QCOMPARE(problem.line, line);
+    QVERIFY(problem.column > 0);
+    const QString place = QStringLiteral("Parse error at line %1, column %2:\n")
+                              .arg(problem.line)
+                              .arg(problem.column);
+    QVERIFY2(problem.text.startsWith(place) && problem.text.size() > place.size(),
+             qPrintable(problem.text));
 }
 
 QByteArray nested(int depth, bool closed)
@@ -109,6 +122,8 @@ private slots:
     void hostileInput_data();
     void hostileInput();
     void missingFileNamesTheReason();
+    void externalEntitiesAreNeverRead();
+    void commonOrderIsReadOnce();
     void formatExampleLoadsCleanly();
     void exampleRecordingLoads();
 
@@ -282,6 +297,47 @@ void TestXMLHandler::builderCalls_data()
                        "addEmotion(h, 0)",
                        "addEmotion(k, 0)"};
 
+    QTest::newRow("entities, character references, comments and instructions")
+        << QByteArray(
+               "<?xml version=\"1.0\"?>\n<!DOCTYPE orvelle [\n"
+               "<!ENTITY who \"Zo&#235;\">\n<!ENTITY goal \"<g d='from an entity'/>\">\n]>\n"
+               "<orvelle version=\"1.0\"><!-- note --><?tool run?>" +
+               plainArea +
+               frameSet("<f t=\"1\"><a n=\"&who;\" c=\"1&#x20;2\"><gl>&goal;<g><d>a<!-- c -->"
+                        "b<?pi?>&#x20AC;&amp;</d></g></gl></a></f>") +
+               "</orvelle>")
+        << agentCalls({QStringLiteral("beginAgent(Zo\u00EB, 1 2)"), "addGoal(from an entity)",
+                       QStringLiteral("addGoal(ab\u20AC&)")});
+
+    const QString accented =
+        QStringLiteral("<a n=\"Zo\u00EB\" c=\"1 1\"><gl><g d=\"caf\u00E9\"/></gl></a>");
+    const QStringList accentedCalls = agentCalls(
+        {QStringLiteral("beginAgent(Zo\u00EB, 1 1)"), QStringLiteral("addGoal(caf\u00E9)")});
+    auto encoded = [&](const char *encoding, bool bom) {
+        const QString text =
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n").arg(encoding) +
+            QString::fromUtf8(agents("").mid(22))
+                .replace(QLatin1String("<f t=\"1\"></f>"),
+                         QLatin1String("<f t=\"1\">") + accented + QLatin1String("</f>"));
+        QStringEncoder encoder(encoding, bom ? QStringEncoder::Flag::WriteBom
+                                             : QStringEncoder::Flag::Default);
+        if (!encoder.isValid())
+            qFatal("no encoder for %s", encoding);
+        return QByteArray(encoder.encode(text));
+    };
+    for (const char *encoding : {"UTF-8", "UTF-16LE", "UTF-16BE"}) {
+        for (bool bom : {false, true})
+            QTest::addRow("%s %s", encoding, bom ? "with BOM" : "without BOM")
+                << encoded(encoding, bom) << accentedCalls;
+    }
+    QTest::newRow("ISO-8859-1") << encoded("ISO-8859-1", false) << accentedCalls;
+    QTest::newRow("windows-1252")
+        << QByteArray(encoded("windows-1252", false)).replace("caf\xE9", "\x80 caf\xE9")
+        << agentCalls({QStringLiteral("beginAgent(Zo\u00EB, 1 1)"),
+                       QStringLiteral("addGoal(\u20AC caf\u00E9)")});
+    QTest::newRow("UTF-8 without declaration, with BOM")
+        << QByteArray("\xEF\xBB\xBF" + agents(accented.toUtf8())) << accentedCalls;
+
     QTest::newRow("texts as written")
         << document("<geographic_bonduaries><type> 2d_carthesian </type>"
                     "<bg>a&amp;b <![CDATA[<c>]]>.png</bg></geographic_bonduaries>" +
@@ -299,17 +355,23 @@ void TestXMLHandler::builderCalls()
 {
     QFETCH(QByteArray, content);
     QFETCH(QStringList, calls);
-    XMLHandler handler(write(content));
-    RecordingBuilder builder;
-    QVERIFY(handler.parse(&builder));
-    QCOMPARE(messages(handler), QStringList());
-    QCOMPARE(builder.calls, calls);
+    const QString path = write(content);
+    RecordingBuilder checkedFirst;
+    DiscardingRecorder onePass;
+    for (RecordingBuilder *builder : {&checkedFirst, static_cast<RecordingBuilder *>(&onePass)}) {
+        XMLHandler handler(path);
+        QVERIFY(handler.parse(builder));
+        QCOMPARE(messages(handler), QStringList());
+        QCOMPARE(builder->calls, calls);
+    }
 }
 
 void TestXMLHandler::structuralStops_data()
 {
     QTest::addColumn<QByteArray>("content");
+    // The box text; empty for a parse error, which is checked by its line.
     QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("parseErrorLine");
     QTest::addColumn<bool>("areaRead");
 
     const QString notOrvelle = QStringLiteral("The file is not a Orvelle file.");
@@ -322,52 +384,81 @@ void TestXMLHandler::structuralStops_data()
 
     const QByteArray mismatched = "<?xml version=\"1.0\"?>\n<orvelle version=\"1.0\">\n" +
                                   plainArea + "\n<frame_set>\n<f></frame_set>\n</orvelle>\n";
-    QTest::newRow("not well-formed after the area")
-        << mismatched << parseError(mismatched) << false;
-    const QByteArray unclosed = document(body).chopped(3);
-    QTest::newRow("unclosed root") << unclosed << parseError(unclosed) << false;
-    const QByteArray twoRoots = document(body) + "<orvelle/>";
-    QTest::newRow("second root element") << twoRoots << parseError(twoRoots) << false;
+    QTest::newRow("not well-formed after the area") << mismatched << QString() << 5 << false;
+    QTest::newRow("unclosed root") << document(body).chopped(3) << QString() << 2 << false;
+    QTest::newRow("second root element")
+        << document(body) + "<orvelle/>" << QString() << 3 << false;
+    // The frames built before the fault, with their content errors, are taken back.
+    QTest::newRow("not well-formed after frames")
+        << QByteArray("<orvelle>\n" + plainArea + "<frame_set time_units=\"seg\">\n" +
+                      QByteArray("<f t=\"1\"><a n=\"a\" c=\"1 1\"><el><e n=\"h\" i=\"2\"/></el>"
+                                 "</a></f>\n")
+                          .repeated(5000) +
+                      "<f></frame_set>\n</orvelle>\n")
+        << QString() << 5003 << false;
+    QTest::newRow("not well-formed before the root")
+        << QByteArray("<?xml version=\"1.0\"?>\n<!-- -- -->" + document(body)) << QString() << 2
+        << false;
 
     QTest::newRow("root in other case")
-        << QByteArray("<Orvelle version=\"1.0\">" + body + "</Orvelle>") << notOrvelle << false;
+        << QByteArray("<Orvelle version=\"1.0\">" + body + "</Orvelle>") << notOrvelle << 0
+        << false;
     QTest::newRow("other root") << QByteArray("<map version=\"1.0\">" + body + "</map>")
-                                << notOrvelle << false;
+                                << notOrvelle << 0 << false;
+    QTest::newRow("other root, not well-formed later")
+        << QByteArray("<map version=\"1.0\">" + body + "\n<x></map>") << QString() << 2 << false;
     QTest::newRow("version 1.00") << QByteArray("<orvelle version=\"1.00\">" + body + "</orvelle>")
-                                  << notVersion << false;
+                                  << notVersion << 0 << false;
     QTest::newRow("version 2.0") << QByteArray("<orvelle version=\"2.0\">" + body + "</orvelle>")
-                                 << notVersion << false;
+                                 << notVersion << 0 << false;
     QTest::newRow("empty version")
-        << QByteArray("<orvelle version=\"\">" + body + "</orvelle>") << notVersion << false;
-    QTest::newRow("no area") << document(frameSet("")) << noArea << false;
+        << QByteArray("<orvelle version=\"\">" + body + "</orvelle>") << notVersion << 0 << false;
+    QTest::newRow("no area") << document(frameSet("")) << noArea << 0 << false;
     QTest::newRow("area below another element")
-        << document("<x>" + plainArea + "</x>" + frameSet("")) << noArea << false;
-    QTest::newRow("no frame set") << document(plainArea) << noFrameSet << true;
+        << document("<x>" + plainArea + "</x>" + frameSet("")) << noArea << 0 << false;
+    QTest::newRow("no area, not well-formed later")
+        << document(frameSet("<f t=\"0\">")) << QString() << 2 << false;
+    QTest::newRow("no frame set") << document(plainArea) << noFrameSet << 0 << true;
     QTest::newRow("frame set below another element")
-        << document(plainArea + "<x>" + frameSet("<f/>") + "</x>") << noFrameSet << true;
+        << document(plainArea + "<x>" + frameSet("<f/>") + "</x>") << noFrameSet << 0 << true;
+    QTest::newRow("no frame set, not well-formed later")
+        << QByteArray(document(plainArea) + "\n<x>") << QString() << 4 << false;
 }
 
 void TestXMLHandler::structuralStops()
 {
     QFETCH(QByteArray, content);
     QFETCH(QString, message);
+    QFETCH(int, parseErrorLine);
     QFETCH(bool, areaRead);
     const QString path = write(content);
 
     // Nothing reaches a builder before the checks, except the area when only
-    // the frame set is missing.
-    XMLHandler recordingHandler(path);
-    RecordingBuilder recorder;
-    QVERIFY(!recordingHandler.parse(&recorder));
-    QCOMPARE(messages(recordingHandler), QStringList{message});
-    QCOMPARE(recorder.calls, areaRead ? plainAreaCalls : QStringList());
+    // the frame set is missing; a builder filled in one pass is emptied again.
+    RecordingBuilder checkedFirst;
+    DiscardingRecorder onePass;
+    for (RecordingBuilder *recorder : {&checkedFirst, static_cast<RecordingBuilder *>(&onePass)}) {
+        XMLHandler recordingHandler(path);
+        QVERIFY(!recordingHandler.parse(recorder));
+        if (parseErrorLine)
+            verifyParseError(recordingHandler, parseErrorLine);
+        else
+            QCOMPARE(messages(recordingHandler), QStringList{message});
+        QCOMPARE(recorder->calls, areaRead ? plainAreaCalls : QStringList());
+    }
 
     XMLHandler handler(path);
     MappingDataBuilder builder;
     QVERIFY(!handler.parse(&builder));
-    QCOMPARE(messages(handler), QStringList{message});
+    if (parseErrorLine)
+        verifyParseError(handler, parseErrorLine);
+    else
+        QCOMPARE(messages(handler), QStringList{message});
     std::unique_ptr<MappingRawData> model(builder.getMappingRawData());
     QCOMPARE(bool(model), areaRead);
+    QCOMPARE(builder.getErrors(),
+             areaRead ? QStringLiteral("Error: the background image file b.png wasn't found.\n")
+                      : QString());
     if (model) {
         QVERIFY(model->getFrames().isEmpty());
         QCOMPARE(model->getUpperRight(), QPointF(10, 20));
@@ -382,9 +473,9 @@ void TestXMLHandler::problemKeepsItsPlace()
     QVERIFY(!handler.parse(&builder));
     QVERIFY(handler.hasProblem());
     QVERIFY(!handler.wasCancelled());
-    QCOMPARE(handler.getProblem().text, parseError(content));
-    QCOMPARE(handler.getProblem().line, 3);
-    QVERIFY(handler.getProblem().column > 0);
+    verifyParseError(handler, 3);
+    // Within the closing tag that does not match.
+    QVERIFY(handler.getProblem().column >= 6 && handler.getProblem().column <= 9);
     QVERIFY(builder.calls.isEmpty());
 
     // A later good read forgets the old problem.
@@ -432,39 +523,55 @@ void TestXMLHandler::hostileInput_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("loads");
+    // Where the parser stops on input that does not load.
+    QTest::addColumn<int>("line");
 
     QFile example(QStringLiteral(ORVELLE_SOURCE_DIR "/examples/emotional_map.xml"));
     QVERIFY(example.open(QIODevice::ReadOnly));
     const QByteArray recording = example.readAll();
-    QTest::newRow("truncated") << recording.left(recording.size() / 2) << false;
-    QTest::newRow("empty") << QByteArray() << false;
-    QTest::newRow("only a declaration") << QByteArray("<?xml version=\"1.0\"?>\n") << false;
+    const QByteArray half = recording.left(recording.size() / 2);
+    QTest::newRow("truncated") << half << false << int(half.count('\n') + 1);
+    QTest::newRow("empty") << QByteArray() << false << 1;
+    QTest::newRow("only a declaration") << QByteArray("<?xml version=\"1.0\"?>\n") << false << 2;
 
     QByteArray garbage(64 * 1024, '\0');
     QRandomGenerator random(7);
     for (char &byte : garbage)
         byte = char(random.bounded(256));
-    QTest::newRow("binary") << garbage << false;
-    QTest::newRow("binary after a valid start")
-        << QByteArray(document(plainArea).left(60) + garbage) << false;
+    QTest::newRow("binary") << garbage << false << 1;
+    const QByteArray start = document(plainArea).left(60);
+    QTest::newRow("binary after a valid start") << QByteArray(start + garbage) << false << 2;
 
-    QTest::newRow("entity expansion") << billionLaughs() << false;
+    QTest::newRow("entity expansion") << billionLaughs() << false << 14;
+
+    // Each entity names the one before it, 100,000 deep (about 3 MB).
+    QByteArray chain = "<!ENTITY e0 \"2d_carthesian\">\n";
+    for (int i = 1; i < 100000; ++i)
+        chain +=
+            "<!ENTITY e" + QByteArray::number(i) + " \"&e" + QByteArray::number(i - 1) + ";\">\n";
+    QByteArray chainedArea = plainArea;
+    chainedArea.replace("2d_carthesian", "&e99999;");
+    QTest::newRow("entity chain") << QByteArray("<!DOCTYPE orvelle [\n" + chain + "]>\n<orvelle>" +
+                                                chainedArea + frameSet("") + "</orvelle>")
+                                  << true << 0;
 
     // About 1.5 MB each.
     const QByteArray goal = "<a n=\"a\" c=\"1 1\"><gl><g><d>" + nested(200000, true) + "</d></g>" +
                             "<g d=\"after\"/></gl></a>";
     QTest::newRow("deep nesting inside a goal")
-        << document(plainArea + frameSet("<f t=\"0\">" + goal + "</f>")) << true;
+        << document(plainArea + frameSet("<f t=\"0\">" + goal + "</f>")) << true << 0;
     QTest::newRow("deep nesting beside the area")
-        << document(nested(200000, true) + plainArea + frameSet("")) << true;
+        << document(nested(200000, true) + plainArea + frameSet("")) << true << 0;
     QTest::newRow("deep nesting left open")
-        << QByteArray("<orvelle version=\"1.0\">" + plainArea + nested(200000, false)) << false;
+        << QByteArray("<orvelle version=\"1.0\">" + plainArea + nested(200000, false)) << false
+        << 1;
 }
 
 void TestXMLHandler::hostileInput()
 {
     QFETCH(QByteArray, content);
     QFETCH(bool, loads);
+    QFETCH(int, line);
     XMLHandler handler(write(content));
     MappingDataBuilder builder;
     QElapsedTimer clock;
@@ -479,8 +586,7 @@ void TestXMLHandler::hostileInput()
         QVERIFY(model);
         QCOMPARE(model->getUpperRight(), QPointF(10, 20));
     } else {
-        QCOMPARE(messages(handler).size(), 1);
-        QCOMPARE(messages(handler).at(0), parseError(content));
+        verifyParseError(handler, line);
         QVERIFY(!model);
     }
 }
@@ -502,6 +608,48 @@ void TestXMLHandler::missingFileNamesTheReason()
                              probe.errorString()});
         QVERIFY(builder.calls.isEmpty());
     }
+}
+
+void TestXMLHandler::externalEntitiesAreNeverRead()
+{
+    const QString secret = write("SECRET");
+    const QString definitions =
+        write("<!ENTITY inside \"FROM THE DTD\"><!ATTLIST a n CDATA \"FROM THE DTD\">");
+    const QByteArray content =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE orvelle SYSTEM \"" +
+        QUrl::fromLocalFile(definitions).toEncoded() + "\" [\n<!ENTITY ext SYSTEM \"" +
+        QUrl::fromLocalFile(secret).toEncoded() + "\">\n]>\n<orvelle version=\"1.0\">" + plainArea +
+        frameSet("<f t=\"1\"><a c=\"1 1\"><gl><g><d>x&ext;y</d></g></gl></a></f>") + "</orvelle>";
+    XMLHandler handler(write(content));
+    RecordingBuilder builder;
+    QVERIFY(handler.parse(&builder));
+    QCOMPARE(builder.calls, agentCalls({"beginAgent(, 1 1)", "addGoal(xy)"}));
+}
+
+void TestXMLHandler::commonOrderIsReadOnce()
+{
+    QByteArray frames;
+    for (int i = 0; i < 30000; ++i)
+        frames += "<f t=\"" + QByteArray::number(i) + "\"><a n=\"x\" c=\"1 1\"/></f>\n";
+    const QString path = write(document(plainArea + frameSet(frames)));
+    const qint64 size = QFileInfo(path).size();
+    QVERIFY(size > 16 * 65536);
+
+    // Progress is reported once before every buffer of 64 kB and once at the
+    // end, so a second pass would show as about twice the reports.
+    XMLHandler handler(path);
+    QList<qint64> seen;
+    handler.setProgressCallback([&](qint64 done, qint64) {
+        seen << done;
+        return true;
+    });
+    MappingDataBuilder builder;
+    QVERIFY(handler.parse(&builder));
+    std::unique_ptr<MappingRawData> model(builder.getMappingRawData());
+    QCOMPARE(model->getFrames().size(), 30000);
+    QVERIFY2(seen.size() <= size / 65536 + 3, qPrintable(QString::number(seen.size())));
+    QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+    QCOMPARE(seen.last(), size);
 }
 
 void TestXMLHandler::formatExampleLoadsCleanly()

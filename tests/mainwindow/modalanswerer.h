@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QStringList>
 #include <QTimer>
 
@@ -52,7 +53,8 @@ private:
     void answer()
     {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
+        // A load's progress asks nothing; it goes by itself.
+        if (!modal || !modal->isVisible() || qobject_cast<QProgressDialog *>(modal))
             return;
         // Every answer closes its window at once; one still open was not
         // answered as meant, and is closed so that the test cannot hang.

@@ -497,8 +497,11 @@ void TestMainWindow::startUp_data()
         << QStringList{noFrameSetText, "Error: the coordinates type 3d is not supported. Try "
                                        "'2d_carthesian'\n"}
         << true << false;
+    // Not in silence: the box says why nothing is shown.
     QTest::newRow("chosen file without frames")
-        << none << noFrames << true << noBoxes << noBoxes << true << false;
+        << none << noFrames << true << QStringList{orvelle}
+        << QStringList{"The element frame_set holds no frame: there is nothing to show."} << true
+        << false;
 }
 
 void TestMainWindow::startUp()

@@ -1,21 +1,23 @@
 #include <QApplication>
-#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 int runMainWindowTests(int argc, char **argv);
 int runControlTests(int argc, char **argv);
+int runOpeningTests(int argc, char **argv);
 
-// The window's form and start-up, and its controls over a loaded map, in one
-// executable; any failure fails the run.
+// The window's form and start-up, its controls over a loaded map, and the
+// opening of recordings, in one executable; any failure fails the run.
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    // Remembered choices go to a folder of the run's own.
+    // Recent files go to settings of this run only, never the user's.
     QTemporaryDir settings;
-    QCoreApplication::setOrganizationName(QStringLiteral("OrvelleMainWindowTest"));
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("OrvelleTests"));
     int failed = runMainWindowTests(argc, argv);
     failed |= runControlTests(argc, argv);
+    failed |= runOpeningTests(argc, argv);
     return failed;
 }

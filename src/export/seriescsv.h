@@ -1,0 +1,26 @@
+#ifndef SERIESCSV_H
+#define SERIESCSV_H
+
+#include "plotseries.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// Plot series as comma-separated values: a header "time,<series names>",
+// then one row per distinct time of any series, in time order, with an
+// empty cell where a series has no point at that time. Numbers are written
+// in the shortest form that reads back as the same double; names holding a
+// comma, a quote or a line break are quoted.
+class SeriesCsv
+{
+public:
+    static QByteArray toCsv(const QList<PlotSeries> &series);
+    // False with a one-line reason in *error when the file could not be
+    // written; a file is written whole or not at all.
+    static bool write(const QString &fileName, const QList<PlotSeries> &series,
+                      QString *error = nullptr);
+    static QString fileFilter();
+};
+
+#endif

@@ -1,0 +1,79 @@
+#ifndef ORVELLEACTIONS_H
+#define ORVELLEACTIONS_H
+
+#include <QObject>
+#include <QString>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QWidget;
+class RecentFiles;
+
+// The window's menu bar with its actions and shortcuts: Open…, Reload, Open
+// Recent, Export Map… and Quit; and the map's keys: play / pause (Space),
+// one frame back / forward (Left / Right), first / last frame (Home / End),
+// zoom in / out around the centre (Ctrl++ / Ctrl+-) and Fit (Ctrl+0). The menu bar goes into the
+// window's top-level layout, so the form's widget tree stays as it is. The actions only ask; the
+// window decides.
+class OrvelleActions : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit OrvelleActions(QWidget *window);
+
+    QMenuBar *getMenuBar() const { return menuBar; }
+    QAction *getOpenAction() const { return openAction; }
+    QAction *getReloadAction() const { return reloadAction; }
+    QMenu *getRecentMenu() const { return recentMenu; }
+    QAction *getExportMapAction() const { return exportMapAction; }
+    QAction *getQuitAction() const { return quitAction; }
+    RecentFiles *getRecentFiles() const { return recentFiles; }
+    QAction *getPlayPauseAction() const { return playPauseAction; }
+    QAction *getStepBackAction() const { return stepBackAction; }
+    QAction *getStepForwardAction() const { return stepForwardAction; }
+    QAction *getFirstFrameAction() const { return firstFrameAction; }
+    QAction *getLastFrameAction() const { return lastFrameAction; }
+    QAction *getZoomInAction() const { return zoomInAction; }
+    QAction *getZoomOutAction() const { return zoomOutAction; }
+    QAction *getFitAction() const { return fitAction; }
+
+    // The recording on screen: Reload reads it again, Export Map draws it,
+    // and it heads the recent files.
+    void setCurrentFile(const QString &fileName);
+    // While a load runs no other can be asked for.
+    void setLoading(bool loading);
+
+signals:
+    // A file chosen in the open dialog or the recent files, or the current
+    // file for Reload.
+    void openRequested(const QString &fileName);
+    void exportMapRequested();
+
+private:
+    void chooseFile();
+    void fillRecentMenu();
+    void updateEnabled();
+
+    QWidget *window;
+    QMenuBar *menuBar;
+    QAction *openAction;
+    QAction *reloadAction;
+    QMenu *recentMenu;
+    QAction *exportMapAction;
+    QAction *quitAction;
+    QAction *playPauseAction;
+    QAction *stepBackAction;
+    QAction *stepForwardAction;
+    QAction *firstFrameAction;
+    QAction *lastFrameAction;
+    QAction *zoomInAction;
+    QAction *zoomOutAction;
+    QAction *fitAction;
+    RecentFiles *recentFiles;
+    QString currentFile;
+    bool loading = false;
+};
+
+#endif

@@ -1,0 +1,85 @@
+#include "gridrecording.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The real program's command line: what it prints and how it ends. Cases
+// that end in a box need a user and are played in the end-to-end test.
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void statuses_data();
+    void statuses();
+};
+
+void TestCommandLine::statuses_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    // -1: still running after a while, so it got to its event loop.
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+
+    QTest::newRow("help") << QStringList{"--help"} << 0
+                          << "Usage: " ORVELLE_PROGRAM " [options] [FILE]"
+                          << "";
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "orvelle " ORVELLE_VERSION "\n"
+                             << "";
+    QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 1 << ""
+                                    << "orvelle: Unknown option 'frobnicate'.\n";
+    QTest::newRow("two files") << QStringList{"a.xml", "b.xml"} << 1 << ""
+                               << "orvelle: one recording at most\n";
+    QTest::newRow("file") << QStringList{"recordings/clean.xml"} << -1 << ""
+                          << "";
+    QTest::newRow("no file, default file present") << QStringList{} << -1 << ""
+                                                   << "";
+}
+
+void TestCommandLine::statuses()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(QDir(folder.path()).mkpath("recordings"));
+    for (const char *name : {"recordings/clean.xml", "emotional_map.xml"}) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(gridRecording(3, 2));
+    }
+
+    QProcess program;
+    program.setWorkingDirectory(folder.path());
+    // Nothing but the program's own words on its streams, and no settings
+    // of the user's touched.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", folder.path());
+    environment.insert("XDG_CONFIG_HOME", folder.path());
+    program.setProcessEnvironment(environment);
+    program.start(ORVELLE_PROGRAM, arguments);
+    QVERIFY(program.waitForStarted());
+    const bool ended = program.waitForFinished(status < 0 ? 1500 : 15000);
+    if (status < 0) {
+        QVERIFY2(!ended, program.readAllStandardError().constData());
+        program.kill();
+        program.waitForFinished();
+        return;
+    }
+    QVERIFY(ended);
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), status);
+    const QString printed = QString::fromUtf8(program.readAllStandardOutput());
+    QVERIFY2(out.isEmpty() ? printed.isEmpty() : printed.startsWith(out), qPrintable(printed));
+    const QString errors = QString::fromUtf8(program.readAllStandardError());
+    QVERIFY2(err.isEmpty() ? errors.isEmpty() : errors.startsWith(err), qPrintable(errors));
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+
+#include "test_commandline.moc"

@@ -1,0 +1,486 @@
+#include "dataplot.h"
+#include "gridrecording.h"
+#include "liveheap.h"
+#include "modalanswerer.h"
+#include "orvelleactions.h"
+#include "orvellemainwindow.h"
+#include "recentfiles.h"
+#include "spacialandtemporalmapwidget.h"
+
+#include <QAction>
+#include <QDropEvent>
+#include <QGraphicsEllipseItem>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QLayout>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+
+#include <memory>
+
+namespace {
+
+// A fresh working directory holding recordings by name; the first is the
+// default file the window starts with.
+class Folder
+{
+public:
+    Folder() : previous(QDir::currentPath())
+    {
+        if (!dir.isValid() || !QDir::setCurrent(dir.path()))
+            qFatal("cannot enter a temporary working directory");
+    }
+    ~Folder() { QDir::setCurrent(previous); }
+
+    QString write(const QString &name, const QByteArray &content) const
+    {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+            qFatal("cannot write %s", qPrintable(name));
+        return QFileInfo(file).absoluteFilePath();
+    }
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+private:
+    QTemporaryDir dir;
+    QString previous;
+};
+
+SpacialAndTemporalMapWidget *mapOf(const OrvelleMainWindow &window)
+{
+    return window.findChild<SpacialAndTemporalMapWidget *>();
+}
+
+bool waitForLoad(const OrvelleMainWindow &window)
+{
+    return QTest::qWaitFor([&] { return !window.isLoading(); }, 60000);
+}
+
+// Selects an agent on the map, so that the panel shows it.
+void selectAnAgent(SpacialAndTemporalMapWidget *map)
+{
+    for (QGraphicsItem *item : map->findChild<QGraphicsView *>()->scene()->items()) {
+        if (qgraphicsitem_cast<QGraphicsEllipseItem *>(item)) {
+            map->objectClickedInScene(item);
+            return;
+        }
+    }
+}
+
+void drop(QWidget *window, const QList<QUrl> &urls, bool expectAccepted)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    const QPointF at(window->width() / 2, window->height() / 2);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    QCOMPARE(enter.isAccepted(), expectAccepted);
+    QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &dropped);
+}
+
+const QString noFramesText =
+    QStringLiteral("The element frame_set holds no frame: there is nothing to show.");
+
+} // namespace
+
+class TestOpening : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void menuBarKeepsTheForm();
+    void replacementStartsAfresh();
+    void replacementGivesMemoryBack();
+    void failedLoadKeepsTheShownRecording_data();
+    void failedLoadKeepsTheShownRecording();
+    void reloadReadsTheFileAgain();
+    void progressAppearsAfterHalfASecondAndCancels();
+    void cancelAtStartUpIsACancelledStart();
+    void commandLineFileFailure();
+    void recentFiles();
+    void drops();
+};
+
+void TestOpening::init()
+{
+    RecentFiles().clear();
+}
+
+void TestOpening::menuBarKeepsTheForm()
+{
+    Folder folder;
+    OrvelleMainWindow window;
+    auto *bar = window.findChild<QMenuBar *>("orvelleMenuBar");
+    QVERIFY(bar);
+    // Beside the form's tree, not in it.
+    QCOMPARE(window.layout()->menuBar(), bar);
+    QCOMPARE(window.layout(), window.findChild<QLayout *>("horizontalLayout"));
+
+    OrvelleActions *actions = window.getActions();
+    const QList<QPair<QAction *, QKeySequence>> shortcuts{
+        {actions->getOpenAction(), QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {actions->getReloadAction(), QKeySequence(Qt::Key_F5)},
+        {actions->getExportMapAction(), QKeySequence(Qt::CTRL | Qt::Key_E)},
+        {actions->getQuitAction(), QKeySequence(Qt::CTRL | Qt::Key_Q)},
+    };
+    for (const auto &[action, keys] : shortcuts)
+        QCOMPARE(action->shortcut(), keys);
+    // Nothing to reload or export before a recording is shown.
+    QVERIFY(actions->getOpenAction()->isEnabled());
+    QVERIFY(!actions->getReloadAction()->isEnabled());
+    QVERIFY(!actions->getExportMapAction()->isEnabled());
+    QVERIFY(!actions->getRecentMenu()->isEnabled());
+}
+
+void TestOpening::replacementStartsAfresh()
+{
+    Folder folder;
+    folder.write("emotional_map.xml", gridRecording(20, 3));
+    const QString second = folder.write("second.xml", gridRecording(8, 2));
+    ModalAnswerer user;
+    OrvelleMainWindow window;
+    window.show();
+    QPointer<SpacialAndTemporalMapWidget> oldMap = mapOf(window);
+    QVERIFY(oldMap);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Orvelle"));
+
+    // Playing, an agent picked, a plot open, the view zoomed.
+    window.findChild<QPushButton *>("playPauseButton")->click();
+    QVERIFY(oldMap->isPlaying());
+    for (int step = 0; step < 5; ++step)
+        oldMap->update();
+    selectAnAgent(oldMap);
+    QVERIFY(!window.findChild<QLabel *>("nAgentLabel")->text().isEmpty());
+    window.findChild<QPushButton *>("emotionsPlotAllPushButton")->click();
+    QPointer<DataPlot> plot;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *shown = qobject_cast<DataPlot *>(widget))
+            plot = shown;
+    }
+    QVERIFY(plot);
+    window.findChild<QSlider *>("zoomHorizontalSlider")->setValue(15);
+
+    window.openRecording(second);
+    QVERIFY(window.isLoading());
+    QVERIFY(waitForLoad(window));
+    QTRY_VERIFY(!oldMap);
+    QTRY_VERIFY(!plot);
+
+    SpacialAndTemporalMapWidget *map = mapOf(window);
+    QVERIFY(map);
+    QCOMPARE(window.findChild<QLayout *>("mapLayout")->count(), 1);
+    QVERIFY(!map->isPlaying());
+    QCOMPARE(window.windowTitle(), QStringLiteral("second.xml - Orvelle"));
+    QCOMPARE(window.findChild<QLabel *>("nAgentLabel")->text(), QString());
+    QCOMPARE(window.findChild<QTextBrowser *>("coordsTextBrowser")->toPlainText(), QString());
+    // The agent panel's lists; the map's legend has entries of its own.
+    for (QListWidget *list :
+         window.findChild<QWidget *>("agentInfoGroupBox")->findChildren<QListWidget *>())
+        QCOMPARE(list->count(), 0);
+    // The new recording's first frame is on screen at once, with its time.
+    QCOMPARE(map->getShownFrameIndex(), 0);
+    QCOMPARE(window.findChild<QTextBrowser *>("currentTimeTextBrowser")->toPlainText(),
+             QString::number(map->getShownTime(), 'g', 6) + QStringLiteral(" sec"));
+    auto *slider = window.findChild<QSlider *>("mapSlider");
+    QCOMPARE(slider->value(), 0);
+    QCOMPARE(slider->maximum(), 7);
+    QCOMPARE(window.findChild<QSlider *>("zoomHorizontalSlider")->value(), 10);
+    QVERIFY(user.boxes.isEmpty());
+
+    // The controls act once on the new map: connected again, not twice.
+    auto *playPause = window.findChild<QPushButton *>("playPauseButton");
+    playPause->click();
+    QVERIFY(map->isPlaying());
+    QCOMPARE(playPause->icon().pixmap(16).toImage(),
+             window.style()->standardIcon(QStyle::SP_MediaPause).pixmap(16).toImage());
+    playPause->click();
+    QVERIFY(!map->isPlaying());
+    QCOMPARE(window.getActions()->getRecentFiles()->files().first(), second);
+}
+
+void TestOpening::replacementGivesMemoryBack()
+{
+    Folder folder;
+    const QString small = folder.write("emotional_map.xml", gridRecording(10, 2));
+    const QString large = folder.write("large.xml", gridRecording(300, 50));
+    ModalAnswerer user;
+    OrvelleMainWindow window;
+    window.show();
+    QVERIFY(mapOf(window));
+    // The first round fills the caches that stay (settings, styles, menus).
+    for (const QString &file : {large, small}) {
+        window.openRecording(file);
+        QVERIFY(waitForLoad(window));
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const std::ptrdiff_t before = LiveHeap::bytes();
+
+    window.openRecording(large);
+    QVERIFY(waitForLoad(window));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const std::ptrdiff_t withLarge = LiveHeap::bytes();
+    window.openRecording(small);
+    QVERIFY(waitForLoad(window));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const std::ptrdiff_t after = LiveHeap::bytes();
+
+    qInfo("live heap: %td kB with the small recording, %td kB with the large one, %td kB after "
+          "going back",
+          before / 1024, withLarge / 1024, after / 1024);
+    QVERIFY(withLarge - before > 2 * 1024 * 1024);
+    QVERIFY2(qAbs(after - before) < 128 * 1024, qPrintable(QString::number(after - before)));
+    QVERIFY(user.boxes.isEmpty());
+}
+
+void TestOpening::failedLoadKeepsTheShownRecording_data()
+{
+    QTest::addColumn<QString>("name");
+    // Null for a path where nothing is written.
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("boxTitle");
+    QTest::addColumn<QString>("boxText");
+
+    QByteArray outOfBounds = gridRecording(200, 20);
+    outOfBounds.replace("i=\"0.75\"/></el></a></f>\n</frame_set>",
+                        "i=\"1.5\"/></el></a></f>\n</frame_set>");
+    const int at = outOfBounds.lastIndexOf("i=\"0.75\"");
+    outOfBounds.replace(at, 8, "i=\"1.5\"");
+    QTest::newRow("content errors")
+        << "errors.xml" << outOfBounds << "Error found"
+        << "Error in frame t=199 agent n=19: intensity out of bounds. Must be [0,1].\n";
+    QTest::newRow("structural problem")
+        << "foreign.xml" << QByteArray("<recording version=\"1.0\"/>") << "Orvelle"
+        << "The file is not a Orvelle file.";
+    QByteArray noFrames = gridRecording(1, 1);
+    noFrames = noFrames.left(noFrames.indexOf("<f ")) + "</frame_set></orvelle>";
+    QTest::newRow("no frames") << "empty.xml" << noFrames << "Orvelle" << noFramesText;
+    QTest::newRow("missing file") << "missing.xml" << QByteArray() << "Orvelle"
+                                  << "Parse error at line 0, column 0:\nNo such file or directory";
+    QTest::newRow("directory") << "." << QByteArray() << "Orvelle"
+                               << "Parse error at line 0";
+}
+
+void TestOpening::failedLoadKeepsTheShownRecording()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, boxTitle);
+    QFETCH(QString, boxText);
+
+    Folder folder;
+    folder.write("emotional_map.xml", gridRecording(20, 3));
+    const QString path = content.isNull() ? folder.path(name) : folder.write(name, content);
+    ModalAnswerer user;
+    OrvelleMainWindow window;
+    window.show();
+    SpacialAndTemporalMapWidget *map = mapOf(window);
+    window.findChild<QPushButton *>("playPauseButton")->click();
+    QVERIFY(map->isPlaying());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const std::ptrdiff_t before = LiveHeap::bytes();
+
+    window.openRecording(path);
+    QVERIFY(waitForLoad(window));
+    QCOMPARE(user.boxes.size(), 1);
+    QCOMPARE(user.boxes.first().title, boxTitle);
+    QVERIFY2(user.boxes.first().text.startsWith(boxText), qPrintable(user.boxes.first().text));
+    QCOMPARE(user.boxes.first().parent, &window);
+
+    // Still the same recording, still playing, and nothing of the failed one
+    // stays behind.
+    QCOMPARE(mapOf(window), map);
+    QVERIFY(map->isPlaying());
+    QCOMPARE(window.windowTitle(), QStringLiteral("Orvelle"));
+    QVERIFY(!window.startFailed);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY2(LiveHeap::bytes() - before < 128 * 1024,
+             qPrintable(QString::number(LiveHeap::bytes() - before)));
+}
+
+void TestOpening::reloadReadsTheFileAgain()
+{
+    Folder folder;
+    const QString path = folder.write("run.xml", gridRecording(5, 2));
+    ModalAnswerer user;
+    OrvelleMainWindow window(path);
+    window.show();
+    QCOMPARE(window.windowTitle(), QStringLiteral("run.xml - Orvelle"));
+    QCOMPARE(window.findChild<QSlider *>("mapSlider")->maximum(), 4);
+    QAction *reload = window.getActions()->getReloadAction();
+    QVERIFY(reload->isEnabled());
+
+    // The simulation wrote a longer run.
+    folder.write("run.xml", gridRecording(12, 2));
+    reload->trigger();
+    QVERIFY(!reload->isEnabled());
+    QVERIFY(waitForLoad(window));
+    QVERIFY(reload->isEnabled());
+    QCOMPARE(window.findChild<QSlider *>("mapSlider")->maximum(), 11);
+
+    // A rewrite that broke it keeps the last good one.
+    SpacialAndTemporalMapWidget *map = mapOf(window);
+    folder.write("run.xml", "<orvelle version=\"1.0\"><geographic");
+    reload->trigger();
+    QVERIFY(waitForLoad(window));
+    QCOMPARE(user.boxes.size(), 1);
+    QCOMPARE(mapOf(window), map);
+    QCOMPARE(window.findChild<QSlider *>("mapSlider")->maximum(), 11);
+}
+
+void TestOpening::progressAppearsAfterHalfASecondAndCancels()
+{
+    Folder folder;
+    folder.write("emotional_map.xml", gridRecording(10, 2));
+    const QString large = folder.write("large.xml", gridRecording(1500, 100));
+    ModalAnswerer user;
+    OrvelleMainWindow window;
+    window.show();
+    SpacialAndTemporalMapWidget *map = mapOf(window);
+
+    QElapsedTimer clock;
+    clock.start();
+    window.openRecording(large);
+    // A second request while loading is refused.
+    QVERIFY(!window.getActions()->getOpenAction()->isEnabled());
+    window.openRecording(folder.path("emotional_map.xml"));
+    QProgressDialog *progress = nullptr;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            progress = window.findChild<QProgressDialog *>("loadProgressDialog");
+            return progress && progress->isVisible();
+        },
+        10000));
+    QVERIFY2(clock.elapsed() >= 500, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(progress->windowTitle(), QStringLiteral("Loading large.xml"));
+    QVERIFY(window.isLoading());
+    QTRY_VERIFY(progress->value() > 0);
+
+    progress->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(progress));
+    clock.restart();
+    QTest::keyClick(progress, Qt::Key_Escape);
+    QVERIFY(QTest::qWaitFor([&] { return !window.isLoading(); }, 1000));
+    QVERIFY2(clock.elapsed() <= 200, qPrintable(QString::number(clock.elapsed())));
+    QTRY_VERIFY(!window.findChild<QProgressDialog *>("loadProgressDialog"));
+    QCOMPARE(mapOf(window), map);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Orvelle"));
+    QVERIFY(user.boxes.isEmpty());
+    QVERIFY(!window.startFailed);
+    QVERIFY(window.getActions()->getOpenAction()->isEnabled());
+}
+
+void TestOpening::cancelAtStartUpIsACancelledStart()
+{
+    Folder folder;
+    const QString large = folder.write("large.xml", gridRecording(1500, 100));
+    QTimer canceller;
+    canceller.setInterval(20);
+    connect(&canceller, &QTimer::timeout, [] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *progress = qobject_cast<QProgressDialog *>(widget);
+            if (progress && progress->isVisible())
+                progress->findChild<QPushButton *>()->click();
+        }
+    });
+    canceller.start();
+    OrvelleMainWindow window(large);
+    QVERIFY(window.startFailed);
+    QVERIFY(window.startCancelled);
+    QVERIFY(!mapOf(window));
+}
+
+void TestOpening::commandLineFileFailure()
+{
+    Folder folder;
+    // The default file is not taken instead of the named one.
+    folder.write("emotional_map.xml", gridRecording(3, 1));
+    ModalAnswerer user;
+    OrvelleMainWindow window(folder.path("missing.xml"));
+    window.show();
+    QVERIFY(window.startFailed);
+    QVERIFY(!window.startCancelled);
+    QCOMPARE(window.startProblem,
+             QStringLiteral("Parse error at line 0, column 0: No such file or directory"));
+    QCOMPARE(user.dialogs.size(), 0);
+    QCOMPARE(user.boxes.size(), 1);
+    QVERIFY(!mapOf(window));
+}
+
+void TestOpening::recentFiles()
+{
+    Folder folder;
+    ModalAnswerer user;
+    OrvelleMainWindow window;
+    QStringList opened;
+    for (int i = 0; i < 10; ++i) {
+        opened.prepend(folder.write(QStringLiteral("run%1.xml").arg(i), gridRecording(2, 1)));
+        window.openRecording(opened.first());
+        QVERIFY(waitForLoad(window));
+    }
+    QMenu *menu = window.getActions()->getRecentMenu();
+    QVERIFY(menu->isEnabled());
+    QCOMPARE(window.getActions()->getRecentFiles()->files(), opened.mid(0, 8));
+
+    // Opening one again puts it first, once.
+    window.openRecording(opened.at(3));
+    QVERIFY(waitForLoad(window));
+    QStringList expected = opened.mid(0, 8);
+    expected.move(3, 0);
+    QCOMPARE(RecentFiles().files(), expected);
+
+    // A gone file is dropped; the menu offers the rest and opens them.
+    QFile::remove(expected.at(1));
+    expected.removeAt(1);
+    emit menu->aboutToShow();
+    QStringList entries;
+    for (QAction *action : menu->actions())
+        entries << action->text();
+    QCOMPARE(entries, expected);
+    menu->actions().last()->trigger();
+    QVERIFY(waitForLoad(window));
+    QCOMPARE(window.windowTitle(), QFileInfo(expected.last()).fileName() + " - Orvelle");
+    QVERIFY(user.boxes.isEmpty());
+}
+
+void TestOpening::drops()
+{
+    Folder folder;
+    const QString first = folder.write("first.xml", gridRecording(4, 1));
+    const QString second = folder.write("second.xml", gridRecording(6, 1));
+    ModalAnswerer user;
+    OrvelleMainWindow window;
+    window.show();
+
+    drop(&window, {QUrl("https://example.org/map.xml")}, false);
+    QVERIFY(!window.isLoading());
+    QVERIFY(!mapOf(window));
+
+    drop(&window, {QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)}, true);
+    QVERIFY(waitForLoad(window));
+    QCOMPARE(window.windowTitle(), QStringLiteral("first.xml - Orvelle"));
+    QCOMPARE(window.findChild<QSlider *>("mapSlider")->maximum(), 3);
+
+    drop(&window, {QUrl::fromLocalFile(folder.path("gone.xml"))}, true);
+    QVERIFY(waitForLoad(window));
+    QCOMPARE(user.boxes.size(), 1);
+    QVERIFY(user.boxes.first().text.endsWith("No such file or directory"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("first.xml - Orvelle"));
+}
+
+int runOpeningTests(int argc, char **argv)
+{
+    TestOpening opening;
+    return QTest::qExec(&opening, argc, argv);
+}
+
+#include "test_opening.moc"
