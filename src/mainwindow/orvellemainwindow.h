@@ -9,8 +9,8 @@
 
 class Agent;
 class DataPlot;
-class MapNavigationBar;
 class LoadProgress;
+class MapNavigationBar;
 class MappingRawData;
 class OrvelleActions;
 class RecordingLoader;
