@@ -23,6 +23,7 @@
 #include <QGraphicsView>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -157,8 +158,8 @@ int childBareLibxml2(const QString &path)
         if (xmlTextReaderNodeType(reader) != XML_READER_TYPE_ELEMENT)
             continue;
         while (xmlTextReaderMoveToNextAttribute(reader) == 1)
-            touched += qsizetype(std::strlen(
-                reinterpret_cast<const char *>(xmlTextReaderConstValue(reader))));
+            touched += qsizetype(
+                std::strlen(reinterpret_cast<const char *>(xmlTextReaderConstValue(reader))));
     }
     xmlFreeTextReader(reader);
     std::printf("%.6f %lld\n", timer.nsecsElapsed() / 1e9, qlonglong(touched));
@@ -277,11 +278,18 @@ MappingRawData *syntheticModel(int agents, int frames)
     return model;
 }
 
-void benchPlayback(int agents, QList<Row> &rows)
+// With extras, the legend is shown and agent 0 is selected with a trail of
+// its last 5 seconds (10 frames).
+void benchPlayback(int agents, bool extras, QList<Row> &rows)
 {
     const int frames = 12;
     std::unique_ptr<MappingRawData> model(syntheticModel(agents, frames));
     SpacialAndTemporalMapWidget map(model.get(), 500, 281);
+    map.setLegendVisible(extras);
+    if (extras) {
+        map.selectAgentById(QStringLiteral("0"));
+        map.setTrailSeconds(5);
+    }
     map.resize(520, 300);
     map.show();
     if (!QTest::qWaitForWindowExposed(&map))
@@ -298,7 +306,8 @@ void benchPlayback(int agents, QList<Row> &rows)
         }
     }
     const double ms = median(steps);
-    rows << Row{"Playback step, " + QString::number(agents) + " agents",
+    rows << Row{"Playback step, " + QString::number(agents) + " agents" +
+                    (extras ? ", legend and trail" : ""),
                 QString::number(ms, 'f', 2) + " ms",
                 QString::number(1000.0 / ms, 'f', 0) + " steps/s; " +
                     QString::number(ms * 1000.0 / agents, 'f', 2) + " us/agent"};
@@ -397,7 +406,12 @@ int main(int argc, char **argv)
     const bool quick = app.arguments().contains(QStringLiteral("--quick"));
 
     QTemporaryDir folder;
+    // The map remembers its legend's visibility; not in the user's settings.
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
     QList<Row> rows;
+    // --playback: only the playback steps.
+    const bool playbackOnly = app.arguments().contains(QStringLiteral("--playback"));
     // 100 agents with 5 emotions, a goal and a belief write about 23 kB a
     // frame, so these frame counts give about 1, 20 and 200 MB.
     const QList<int> frameCounts = quick ? QList<int>{45, 900} : QList<int>{45, 900, 9000};
@@ -409,13 +423,17 @@ int main(int argc, char **argv)
         }
         return path;
     };
-    for (int frames : frameCounts) {
+    for (int frames : playbackOnly ? QList<int>{} : frameCounts) {
         benchLoad(recording(frames), frames >= 9000 ? 3 : 9, rows);
         printTable(rows);
     }
     for (int agents : {100, 1000, 10000})
-        benchPlayback(agents, rows);
+        benchPlayback(agents, false, rows);
+    for (int agents : {1000, 10000})
+        benchPlayback(agents, true, rows);
     printTable(rows);
+    if (playbackOnly)
+        return 0;
     const int plottedFrames = quick ? 900 : 9000;
     benchPlots(recording(plottedFrames), plottedFrames, rows);
     printTable(rows);

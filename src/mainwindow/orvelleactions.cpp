@@ -36,7 +36,29 @@ OrvelleActions::OrvelleActions(QWidget *window)
     quitAction = file->addAction(tr("&Quit"), qApp, &QApplication::closeAllWindows);
     quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-    for (QAction *action : {openAction, reloadAction, exportMapAction, quitAction})
+    QMenu *map = menuBar->addMenu(tr("&Map"));
+    playPauseAction = map->addAction(tr("&Play / Pause"));
+    playPauseAction->setShortcut(QKeySequence(Qt::Key_Space));
+    stepBackAction = map->addAction(tr("One Frame &Back"));
+    stepBackAction->setShortcut(QKeySequence(Qt::Key_Left));
+    stepForwardAction = map->addAction(tr("One Frame &Forward"));
+    stepForwardAction->setShortcut(QKeySequence(Qt::Key_Right));
+    firstFrameAction = map->addAction(tr("F&irst Frame"));
+    firstFrameAction->setShortcut(QKeySequence(Qt::Key_Home));
+    lastFrameAction = map->addAction(tr("&Last Frame"));
+    lastFrameAction->setShortcut(QKeySequence(Qt::Key_End));
+    map->addSeparator();
+    zoomInAction = map->addAction(tr("Zoom &In"));
+    zoomInAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    zoomOutAction = map->addAction(tr("Zoom &Out"));
+    zoomOutAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    fitAction = map->addAction(tr("F&it"));
+    fitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+
+    for (QAction *action : {openAction, reloadAction, exportMapAction, quitAction, playPauseAction,
+                            stepBackAction, stepForwardAction, firstFrameAction, lastFrameAction,
+                            zoomInAction, zoomOutAction, fitAction})
         action->setShortcutContext(Qt::WindowShortcut);
     connect(recentFiles, &RecentFiles::changed, this, &OrvelleActions::fillRecentMenu);
     fillRecentMenu();

@@ -11,9 +11,11 @@ class QWidget;
 class RecentFiles;
 
 // The window's menu bar with its actions and shortcuts: Open…, Reload, Open
-// Recent, Export Map… and Quit. The menu bar goes into the window's
-// top-level layout, so the form's widget tree stays as it is. The actions
-// only ask; the window decides.
+// Recent, Export Map… and Quit; and the map's keys: play / pause (Space),
+// one frame back / forward (Left / Right), first / last frame (Home / End),
+// zoom in / out around the centre (Ctrl++ / Ctrl+-) and Fit (Ctrl+0). The menu bar goes into the
+// window's top-level layout, so the form's widget tree stays as it is. The actions only ask; the
+// window decides.
 class OrvelleActions : public QObject
 {
     Q_OBJECT
@@ -28,6 +30,14 @@ public:
     QAction *getExportMapAction() const { return exportMapAction; }
     QAction *getQuitAction() const { return quitAction; }
     RecentFiles *getRecentFiles() const { return recentFiles; }
+    QAction *getPlayPauseAction() const { return playPauseAction; }
+    QAction *getStepBackAction() const { return stepBackAction; }
+    QAction *getStepForwardAction() const { return stepForwardAction; }
+    QAction *getFirstFrameAction() const { return firstFrameAction; }
+    QAction *getLastFrameAction() const { return lastFrameAction; }
+    QAction *getZoomInAction() const { return zoomInAction; }
+    QAction *getZoomOutAction() const { return zoomOutAction; }
+    QAction *getFitAction() const { return fitAction; }
 
     // The recording on screen: Reload reads it again, Export Map draws it,
     // and it heads the recent files.
@@ -53,6 +63,14 @@ private:
     QMenu *recentMenu;
     QAction *exportMapAction;
     QAction *quitAction;
+    QAction *playPauseAction;
+    QAction *stepBackAction;
+    QAction *stepForwardAction;
+    QAction *firstFrameAction;
+    QAction *lastFrameAction;
+    QAction *zoomInAction;
+    QAction *zoomOutAction;
+    QAction *fitAction;
     RecentFiles *recentFiles;
     QString currentFile;
     bool loading = false;

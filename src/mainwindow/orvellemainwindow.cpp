@@ -9,12 +9,12 @@
 #include "loadprogress.h"
 #include "mapnavigationbar.h"
 #include "mappingrawdata.h"
-#include "mapshortcuts.h"
 #include "orvelleactions.h"
 #include "recordingloader.h"
 #include "spacialandtemporalmapwidget.h"
 #include "ui_orvellemainwindow.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QEventLoop>
 #include <QFile>
@@ -51,12 +51,26 @@ OrvelleMainWindow::OrvelleMainWindow(const QString &startFile, QWidget *parent)
     AgentPanelLayout::apply(ui->agentInfoGroupBox);
     navigationBar = new MapNavigationBar(ui->controlsGroupBox);
     ui->gridLayout_2->addWidget(navigationBar, 1, 0, 1, 12);
-    shortcuts = new MapShortcuts(this, navigationBar, ui->playPauseButton);
     fileName = QStringLiteral("emotional_map.xml");
     fileChosen = false;
     startFailed = false;
 
     actions = new OrvelleActions(this);
+    connect(actions->getPlayPauseAction(), &QAction::triggered, this, [this] {
+        // Through the button, so that its symbol follows.
+        if (mapWidget)
+            ui->playPauseButton->click();
+    });
+    connect(actions->getStepBackAction(), &QAction::triggered, navigationBar->stepBackAction(),
+            &QAction::trigger);
+    connect(actions->getStepForwardAction(), &QAction::triggered,
+            navigationBar->stepForwardAction(), &QAction::trigger);
+    connect(actions->getFirstFrameAction(), &QAction::triggered, navigationBar->firstFrameAction(),
+            &QAction::trigger);
+    connect(actions->getLastFrameAction(), &QAction::triggered, navigationBar->lastFrameAction(),
+            &QAction::trigger);
+    connect(actions->getFitAction(), &QAction::triggered, navigationBar->fitAction(),
+            &QAction::trigger);
     loader = new RecordingLoader(this);
     loadProgress = new LoadProgress(loader, this);
     auto *drops = new FileDrops(this);
@@ -298,6 +312,7 @@ void OrvelleMainWindow::forgetRecording()
                &OrvelleMainWindow::plotAllEmotions);
 
     // The map view reads the model until it is gone, so it goes first.
+    navigationBar->setMap(nullptr, nullptr);
     delete mapWidget;
     mapWidget = nullptr;
     delete rawData;
@@ -364,7 +379,10 @@ void OrvelleMainWindow::showMap()
             &QSlider::setValue);
     connect(ui->mapSlider, &QSlider::actionTriggered, this, &OrvelleMainWindow::sliderActed);
     navigationBar->setMap(mapWidget, ui->playPauseButton);
-    shortcuts->setMap(mapWidget);
+    connect(actions->getZoomInAction(), &QAction::triggered, mapWidget,
+            &SpacialAndTemporalMapWidget::zoomIn);
+    connect(actions->getZoomOutAction(), &QAction::triggered, mapWidget,
+            &SpacialAndTemporalMapWidget::zoomOut);
     // The first frame is on screen before any Play.
     ui->frameRateSpinBox->setValue(truncated(mapWidget->getFrameRate()));
     mapFrameShown(mapWidget->getShownFrameIndex(), mapWidget->getShownTime());

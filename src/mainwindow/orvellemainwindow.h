@@ -10,7 +10,6 @@ class Agent;
 class DataPlot;
 class LoadProgress;
 class MapNavigationBar;
-class MapShortcuts;
 class MappingRawData;
 class OrvelleActions;
 class RecordingLoader;
@@ -105,6 +104,9 @@ private:
     bool fileChosen = false;
     QString loadErrors;
     QList<QPointer<DataPlot>> plotWindows;
+    MapNavigationBar *navigationBar = nullptr;
+    // Set while a move of the time slider seeks, so the handle stays put.
+    bool sliderSeeking = false;
     OrvelleActions *actions;
     RecordingLoader *loader;
     LoadProgress *loadProgress;
@@ -113,10 +115,6 @@ private:
     // Whether the start-up is the seed's (default file or dialog), which
     // leaves the window's title alone.
     bool seedStart = true;
-    MapNavigationBar *navigationBar = nullptr;
-    MapShortcuts *shortcuts = nullptr;
-    // Set while a move of the time slider seeks, so the handle stays put.
-    bool sliderSeeking = false;
 };
 
 #endif

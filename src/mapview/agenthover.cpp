@@ -31,9 +31,11 @@ QString AgentHover::textAt(const QPoint &viewportPoint) const
     const Emotion *emotion = agent->getDominantEmotion();
     const QString feeling =
         emotion ? emotion->getName() + ' ' + number(emotion->getIntensity()) : tr("no emotion");
+    // A tooltip wider than the screen helps nobody; very long ids are cut.
+    const QString id =
+        agent->getId().size() > 80 ? agent->getId().left(79) + QChar(0x2026) : agent->getId();
     return tr("%1\n%2\nat %3 %4")
-        .arg(agent->getId(), feeling, number(agent->getPosition().x()),
-             number(agent->getPosition().y()));
+        .arg(id, feeling, number(agent->getPosition().x()), number(agent->getPosition().y()));
 }
 
 bool AgentHover::eventFilter(QObject *watched, QEvent *event)

@@ -6,6 +6,9 @@
 //     viewer's window off screen at the given size and prints, in window
 //     coordinates, "NAME X Y" for the centre of each control the run clicks
 //     and "map X Y W H" for the visible area of the map.
+//     It also prints "mapSlider X Y W" (left end, middle and width of the time
+//     slider), "legendEntry X Y" (centre of the legend's first emotion) and
+//     "legendHue H" (that emotion's hue).
 // e2e_probe grab FILE [X Y W H]
 //     Saves the whole screen, or that part of it, as a picture.
 // e2e_probe circles BEFORE AFTER X Y W H
@@ -15,16 +18,23 @@
 //     "hues N" (how many distinct colour families those pixels fall in) and
 //     "circle X Y" (a screen point well inside one of the new circles, or
 //     "circle none").
+// e2e_probe diff BEFORE AFTER X Y W H
+//     Prints "changed-pixels N": pixels inside the rectangle that differ.
+// e2e_probe hue FILE HUE X Y W H
+//     Prints "hue-pixels N": coloured pixels inside the rectangle of that hue.
 
 #include "orvellemainwindow.h"
+#include "spacialandtemporalmapwidget.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QGraphicsView>
 #include <QImage>
+#include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QSlider>
 #include <QTextStream>
 
 #include <cstdlib>
@@ -38,7 +48,9 @@ int usage()
 {
     err << "usage: e2e_probe layout WIDTH HEIGHT\n"
            "       e2e_probe grab FILE [X Y W H]\n"
-           "       e2e_probe circles BEFORE AFTER X Y W H\n";
+           "       e2e_probe circles BEFORE AFTER X Y W H\n"
+           "       e2e_probe diff BEFORE AFTER X Y W H\n"
+           "       e2e_probe hue FILE HUE X Y W H\n";
     return 2;
 }
 
@@ -84,6 +96,20 @@ int layout(int argc, char **argv, const QList<int> &size)
     const QPoint corner = viewport->mapTo(&window, QPoint(0, 0));
     out << "map " << corner.x() << ' ' << corner.y() << ' ' << viewport->width() << ' '
         << viewport->height() << '\n';
+
+    auto *slider = window.findChild<QSlider *>(QStringLiteral("mapSlider"));
+    auto *legend = window.findChild<QListWidget *>(QStringLiteral("legendList"));
+    auto *map = window.findChild<SpacialAndTemporalMapWidget *>();
+    if (slider) {
+        const QPoint left = slider->mapTo(&window, QPoint(0, slider->height() / 2));
+        out << "mapSlider " << left.x() << ' ' << left.y() << ' ' << slider->width() << '\n';
+    }
+    if (legend && legend->count() > 0 && map) {
+        const QPoint entry =
+            legend->viewport()->mapTo(&window, legend->visualItemRect(legend->item(0)).center());
+        out << "legendEntry " << entry.x() << ' ' << entry.y() << '\n'
+            << "legendHue " << map->getEmotionColor(legend->item(0)->text()).hsvHue() << '\n';
+    }
     return 0;
 }
 
@@ -173,6 +199,50 @@ int circles(const QString &beforeFile, const QString &afterFile, const QList<int
     return 0;
 }
 
+QImage picture(const QString &file)
+{
+    return QImage(file).convertToFormat(QImage::Format_RGB32);
+}
+
+int diff(const QString &beforeFile, const QString &afterFile, const QList<int> &r)
+{
+    const QImage before = picture(beforeFile);
+    const QImage after = picture(afterFile);
+    if (before.isNull() || before.size() != after.size()) {
+        err << "cannot compare " << beforeFile << " and " << afterFile << "\n";
+        return 1;
+    }
+    const QRect area = QRect(r.at(0), r.at(1), r.at(2), r.at(3)) & before.rect();
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += changed(before.pixel(x, y), after.pixel(x, y)) ? 1 : 0;
+    out << "changed-pixels " << count << '\n';
+    return 0;
+}
+
+int hue(const QString &file, int wanted, const QList<int> &r)
+{
+    const QImage shot = picture(file);
+    if (shot.isNull()) {
+        err << "cannot read " << file << "\n";
+        return 1;
+    }
+    const QRect area = QRect(r.at(0), r.at(1), r.at(2), r.at(3)) & shot.rect();
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor colour(shot.pixel(x, y));
+            const int distance = std::abs(colour.hsvHue() - wanted);
+            // Lightened agent colours keep their hue; soft picture colours fall out.
+            if (colour.hsvSaturationF() >= 0.25 && std::min(distance, 360 - distance) <= 8)
+                ++count;
+        }
+    }
+    out << "hue-pixels " << count << '\n';
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -192,5 +262,9 @@ int main(int argc, char **argv)
         return grab(argc, argv, args.at(0), numbers);
     if (command == QLatin1String("circles") && args.size() == 6 && toInts(args.mid(2), numbers))
         return circles(args.at(0), args.at(1), numbers);
+    if (command == QLatin1String("diff") && args.size() == 6 && toInts(args.mid(2), numbers))
+        return diff(args.at(0), args.at(1), numbers);
+    if (command == QLatin1String("hue") && args.size() == 6 && toInts(args.mid(1), numbers))
+        return hue(args.at(0), numbers.takeFirst(), numbers);
     return usage();
 }

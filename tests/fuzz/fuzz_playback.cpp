@@ -4,7 +4,6 @@
 // stepping buttons and keys, loop, trail, legend, hover and the agent finder.
 #include "agenthover.h"
 #include "dataplot.h"
-#include "mapshortcuts.h"
 #include "orvellemainwindow.h"
 #include "spacialandtemporalmapwidget.h"
 
@@ -226,11 +225,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
         }
         case 13: {
-            // The map's keys. The File menu's actions open other recordings
-            // or dialogs, which is not playback.
-            const auto *shortcuts = window->findChild<MapShortcuts *>();
-            const QList<QAction *> actions =
-                shortcuts ? shortcuts->findChildren<QAction *>() : QList<QAction *>();
+            // The map's keys. Opening, reloading and quitting would replace or
+            // end the map this run holds.
+            static const QList<QKeySequence> mapKeys{QKeySequence(Qt::Key_Space),
+                                                     QKeySequence(Qt::Key_Left),
+                                                     QKeySequence(Qt::Key_Right),
+                                                     QKeySequence(Qt::Key_Home),
+                                                     QKeySequence(Qt::Key_End),
+                                                     QKeySequence(Qt::CTRL | Qt::Key_Plus),
+                                                     QKeySequence(Qt::CTRL | Qt::Key_Minus),
+                                                     QKeySequence(Qt::CTRL | Qt::Key_0)};
+            QList<QAction *> actions;
+            for (QAction *action : window->findChildren<QAction *>()) {
+                if (mapKeys.contains(action->shortcut()))
+                    actions << action;
+            }
             if (!actions.isEmpty())
                 actions.at(bytes.below(unsigned(actions.size())))->trigger();
             break;

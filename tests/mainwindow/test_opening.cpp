@@ -183,10 +183,11 @@ void TestOpening::replacementStartsAfresh()
     QCOMPARE(window.windowTitle(), QStringLiteral("second.xml - Orvelle"));
     QCOMPARE(window.findChild<QLabel *>("nAgentLabel")->text(), QString());
     QCOMPARE(window.findChild<QTextBrowser *>("coordsTextBrowser")->toPlainText(), QString());
+    // The agent panel's lists; the map's legend has entries of its own.
     for (QListWidget *list :
          window.findChild<QWidget *>("agentInfoGroupBox")->findChildren<QListWidget *>())
         QCOMPARE(list->count(), 0);
-    // The new recording starts at its first frame, shown at once.
+    // The new recording's first frame is on screen at once, with its time.
     QCOMPARE(map->getShownFrameIndex(), 0);
     QCOMPARE(window.findChild<QTextBrowser *>("currentTimeTextBrowser")->toPlainText(),
              QString::number(map->getShownTime(), 'g', 6) + QStringLiteral(" sec"));

@@ -1376,6 +1376,9 @@ void TestMapView::hoverText_data()
                                  << QStringLiteral("agent1\nhappy 1\nat 80 50");
     QTest::newRow("off every circle") << QPointF(100, 20) << false << QString();
     QTest::newRow("hidden agent") << QPointF(40, 100) << true << QString();
+    QTest::newRow("long id cut") << QPointF(100, 160) << false
+                                 << QString(79, QChar('x')) + QChar(0x2026) +
+                                        QStringLiteral("\nhappy 1\nat 50 20");
 }
 
 void TestMapView::hoverText()
@@ -1384,6 +1387,9 @@ void TestMapView::hoverText()
     QFETCH(bool, hideFear);
     QFETCH(QString, text);
     auto data = feelings();
+    auto *longId = new Agent(2, QPointF(50, 20), QString(10000, QChar('x')));
+    longId->addEmotion(new Emotion(QStringLiteral("happy"), 1));
+    data->getFrames().first()->addAgent(longId);
     SpacialAndTemporalMapWidget map(data.get(), 200, 200);
     show(map);
     if (hideFear)

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# The map's controls as a user drives them, on the example recording in a
+# virtual X display: Space plays and pauses, Right steps one frame, End jumps
+# to the last frame, a click on the time slider's groove seeks, and a click on
+# the legend's first emotion hides the agents that feel it most. Each step is
+# checked on the screen.
+# Usage: map_e2e.sh <orvelle binary> <close-window helper> <probe helper> <examples folder>
+# Exits 77 (skipped) when Xvfb is not installed.
+set -u
+
+orvelle=$(realpath "$1")
+closer=$(realpath "$2")
+probe=$(realpath "$3")
+examples=$(realpath "$4")
+source "$(dirname "$(realpath "$0")")/xdisplay.sh"
+
+if ! command -v Xvfb >/dev/null; then
+    echo "SKIP: Xvfb is not installed (Debian package xvfb)"
+    exit 77
+fi
+
+work=$(mktemp -d)
+xvfb_pid=""
+viewer_pid=""
+cleanup() {
+    [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+if ! start_display "$work"; then
+    echo "FAIL: Xvfb did not start"
+    cat "$work/xvfb.log"
+    exit 1
+fi
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}exitcode=86"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}exitcode=86"
+if [[ "${LSAN_OPTIONS:-}" != *suppressions=* ]]; then
+    echo "leak:libdbus-1.so" >"$work/lsan.supp"
+    export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
+fi
+# The legend's remembered visibility stays in this run.
+export XDG_CONFIG_HOME="$work/config"
+
+fail() {
+    echo "FAIL: $*"
+    echo "--- viewer output:"
+    cat "$work/log"
+    exit 1
+}
+
+field() {
+    sed -n "s/^$1 //p" "$2"
+}
+
+cp "$examples/emotional_map.xml" "$examples/background.png" "$work/"
+(cd "$work" && exec timeout 90 "$orvelle") >"$work/log" 2>&1 &
+viewer_pid=$!
+
+window=""
+for _ in $(seq 300); do
+    kill -0 "$viewer_pid" 2>/dev/null || fail "the viewer ended"
+    window=$(xdotool search --onlyvisible --name '^Orvelle$' 2>/dev/null | head -n1)
+    [ -n "$window" ] && break
+    sleep 0.1
+done
+[ -n "$window" ] || fail "no window titled Orvelle"
+eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=[0-9]+$')"
+(cd "$work" && timeout 60 "$probe" layout "$WIDTH" "$HEIGHT") >"$work/layout" 2>>"$work/log" ||
+    fail "the layout of the window could not be read"
+read -r -a map <<<"$(field map "$work/layout")"
+map[0]=$((map[0] + X))
+map[1]=$((map[1] + Y))
+read -r slider_x slider_y slider_w <<<"$(field mapSlider "$work/layout")"
+read -r legend_x legend_y <<<"$(field legendEntry "$work/layout")"
+legend_hue=$(field legendHue "$work/layout")
+[ -n "$slider_w" ] && [ -n "$legend_hue" ] || fail "no time slider or legend in the layout"
+
+shot() {
+    timeout 30 "$probe" grab "$work/$1.png" || fail "could not grab the screen"
+}
+# changed A B: how many pixels of the map differ between two shots.
+changed() {
+    timeout 30 "$probe" diff "$work/$1.png" "$work/$2.png" "${map[@]}" |
+        sed -n 's/^changed-pixels //p'
+}
+press() {
+    xdotool windowfocus --sync "$window" key "$1"
+}
+
+# Keys go to the window, not to a text field: the map takes the focus.
+sleep 1
+click $((map[0] + 3)) $((map[1] + 3))
+sleep 0.5
+shot start
+
+press space
+sleep 2.5
+shot playing
+[ "$(changed start playing)" -ge 200 ] || fail "Space did not play: $(changed start playing)"
+press space
+sleep 0.7
+shot paused
+sleep 1.2
+shot still
+[ "$(changed paused still)" -le 50 ] || fail "Space did not pause: $(changed paused still)"
+echo "PASS: Space plays and pauses"
+
+press Right
+sleep 0.7
+shot right
+[ "$(changed still right)" -ge 20 ] || fail "Right did not step: $(changed still right)"
+echo "PASS: Right steps one frame"
+
+press End
+sleep 0.7
+shot end
+[ "$(changed right end)" -ge 100 ] || fail "End did not show the last frame: $(changed right end)"
+echo "PASS: End shows the last frame"
+
+click $((X + slider_x + slider_w / 4)) $((Y + slider_y))
+sleep 0.7
+shot groove
+[ "$(changed end groove)" -ge 100 ] || fail "a click on the slider groove did not seek"
+echo "PASS: a click on the slider's groove seeks"
+
+before=$(timeout 30 "$probe" hue "$work/groove.png" "$legend_hue" "${map[@]}" |
+    sed -n 's/^hue-pixels //p')
+click $((X + legend_x)) $((Y + legend_y))
+sleep 0.7
+shot legend
+after=$(timeout 30 "$probe" hue "$work/legend.png" "$legend_hue" "${map[@]}" |
+    sed -n 's/^hue-pixels //p')
+[ "$before" -ge 100 ] && [ "$after" -le $((before / 3)) ] ||
+    fail "the legend's first emotion did not hide its agents: $before before, $after after"
+echo "PASS: a legend entry hides its agents"
+
+"$closer" "$window" || fail "could not ask the window to close"
+wait "$viewer_pid"
+status=$?
+viewer_pid=""
+[ "$status" -eq 0 ] || fail "exit status $status"
+echo "PASS: closed"
