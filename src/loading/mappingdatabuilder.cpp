@@ -82,7 +82,7 @@ void MappingDataBuilder::setAgentEllipseSize(double size)
 {
     // Written so that a size that is not a number is refused too.
     if (!(size > 0))
-        errors += QLatin1String("Error: the agent ellipse size must be bigger than 0");
+        errors += QLatin1String("Error: the agent ellipse size must be bigger than 0\n");
     if (mappingRawData)
         mappingRawData->setAgentEllipseSize(size);
 }
