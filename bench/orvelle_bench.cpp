@@ -423,6 +423,12 @@ int main(int argc, char **argv)
         }
         return path;
     };
+    if (app.arguments().contains(QStringLiteral("--huge"))) {
+        // About 1 GB, loaded once; nothing else is measured.
+        benchLoad(recording(45000), 1, rows);
+        printTable(rows);
+        return 0;
+    }
     for (int frames : playbackOnly ? QList<int>{} : frameCounts) {
         benchLoad(recording(frames), frames >= 9000 ? 3 : 9, rows);
         printTable(rows);
