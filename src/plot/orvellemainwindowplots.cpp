@@ -1,30 +1,10 @@
 #include "orvellemainwindow.h"
 
 #include "dataplot.h"
-#include "frame.h"
 #include "mappingrawdata.h"
 #include "seriesoperations.h"
 #include "spacialandtemporalmapwidget.h"
 #include "ui_orvellemainwindow.h"
-
-namespace {
-
-// The time of the frame on the map. Playback draws the frame at the cursor
-// and then moves the cursor on, so the frame on screen is the one before it;
-// after the last frame the cursor is back on the first while the slider
-// stays at its end.
-qreal shownTime(const MappingRawData *data, const QSlider *slider)
-{
-    const QList<Frame *> &frames = data->getFrames();
-    const qsizetype cursor = frames.indexOf(data->getCurrentFrame());
-    if (cursor > 0)
-        return frames.at(cursor - 1)->getTime();
-    if (cursor == 0 && slider->value() == slider->maximum() && frames.size() > 1)
-        return frames.last()->getTime();
-    return frames.first()->getTime();
-}
-
-} // namespace
 
 void OrvelleMainWindow::plotEmotions()
 {
@@ -104,8 +84,11 @@ DataPlot *OrvelleMainWindow::newPlotWindow(const QString &title)
 {
     auto *plot = new DataPlot(title);
     plotWindows.append(plot);
-    connect(mapWidget, &SpacialAndTemporalMapWidget::tick, plot, &DataPlot::showInd);
-    plot->showInd(shownTime(rawData, ui->mapSlider));
+    // The plot follows the frame on the map, and a click in it moves the map.
+    connect(mapWidget, &SpacialAndTemporalMapWidget::frameShown, plot,
+            [plot](int, qreal time) { plot->showInd(time); });
+    connect(plot, &DataPlot::seekRequested, mapWidget, &SpacialAndTemporalMapWidget::seekTime);
+    plot->showInd(mapWidget->getShownTime());
     plot->show();
     return plot;
 }

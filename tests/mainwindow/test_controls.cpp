@@ -485,7 +485,8 @@ void TestControls::ticksRevealOpenPlots()
     for (DataPlot *plot : open)
         before << shownPointCount(plot);
 
-    emit viewer.map()->tick(100);
+    // Open plots follow the frame on the map.
+    viewer.map()->seekTime(100);
     for (int i = 0; i < open.size(); ++i)
         QVERIFY2(shownPointCount(open.at(i)) > before.at(i), qPrintable(QString::number(i)));
 }
