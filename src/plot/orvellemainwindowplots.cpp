@@ -60,6 +60,8 @@ void OrvelleMainWindow::plotAgent(AgentPlotKind kind)
     }
     if (plot) {
         plot->setTitle(tr("Multiple plot"));
+        if (plot->isMinimized())
+            plot->showNormal();
         plot->raise();
         plot->activateWindow();
     } else {
