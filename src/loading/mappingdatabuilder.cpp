@@ -41,6 +41,10 @@ void MappingDataBuilder::discard()
     agentNumbers.clear();
     nextAgentNumber = 0;
     texts.clear();
+    emotions.clear();
+    goals.clear();
+    beliefs.clear();
+    lists.clear();
 }
 
 void MappingDataBuilder::setCoordinates(QString type, QPointF lowerLeft, QPointF upperRight)
@@ -78,7 +82,7 @@ void MappingDataBuilder::setAgentEllipseSize(double size)
 {
     // Written so that a size that is not a number is refused too.
     if (!(size > 0))
-        errors += QLatin1String("Error: the agent ellipse size must be bigger than 0");
+        errors += QLatin1String("Error: the agent ellipse size must be bigger than 0\n");
     if (mappingRawData)
         mappingRawData->setAgentEllipseSize(size);
 }
@@ -145,19 +149,19 @@ void MappingDataBuilder::addEmotion(QString name, double intensity)
                   QString::number(currentFrame->getTime(), 'g', 6) + QLatin1String(" agent n=") +
                   QString::number(currentAgent->getNumber()) +
                   QLatin1String(": intensity out of bounds. Must be [0,1].\n");
-    currentAgent->addEmotion(new Emotion(shared(name), intensity));
+    emotions.append(Emotion(shared(name), intensity));
 }
 
 void MappingDataBuilder::addGoal(QString description)
 {
     if (agentPending)
-        currentAgent->addGoal(shared(description));
+        goals.append(shared(description));
 }
 
 void MappingDataBuilder::addBelief(QString description)
 {
     if (agentPending)
-        currentAgent->addBelief(shared(description));
+        beliefs.append(shared(description));
 }
 
 MappingRawData *MappingDataBuilder::getMappingRawData()
@@ -173,6 +177,12 @@ void MappingDataBuilder::commitAgent()
 {
     if (!agentPending)
         return;
+    currentAgent->setEmotions(emotions);
+    currentAgent->setGoals(shared(goals));
+    currentAgent->setBeliefs(shared(beliefs));
+    emotions.clear();
+    goals.clear();
+    beliefs.clear();
     currentFrame->addAgent(currentAgent);
     currentAgent = nullptr;
     agentPending = false;
@@ -194,4 +204,14 @@ QString MappingDataBuilder::shared(const QString &text)
         return *found;
     texts.insert(text);
     return text;
+}
+
+QStringList MappingDataBuilder::shared(const QStringList &list)
+{
+    if (list.isEmpty())
+        return QStringList();
+    auto found = lists.constFind(list);
+    if (found == lists.constEnd())
+        found = lists.insert(list);
+    return *found;
 }

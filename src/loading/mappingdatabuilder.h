@@ -2,6 +2,7 @@
 #define MAPPINGDATABUILDER_H
 
 #include "abstractmappingdatabuilder.h"
+#include "emotion.h"
 
 #include <QHash>
 #include <QSet>
@@ -51,6 +52,7 @@ private:
     // Returns the stored copy of a text, so that names, ids, goals and beliefs
     // repeated over thousands of frames share one buffer.
     QString shared(const QString &text);
+    QStringList shared(const QStringList &list);
 
     QString errors;
     QString recordingFolder;
@@ -64,6 +66,13 @@ private:
     int nextAgentNumber = 0;
     QStringList timeUnits;
     QSet<QString> texts;
+    // The pending agent's emotions, goals and beliefs, handed over together
+    // when it is committed: one allocation for its emotions, and goal and
+    // belief lists shared by every agent that has the same.
+    QList<Emotion> emotions;
+    QStringList goals;
+    QStringList beliefs;
+    QSet<QStringList> lists;
 };
 
 #endif

@@ -9,6 +9,7 @@
 
 #include <expat.h>
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -63,6 +64,38 @@ int integer(const char *utf8)
 {
     return utf8 ? QString::fromUtf8(utf8).toInt() : 0;
 }
+
+// Converts the texts that repeat all through a recording (agent ids, emotion
+// names, goals, beliefs) once: a text met again shares the first copy, which
+// costs no allocation here and none in the builder's own text sharing.
+class TextCache
+{
+public:
+    QString get(const char *utf8)
+    {
+        if (!utf8)
+            return QString();
+        const QByteArrayView bytes(utf8);
+        if (bytes.isEmpty())
+            return QString::fromUtf8(bytes);
+        Entry &entry = entries[qHash(bytes) % entries.size()];
+        if (entry.key != bytes) {
+            // The key is never shared, so resizing keeps its storage.
+            entry.key.resize(bytes.size());
+            std::memcpy(entry.key.data(), bytes.data(), size_t(bytes.size()));
+            entry.text = QString::fromUtf8(bytes);
+        }
+        return entry.text;
+    }
+
+private:
+    struct Entry
+    {
+        QByteArray key;
+        QString text;
+    };
+    std::array<Entry, 4096> entries;
+};
 
 // Expat reads UTF-8, UTF-16, ISO-8859-1 and US-ASCII itself; any other
 // single-byte encoding that Qt knows is mapped byte by byte.
@@ -155,6 +188,10 @@ private:
     void end(Role role);
     void collectText();
     QString collectedText() const { return QString::fromUtf8(collected); }
+    QString shared(const char **attributes, const char *name)
+    {
+        return texts.get(attribute(attributes, name));
+    }
 
     XMLHandler &handler;
     AbstractMappingDataBuilder *builder;
@@ -175,6 +212,7 @@ private:
     QString description;
     QStringList goals;
     QStringList beliefs;
+    TextCache texts;
 };
 
 XMLHandler::Pass::Pass(XMLHandler &handler, Mode mode)
@@ -298,7 +336,7 @@ XMLHandler::Pass::Role XMLHandler::Pass::roleOf(const char *fullName, const char
     case Role::Frame:
         if (!is(name, "a"))
             return Role::Ignored;
-        builder->beginAgent(text(attribute(attributes, "n")), text(attribute(attributes, "c")));
+        builder->beginAgent(shared(attributes, "n"), text(attribute(attributes, "c")));
         hasEmotions = hasGoals = hasBeliefs = false;
         goals.clear();
         beliefs.clear();
@@ -322,8 +360,7 @@ XMLHandler::Pass::Role XMLHandler::Pass::roleOf(const char *fullName, const char
         // end of the agent, so that the builder always gets emotions, then
         // goals, then beliefs, whatever their order in the file.
         if (is(name, "e"))
-            builder->addEmotion(text(attribute(attributes, "n")),
-                                number(attribute(attributes, "i")));
+            builder->addEmotion(shared(attributes, "n"), number(attribute(attributes, "i")));
         return Role::Ignored;
     case Role::Goals:
     case Role::Beliefs: {
@@ -331,7 +368,7 @@ XMLHandler::Pass::Role XMLHandler::Pass::roleOf(const char *fullName, const char
         if (!is(name, goal ? "g" : "b"))
             return Role::Ignored;
         // The attribute wins when it is not empty; otherwise the first child "d".
-        description = text(attribute(attributes, "d"));
+        description = shared(attributes, "d");
         hasDescriptionChild = false;
         return goal ? Role::Goal : Role::Belief;
     }

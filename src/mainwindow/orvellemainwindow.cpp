@@ -1,12 +1,15 @@
 #include "orvellemainwindow.h"
 
 #include "agent.h"
+#include "agentpanellayout.h"
 #include "dataplot.h"
 #include "emotion.h"
 #include "filedrops.h"
 #include "frame.h"
 #include "loadprogress.h"
+#include "mapnavigationbar.h"
 #include "mappingrawdata.h"
+#include "mapshortcuts.h"
 #include "orvelleactions.h"
 #include "recordingloader.h"
 #include "spacialandtemporalmapwidget.h"
@@ -45,6 +48,10 @@ OrvelleMainWindow::OrvelleMainWindow(const QString &startFile, QWidget *parent)
     : QWidget(parent), ui(new Ui::OrvelleMainWindow)
 {
     ui->setupUi(this);
+    AgentPanelLayout::apply(ui->agentInfoGroupBox);
+    navigationBar = new MapNavigationBar(ui->controlsGroupBox);
+    ui->gridLayout_2->addWidget(navigationBar, 1, 0, 1, 12);
+    shortcuts = new MapShortcuts(this, navigationBar, ui->playPauseButton);
     fileName = QStringLiteral("emotional_map.xml");
     fileChosen = false;
     startFailed = false;
@@ -99,24 +106,27 @@ void OrvelleMainWindow::updateAgentAdicionalInfo(Agent *a)
     ui->beliefsListWidget->addItems(a->getBeliefs());
 }
 
-void OrvelleMainWindow::mapTicked(qreal t)
+void OrvelleMainWindow::mapTicked(qreal)
 {
-    showTime(t);
-
     // While the user types a rate, the box is theirs.
     if (!ui->frameRateSpinBox->hasFocus())
         ui->frameRateSpinBox->setValue(truncated(mapWidget->getFrameRate()));
+}
 
-    // Setting the value emits no sliderMoved, so this does not seek.
+void OrvelleMainWindow::mapFrameShown(int, qreal t)
+{
+    showTime(t);
+
+    // Setting the value emits no user action, so this does not seek. The
+    // handle the user moves stays where it was put.
     QSlider *slider = ui->mapSlider;
-    const qreal last = rawData->getLastFrame()->getTime();
-    const qreal range = qreal(slider->maximum()) - slider->minimum();
-    slider->setValue(last == 0 ? slider->minimum()
-                               : truncated(slider->minimum() + t / last * range));
+    if (!sliderSeeking && !slider->isSliderDown()) {
+        const qreal last = rawData->getLastFrame()->getTime();
+        const qreal range = qreal(slider->maximum()) - slider->minimum();
+        slider->setValue(last == 0 ? slider->minimum()
+                                   : truncated(slider->minimum() + t / last * range));
+    }
 
-    // The map view stops by itself after its last frame.
-    if (t == last)
-        showPlaySymbol();
 }
 
 void OrvelleMainWindow::sliderModed(int p)
@@ -125,12 +135,27 @@ void OrvelleMainWindow::sliderModed(int p)
     const qreal span = qreal(slider->maximum()) - slider->minimum();
     if (span == 0)
         return;
-    const qreal fraction = p / span;
-    mapWidget->seek(fraction);
-    // While playing, the next tick shows the time of the frame sought.
-    if (mapWidget->isPlaying())
+    sliderSeeking = true;
+    mapWidget->seekTime(rawData->getLastFrame()->getTime() * ((p - slider->minimum()) / span));
+    sliderSeeking = false;
+}
+
+void OrvelleMainWindow::sliderActed(int action)
+{
+    // A drag reports itself through sliderMoved.
+    if (action == QAbstractSlider::SliderNoAction ||
+        (action == QAbstractSlider::SliderMove && ui->mapSlider->isSliderDown()))
         return;
-    showTime(rawData->getLastFrame()->getTime() * fraction);
+    sliderModed(ui->mapSlider->sliderPosition());
+}
+
+void OrvelleMainWindow::showAgentAbsent(const QString &id)
+{
+    ui->nAgentLabel->setText(tr("%1 (absent now)").arg(id));
+    ui->coordsTextBrowser->clear();
+    ui->goalListWidget->clear();
+    ui->emotionListWidget->clear();
+    ui->beliefsListWidget->clear();
 }
 
 void OrvelleMainWindow::tooglePlayPauseBtn()
@@ -257,6 +282,7 @@ void OrvelleMainWindow::forgetRecording()
     // The connections showMap() made to this window; those to the map view
     // go with it.
     disconnect(ui->mapSlider, &QSlider::sliderMoved, this, &OrvelleMainWindow::sliderModed);
+    disconnect(ui->mapSlider, &QSlider::actionTriggered, this, &OrvelleMainWindow::sliderActed);
     disconnect(ui->playPauseButton, &QPushButton::clicked, this,
                &OrvelleMainWindow::tooglePlayPauseBtn);
     disconnect(ui->stopButton, &QPushButton::clicked, this, &OrvelleMainWindow::toPlayBtn);
@@ -324,6 +350,21 @@ void OrvelleMainWindow::showMap()
             &SpacialAndTemporalMapWidget::exportToImage);
     connect(ui->emotionsPlotAllPushButton, &QPushButton::clicked, this,
             &OrvelleMainWindow::plotAllEmotions);
+
+    connect(mapWidget, &SpacialAndTemporalMapWidget::frameShown, this,
+            &OrvelleMainWindow::mapFrameShown);
+    connect(mapWidget, &SpacialAndTemporalMapWidget::playbackFinished, this,
+            &OrvelleMainWindow::showPlaySymbol);
+    connect(mapWidget, &SpacialAndTemporalMapWidget::selectedAgentAbsent, this,
+            &OrvelleMainWindow::showAgentAbsent);
+    connect(mapWidget, &SpacialAndTemporalMapWidget::zoomLevelChanged, ui->zoomHorizontalSlider,
+            &QSlider::setValue);
+    connect(ui->mapSlider, &QSlider::actionTriggered, this, &OrvelleMainWindow::sliderActed);
+    navigationBar->setMap(mapWidget, ui->playPauseButton);
+    shortcuts->setMap(mapWidget);
+    // The first frame is on screen before any Play.
+    ui->frameRateSpinBox->setValue(truncated(mapWidget->getFrameRate()));
+    mapFrameShown(mapWidget->getShownFrameIndex(), mapWidget->getShownTime());
 }
 
 void OrvelleMainWindow::showTime(qreal t)

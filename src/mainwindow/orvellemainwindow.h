@@ -9,6 +9,8 @@
 class Agent;
 class DataPlot;
 class LoadProgress;
+class MapNavigationBar;
+class MapShortcuts;
 class MappingRawData;
 class OrvelleActions;
 class RecordingLoader;
@@ -44,6 +46,8 @@ public:
 public slots:
     void updateAgentAdicionalInfo(Agent *a);
     void mapTicked(qreal t);
+    // Time display, time slider and open plots follow the frame on screen.
+    void mapFrameShown(int index, qreal t);
     void sliderModed(int p);
     void tooglePlayPauseBtn();
     void toPlayBtn();
@@ -86,6 +90,9 @@ private:
     // Writes a time in seconds into the current-time display.
     void showTime(qreal t);
     void showPlaySymbol();
+    // Every user move of the time slider seeks; the program's own do not.
+    void sliderActed(int action);
+    void showAgentAbsent(const QString &id);
     void plotAgent(AgentPlotKind kind);
     // A new plot window that follows the map's time.
     DataPlot *newPlotWindow(const QString &title);
@@ -106,6 +113,10 @@ private:
     // Whether the start-up is the seed's (default file or dialog), which
     // leaves the window's title alone.
     bool seedStart = true;
+    MapNavigationBar *navigationBar = nullptr;
+    MapShortcuts *shortcuts = nullptr;
+    // Set while a move of the time slider seeks, so the handle stays put.
+    bool sliderSeeking = false;
 };
 
 #endif

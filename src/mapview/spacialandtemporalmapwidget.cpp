@@ -1,22 +1,29 @@
 #include "spacialandtemporalmapwidget.h"
 
 #include "agent.h"
+#include "agenthover.h"
+#include "agenttrail.h"
 #include "clickableqgraphicsscene.h"
 #include "emotion.h"
 #include "frame.h"
+#include "maplegend.h"
 #include "mappingrawdata.h"
 #include "viewpicture.h"
 
 #include <QBrush>
 #include <QGraphicsEllipseItem>
 #include <QGraphicsPixmapItem>
+#include <QGraphicsRectItem>
 #include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QPainter>
 #include <QPen>
 #include <QPixmap>
+#include <QScrollBar>
+#include <QSettings>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -27,16 +34,29 @@ namespace {
 // click on it does nothing; once the next frame is drawn it drops below them.
 constexpr qreal BackgroundZ = 0;
 constexpr qreal RingBelowCirclesZ = 1;
+constexpr qreal TrailZ = 1.5;
 constexpr qreal CircleZ = 2;
 constexpr qreal RingAboveCirclesZ = 3;
 
 // Item data key holding the agent number of a circle.
 constexpr int AgentNumberKey = 0;
 
+// The zoom slider's range; level 10 fits the whole area into the view.
+constexpr int MinZoom = 0;
+constexpr int FitZoom = 10;
+constexpr int MaxZoom = 20;
+
+const char *const LegendVisibleKey = "map/legendVisible";
+
 // Non-finite coordinates would corrupt the scene's geometry.
 qreal finiteOrZero(qreal value)
 {
     return std::isfinite(value) ? value : 0.0;
+}
+
+bool usableExtent(qreal extent)
+{
+    return std::isfinite(extent) && extent > 0;
 }
 
 } // namespace
@@ -47,42 +67,63 @@ SpacialAndTemporalMapWidget::SpacialAndTemporalMapWidget(MappingRawData *data, i
 {
     setMinimumSize(width, height);
 
-    scene = new ClickableQGraphicsScene(QRectF(0, 0, width, height), this);
+    // The area keeps its shape: one scale factor for both axes, fitted into
+    // the size asked for.
+    const QPointF extent = rawData->getUpperRight() - rawData->getLowerLeft();
+    const qreal extentX = std::abs(extent.x());
+    const qreal extentY = std::abs(extent.y());
+    QSizeF sceneSize(width, height);
+    if (usableExtent(extentX) && usableExtent(extentY)) {
+        areaScale = std::min(width / extentX, height / extentY);
+        sceneSize = QSizeF(std::max(extentX * areaScale, 1.0), std::max(extentY * areaScale, 1.0));
+    }
+
+    scene = new ClickableQGraphicsScene(QRectF(QPointF(0, 0), sceneSize), this);
     scene->setItemIndexMethod(QGraphicsScene::NoIndex);
 
     view = new QGraphicsView(scene);
+    legend = new MapLegend;
     auto *layout = new QHBoxLayout;
     setLayout(layout);
-    layout->addWidget(view);
+    layout->addWidget(view, 1);
+    layout->addWidget(legend, 0);
     view->setRenderHint(QPainter::Antialiasing);
+    view->setTransformationAnchor(QGraphicsView::NoAnchor);
+    view->setResizeAnchor(QGraphicsView::AnchorViewCenter);
+    view->viewport()->installEventFilter(this);
 
     const QString backgroundPath = rawData->getBackgroundImage();
+    const QPixmap picture = backgroundPath.isEmpty() ? QPixmap() : QPixmap(backgroundPath);
     if (!backgroundPath.isEmpty()) {
-        const QPixmap picture(backgroundPath);
         backgroundItem = scene->addPixmap(picture);
-        backgroundItem->setPos(0, 0);
         backgroundItem->setZValue(BackgroundZ);
-        // The picture is stretched to cover the scene exactly.
-        if (!picture.isNull())
-            backgroundItem->setTransform(QTransform::fromScale(scene->width() / picture.width(),
-                                                               scene->height() / picture.height()));
+        // One factor for both axes, centred on the area.
+        if (!picture.isNull()) {
+            const qreal factor = std::min(sceneSize.width() / picture.width(),
+                                          sceneSize.height() / picture.height());
+            backgroundItem->setTransform(QTransform::fromScale(factor, factor));
+            backgroundItem->setPos((sceneSize.width() - picture.width() * factor) / 2,
+                                   (sceneSize.height() - picture.height() * factor) / 2);
+        }
     } else {
         view->setBackgroundBrush(QBrush(Qt::white));
+    }
+    // Without a picture the user would not see where the area ends.
+    if (picture.isNull()) {
+        QPen pen(Qt::darkGray, 1);
+        pen.setCosmetic(true);
+        border = scene->addRect(scene->sceneRect(), pen);
+        border->setZValue(BackgroundZ);
     }
 
     view->setCacheMode(QGraphicsView::CacheBackground);
     view->setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
 
     rawData->resetFrameCursor();
-    selectedAgent = -1;
-    interval = 500;
-    zoomLevel = 10;
     agentSize = rawData->getAgentEllipseSize();
     // A size that is not a number would put non-finite geometry into the scene.
     if (!std::isfinite(agentSize))
         agentSize = 10.0;
-    finished = false;
-    selectionMarker = nullptr;
 
     connect(scene, SIGNAL(objectClicked(QGraphicsItem *)), this,
             SLOT(objectClickedInScene(QGraphicsItem *)));
@@ -92,6 +133,19 @@ SpacialAndTemporalMapWidget::SpacialAndTemporalMapWidget(MappingRawData *data, i
     connect(timer, SIGNAL(timeout()), this, SLOT(update()));
 
     emotionColors = rawData->getEmotionColors();
+
+    collectEmotionNames();
+    QList<QColor> colors;
+    for (const QString &name : std::as_const(emotionNames))
+        colors << getEmotionColor(name);
+    legend->setEmotions(emotionNames, colors);
+    legend->setVisible(QSettings().value(LegendVisibleKey, true).toBool());
+    connect(legend, &MapLegend::emotionClicked, this, &SpacialAndTemporalMapWidget::toggleEmotion);
+
+    trail = new AgentTrail;
+    trail->setZValue(TrailZ);
+    scene->addItem(trail);
+    hover = new AgentHover(view, this);
 
     // The first frame is on screen from the start; playing starts with it.
     drawFrame(0);
@@ -128,17 +182,128 @@ qreal SpacialAndTemporalMapWidget::getShownTime() const
     return shownFrame ? shownFrame->getTime() : 0.0;
 }
 
+int SpacialAndTemporalMapWidget::getFrameCount() const
+{
+    return int(rawData->getFrames().size());
+}
+
+qreal SpacialAndTemporalMapWidget::getLastTime() const
+{
+    const Frame *last = rawData->getLastFrame();
+    return last ? last->getTime() : 0.0;
+}
+
+Agent *SpacialAndTemporalMapWidget::getShownAgent(int number) const
+{
+    if (!shownFrame || number < 0)
+        return nullptr;
+    const QList<Agent *> &agents = shownFrame->getAgents();
+    // An agent's number is its place in every frame that lists all agents.
+    if (Agent *agent = agents.value(number); agent && agent->getNumber() == number)
+        return agent;
+    for (Agent *agent : agents) {
+        if (agent->getNumber() == number)
+            return agent;
+    }
+    return nullptr;
+}
+
+int SpacialAndTemporalMapWidget::agentAt(const QPointF &scenePoint) const
+{
+    for (QGraphicsItem *item : scene->items(scenePoint)) {
+        bool isCircle = false;
+        const int number = item->data(AgentNumberKey).toInt(&isCircle);
+        if (isCircle && item->isVisible())
+            return number;
+    }
+    return -1;
+}
+
+QStringList SpacialAndTemporalMapWidget::getAgentIds() const
+{
+    if (agentIds.isEmpty()) {
+        for (const Frame *frame : rawData->getFrames()) {
+            for (const Agent *agent : frame->getAgents()) {
+                const int number = agent->getNumber();
+                if (number < 0)
+                    continue;
+                if (number >= agentIds.size())
+                    agentIds.resize(number + 1);
+                if (agentIds.at(number).isNull())
+                    agentIds[number] = agent->getId();
+            }
+        }
+    }
+    return agentIds;
+}
+
+bool SpacialAndTemporalMapWidget::selectAgentById(const QString &id)
+{
+    if (id.isEmpty())
+        return false;
+    const int number = int(getAgentIds().indexOf(id));
+    if (number < 0)
+        return false;
+    selectedAgent = number;
+    delete selectionMarker;
+    selectionMarker = nullptr;
+    if (Agent *agent = getShownAgent(number)) {
+        placeRing(itemFor(number)->pos());
+        emit adicionalInfoChanged(agent);
+    } else {
+        emit selectedAgentAbsent(id);
+    }
+    refreshTrail();
+    return true;
+}
+
+QStringList SpacialAndTemporalMapWidget::getEmotionNames() const
+{
+    return emotionNames;
+}
+
+bool SpacialAndTemporalMapWidget::isLegendVisible() const
+{
+    return !legend->isHidden();
+}
+
+bool SpacialAndTemporalMapWidget::isEmotionHidden(const QString &emotion) const
+{
+    return hiddenEmotions.contains(emotion);
+}
+
+bool SpacialAndTemporalMapWidget::isLooping() const
+{
+    return looping;
+}
+
+int SpacialAndTemporalMapWidget::getZoomLevel() const
+{
+    return zoomLevel;
+}
+
+qreal SpacialAndTemporalMapWidget::getTrailSeconds() const
+{
+    return trailSeconds;
+}
+
 void SpacialAndTemporalMapWidget::paintFrame(QPainter *painter, const QRectF &target,
                                              bool withLegend)
 {
-    Q_UNUSED(withLegend);
     painter->save();
     painter->fillRect(target, Qt::white);
     painter->setRenderHint(QPainter::Antialiasing);
+    QRectF mapTarget = target;
+    if (withLegend) {
+        const qreal width = std::min(legend->paintedWidth(painter->font()), target.width() / 3);
+        const QRectF legendTarget(target.right() - width, target.top(), width, target.height());
+        legend->paint(painter, legendTarget);
+        mapTarget.setRight(legendTarget.left());
+    }
     // The area keeps its shape, centred in the target.
     QRectF fitted(QPointF(0, 0),
-                  scene->sceneRect().size().scaled(target.size(), Qt::KeepAspectRatio));
-    fitted.moveCenter(target.center());
+                  scene->sceneRect().size().scaled(mapTarget.size(), Qt::KeepAspectRatio));
+    fitted.moveCenter(mapTarget.center());
     scene->render(painter, fitted, scene->sceneRect(), Qt::IgnoreAspectRatio);
     painter->restore();
 }
@@ -191,20 +356,16 @@ void SpacialAndTemporalMapWidget::setFrameRate(int f)
 
 void SpacialAndTemporalMapWidget::setZoom(int v)
 {
-    const qint64 steps = qint64(v) - zoomLevel;
-    for (qint64 i = 0; i < steps; ++i)
-        view->scale(1.25, 1.25);
-    for (qint64 i = 0; i < -steps; ++i)
-        view->scale(0.8, 0.8);
-    zoomLevel = v;
+    zoomTo(v, view->viewport()->rect().center());
 }
 
 void SpacialAndTemporalMapWidget::exportToImage()
 {
     // The picture is taken before the dialog opens: playback goes on meanwhile.
-    QImage picture(view->size(), QImage::Format_RGB32);
+    QImage picture(view->size() + QSize(isLegendVisible() ? legend->width() : 0, 0),
+                   QImage::Format_RGB32);
     QPainter painter(&picture);
-    paintFrame(&painter, QRectF(picture.rect()), false);
+    paintFrame(&painter, QRectF(picture.rect()), isLegendVisible());
     painter.end();
 
     QWidget *dialogParent = view->nativeParentWidget();
@@ -235,12 +396,130 @@ void SpacialAndTemporalMapWidget::update()
 
     finished = false;
     if (!rawData->nextFrame()) {
+        rawData->resetFrameCursor();
+        if (playing && looping)
+            return;
         timer->stop();
         finished = true;
-        rawData->resetFrameCursor();
         if (playing)
             emit playbackFinished();
     }
+}
+
+void SpacialAndTemporalMapWidget::objectClickedInScene(QGraphicsItem *item)
+{
+    if (!item || !item->isVisible())
+        return;
+    bool isCircle = false;
+    const int number = item->data(AgentNumberKey).toInt(&isCircle);
+    if (!isCircle || number < 0 || number >= agentItems.size() || agentItems.at(number) != item)
+        return;
+
+    selectedAgent = number;
+    delete selectionMarker;
+    selectionMarker = nullptr;
+    placeRing(item->pos());
+    selectionMarker->setZValue(RingAboveCirclesZ);
+    refreshTrail();
+
+    // The agent is taken from the frame on screen, so the panel matches the
+    // circle the user clicked.
+    if (Agent *agent = getShownAgent(number))
+        emit adicionalInfoChanged(agent);
+}
+
+void SpacialAndTemporalMapWidget::stepForward()
+{
+    timer->stop();
+    showFrameAt(std::min(shownIndex + 1, getFrameCount() - 1));
+}
+
+void SpacialAndTemporalMapWidget::stepBack()
+{
+    timer->stop();
+    showFrameAt(std::max(shownIndex - 1, 0));
+}
+
+void SpacialAndTemporalMapWidget::showFirstFrame()
+{
+    timer->stop();
+    showFrameAt(0);
+}
+
+void SpacialAndTemporalMapWidget::showLastFrame()
+{
+    timer->stop();
+    showFrameAt(getFrameCount() - 1);
+}
+
+void SpacialAndTemporalMapWidget::setLooping(bool on)
+{
+    looping = on;
+}
+
+void SpacialAndTemporalMapWidget::zoomIn()
+{
+    zoomTo(zoomLevel + 1, view->viewport()->rect().center());
+}
+
+void SpacialAndTemporalMapWidget::zoomOut()
+{
+    zoomTo(zoomLevel - 1, view->viewport()->rect().center());
+}
+
+void SpacialAndTemporalMapWidget::fitArea()
+{
+    const bool changed = zoomLevel != FitZoom;
+    zoomLevel = FitZoom;
+    applyZoom();
+    view->centerOn(scene->sceneRect().center());
+    if (changed)
+        emit zoomLevelChanged(zoomLevel);
+}
+
+void SpacialAndTemporalMapWidget::setLegendVisible(bool visible)
+{
+    if (visible == isLegendVisible())
+        return;
+    legend->setVisible(visible);
+    QSettings().setValue(LegendVisibleKey, visible);
+    emit legendVisibleChanged(visible);
+}
+
+void SpacialAndTemporalMapWidget::toggleEmotion(const QString &emotion)
+{
+    const bool hide = !hiddenEmotions.contains(emotion);
+    if (hide)
+        hiddenEmotions.insert(emotion);
+    else
+        hiddenEmotions.remove(emotion);
+    legend->setEmotionHidden(emotion, hide);
+    // Redrawn in place: the frame on screen and the cursor stay.
+    drawFrame(shownIndex);
+}
+
+void SpacialAndTemporalMapWidget::setTrailSeconds(qreal seconds)
+{
+    trailSeconds = std::isfinite(seconds) ? std::max<qreal>(seconds, 0) : 0;
+    refreshTrail();
+}
+
+bool SpacialAndTemporalMapWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != view->viewport())
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::Resize) {
+        applyZoom();
+    } else if (event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            const int delta = wheel->angleDelta().y();
+            if (delta != 0)
+                zoomTo(zoomLevel + (delta > 0 ? 1 : -1), wheel->position().toPoint());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SpacialAndTemporalMapWidget::showFrameAt(int index)
@@ -260,47 +539,28 @@ void SpacialAndTemporalMapWidget::drawFrame(int index)
     Frame *frame = rawData->getFrames().value(index);
     if (!frame)
         return;
+    ++drawGeneration;
+    selectedDrawn = false;
     frame->resetAgentCursor();
     if (!frame->getAgents().isEmpty()) {
         do
             drawAgent(frame->getCurrentAgent());
         while (frame->nextAgent());
     }
+    // Agents missing from this frame are not on screen.
+    for (int number = 0; number < agentItems.size(); ++number) {
+        if (drawnIn.at(number) != drawGeneration && agentItems.at(number))
+            agentItems.at(number)->setVisible(false);
+    }
     shownFrame = frame;
     shownIndex = index;
-    if (selectionMarker)
+    if (selectionMarker) {
         selectionMarker->setZValue(RingBelowCirclesZ);
-}
-
-void SpacialAndTemporalMapWidget::objectClickedInScene(QGraphicsItem *item)
-{
-    if (!item)
-        return;
-    bool isCircle = false;
-    const int number = item->data(AgentNumberKey).toInt(&isCircle);
-    if (!isCircle || number < 0 || number >= agentItems.size() || agentItems.at(number) != item)
-        return;
-
-    selectedAgent = number;
-    delete selectionMarker;
-    selectionMarker = new QGraphicsEllipseItem(0, 0, agentSize + 4, agentSize + 4);
-    selectionMarker->setPen(QPen(QBrush(Qt::gray), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    selectionMarker->setBrush(QBrush(Qt::transparent));
-    selectionMarker->setZValue(RingAboveCirclesZ);
-    scene->addItem(selectionMarker);
-    selectionMarker->setPos(item->pos() - QPointF(2, 2));
-
-    // The agent is taken from the frame on screen, so the panel matches the
-    // circle the user clicked.
-    const Frame *frame = shownFrame ? shownFrame : rawData->getFrames().value(0);
-    if (!frame)
-        return;
-    for (Agent *agent : frame->getAgents()) {
-        if (agent->getNumber() == number) {
-            emit adicionalInfoChanged(agent);
-            return;
-        }
+        selectionMarker->setVisible(selectedDrawn);
     }
+    if (selectedAgent >= 0 && !selectedDrawn)
+        emit selectedAgentAbsent(getAgentIds().value(selectedAgent));
+    refreshTrail();
 }
 
 void SpacialAndTemporalMapWidget::drawAgent(Agent *agent)
@@ -308,18 +568,66 @@ void SpacialAndTemporalMapWidget::drawAgent(Agent *agent)
     QGraphicsEllipseItem *item = itemFor(agent->getNumber());
     if (!item)
         return;
+    drawnIn[agent->getNumber()] = drawGeneration;
     const QPointF position = scenePosition(agent);
     item->setRect(0, 0, agentSize, agentSize);
     item->setBrush(QBrush(agentColor(agent)));
     if (!item->hasCursor())
         item->setCursor(Qt::PointingHandCursor);
     item->setPos(position);
+    bool visible = true;
+    if (!hiddenEmotions.isEmpty()) {
+        const Emotion *emotion = agent->getDominantEmotion();
+        visible = !hiddenEmotions.contains(emotion ? emotion->getName() : QString());
+    }
+    item->setVisible(visible);
 
     if (selectedAgent == agent->getNumber()) {
-        if (selectionMarker)
-            selectionMarker->setPos(position - QPointF(2, 2));
+        selectedDrawn = true;
+        if (!selectionMarker)
+            placeRing(position);
+        selectionMarker->setPos(position - QPointF(2, 2));
         emit adicionalInfoChanged(agent);
     }
+}
+
+void SpacialAndTemporalMapWidget::placeRing(const QPointF &circlePosition)
+{
+    if (!selectionMarker) {
+        selectionMarker = new QGraphicsEllipseItem(0, 0, agentSize + 4, agentSize + 4);
+        selectionMarker->setPen(
+            QPen(QBrush(Qt::gray), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        selectionMarker->setBrush(QBrush(Qt::transparent));
+        selectionMarker->setZValue(RingBelowCirclesZ);
+        scene->addItem(selectionMarker);
+    }
+    selectionMarker->setPos(circlePosition - QPointF(2, 2));
+}
+
+void SpacialAndTemporalMapWidget::refreshTrail()
+{
+    if (selectedAgent < 0 || trailSeconds <= 0 || !shownFrame) {
+        trail->setPoints({});
+        return;
+    }
+    // Walks back from the frame on screen while the frames are recent enough.
+    const QList<Frame *> &frames = rawData->getFrames();
+    const qreal now = shownFrame->getTime();
+    QList<AgentTrail::Point> points;
+    for (int i = shownIndex; i >= 0; --i) {
+        const Frame *frame = frames.at(i);
+        const qreal age = now - frame->getTime();
+        if (!(age <= trailSeconds))
+            break;
+        for (const Agent *agent : frame->getAgents()) {
+            if (agent->getNumber() == selectedAgent) {
+                points.prepend({scenePosition(agent) + QPointF(agentSize, agentSize) / 2,
+                                std::max<qreal>(age, 0) / trailSeconds});
+                break;
+            }
+        }
+    }
+    trail->setPoints(points);
 }
 
 QPointF SpacialAndTemporalMapWidget::scenePosition(const Agent *agent) const
@@ -352,16 +660,65 @@ QGraphicsEllipseItem *SpacialAndTemporalMapWidget::itemFor(int number)
 {
     if (number < 0)
         return nullptr;
-    if (number >= agentItems.size())
+    if (number >= agentItems.size()) {
         agentItems.resize(number + 1, nullptr);
+        drawnIn.resize(number + 1, 0);
+    }
     QGraphicsEllipseItem *&item = agentItems[number];
     if (!item) {
         item = new QGraphicsEllipseItem;
-        // Circles never have a visible outline, placeholders or drawn.
+        // Circles never have a visible outline.
         item->setPen(QPen(Qt::transparent));
         item->setData(AgentNumberKey, number);
         item->setZValue(CircleZ);
         scene->addItem(item);
     }
     return item;
+}
+
+void SpacialAndTemporalMapWidget::collectEmotionNames()
+{
+    QSet<QString> seen;
+    // Entries share their name's text, so a repeat of the last name is cheap.
+    const QChar *lastName = nullptr;
+    for (const Frame *frame : rawData->getFrames()) {
+        for (const Agent *agent : frame->getAgents()) {
+            for (const Emotion *emotion : agent->getEmotions()) {
+                const QString &name = emotion->getName();
+                if (name.constData() == lastName)
+                    continue;
+                lastName = name.constData();
+                if (!seen.contains(name)) {
+                    seen.insert(name);
+                    emotionNames << name;
+                }
+            }
+        }
+    }
+}
+
+void SpacialAndTemporalMapWidget::zoomTo(int level, const QPoint &viewportPoint)
+{
+    level = std::clamp(level, MinZoom, MaxZoom);
+    if (level == zoomLevel)
+        return;
+    const QPointF anchor = view->mapToScene(viewportPoint);
+    zoomLevel = level;
+    applyZoom();
+    // Scrolls so that the anchor is back under the same viewport point.
+    const QPoint moved = view->mapFromScene(anchor) - viewportPoint;
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->value() + moved.x());
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + moved.y());
+    emit zoomLevelChanged(zoomLevel);
+}
+
+void SpacialAndTemporalMapWidget::applyZoom()
+{
+    const QSizeF viewport = view->viewport()->size();
+    const QSizeF area = scene->sceneRect().size();
+    qreal fit = std::min(viewport.width() / area.width(), viewport.height() / area.height());
+    if (!std::isfinite(fit) || fit <= 0)
+        fit = 1;
+    const qreal factor = fit * std::pow(1.25, zoomLevel - FitZoom);
+    view->setTransform(QTransform::fromScale(factor, factor));
 }

@@ -4,16 +4,22 @@
 #include <QColor>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class Agent;
+class AgentHover;
+class AgentTrail;
 class ClickableQGraphicsScene;
 class Frame;
+class MapLegend;
 class MappingRawData;
 class QGraphicsEllipseItem;
 class QGraphicsItem;
 class QGraphicsPixmapItem;
+class QGraphicsRectItem;
 class QGraphicsView;
 class QPainter;
 class QTimer;
@@ -36,6 +42,25 @@ public:
     // The frame on screen: its index in the recording and its time.
     int getShownFrameIndex() const;
     qreal getShownTime() const;
+    int getFrameCount() const;
+    // Time of the recording's last frame.
+    qreal getLastTime() const;
+    // The agent of the given number in the frame on screen; null when absent.
+    Agent *getShownAgent(int number) const;
+    // Number of the topmost visible agent circle at a scene point; -1 if none.
+    int agentAt(const QPointF &scenePoint) const;
+    // Every agent id of the recording, by agent number.
+    QStringList getAgentIds() const;
+    // Selects the agent in the frame on screen, or as soon as it appears;
+    // false for an id the recording does not have.
+    bool selectAgentById(const QString &id);
+    // Emotions of the recording in order of first appearance.
+    QStringList getEmotionNames() const;
+    bool isLegendVisible() const;
+    bool isEmotionHidden(const QString &emotion) const;
+    bool isLooping() const;
+    int getZoomLevel() const;
+    qreal getTrailSeconds() const;
     // Draws the frame on screen (area, agents, selection, trail and, when
     // asked, the legend) into target on any paint device; the one drawing
     // path of exported pictures and of rendering without a screen.
@@ -48,6 +73,10 @@ signals:
     void frameShown(int index, qreal time);
     // Playback stopped by itself after the last frame.
     void playbackFinished();
+    // The selected agent is not in the frame on screen.
+    void selectedAgentAbsent(const QString &id);
+    void zoomLevelChanged(int level);
+    void legendVisibleChanged(bool visible);
 
 public slots:
     void tooglePlay();
@@ -63,6 +92,25 @@ public slots:
     // One playback step: draws the frame at the cursor and moves on.
     void update();
     void objectClickedInScene(QGraphicsItem *item);
+    // Single frames, clamped to the recording; they pause playback.
+    void stepForward();
+    void stepBack();
+    void showFirstFrame();
+    void showLastFrame();
+    // After the last frame playback starts again from the first.
+    void setLooping(bool on);
+    void zoomIn();
+    void zoomOut();
+    // Shows the whole area.
+    void fitArea();
+    void setLegendVisible(bool visible);
+    // Hides or shows the agents whose strongest emotion this is.
+    void toggleEmotion(const QString &emotion);
+    // The selected agent's path over the last seconds; 0 switches it off.
+    void setTrailSeconds(qreal seconds);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Draws the frame at index and leaves the cursor on the frame after it
@@ -70,23 +118,46 @@ private:
     void showFrameAt(int index);
     void drawFrame(int index);
     void drawAgent(Agent *agent);
+    void placeRing(const QPointF &circlePosition);
+    void refreshTrail();
     QPointF scenePosition(const Agent *agent) const;
+    QPointF sceneCentre(const QPointF &areaPosition) const;
     QColor agentColor(const Agent *agent) const;
     QGraphicsEllipseItem *itemFor(int number);
+    void collectEmotionNames();
+    // Zooms to a level, keeping the scene point under viewportPoint in place.
+    void zoomTo(int level, const QPoint &viewportPoint);
+    void applyZoom();
 
     MappingRawData *rawData;
     QTimer *timer;
     ClickableQGraphicsScene *scene;
     QGraphicsView *view;
+    MapLegend *legend;
+    AgentTrail *trail;
+    AgentHover *hover;
     QList<QGraphicsEllipseItem *> agentItems;
     QHash<QString, QColor> emotionColors;
+    QStringList emotionNames;
+    // Filled when first asked for.
+    mutable QStringList agentIds;
+    QSet<QString> hiddenEmotions;
     int selectedAgent = -1;
     int interval = 500;
     int zoomLevel = 10;
     bool finished = false;
+    bool looping = false;
+    qreal trailSeconds = 0;
+    // Which drawn frame last showed each agent's circle.
+    QList<quint64> drawnIn;
+    quint64 drawGeneration = 0;
+    bool selectedDrawn = false;
     QGraphicsEllipseItem *selectionMarker = nullptr;
     QGraphicsPixmapItem *backgroundItem = nullptr;
+    QGraphicsRectItem *border = nullptr;
     qreal agentSize;
+    // Scene units per area unit, the same along both axes.
+    qreal areaScale = 1;
     // The frame on screen: clicks report its agents.
     Frame *shownFrame = nullptr;
     int shownIndex = 0;

@@ -9,7 +9,16 @@ Agent::Agent(int number, const QPointF &position, const QString &id)
 
 Agent::~Agent()
 {
-    qDeleteAll(emotions);
+    for (qsizetype i = qsizetype(emotionBlock.size()); i < emotions.size(); ++i)
+        delete emotions.at(i);
+}
+
+void Agent::setEmotions(const QList<Emotion> &values)
+{
+    emotionBlock.assign(values.cbegin(), values.cend());
+    emotions.reserve(qsizetype(emotionBlock.size()));
+    for (Emotion &emotion : emotionBlock)
+        emotions.append(&emotion);
 }
 
 void Agent::addEmotion(Emotion *emotion)

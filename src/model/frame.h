@@ -2,16 +2,18 @@
 #define FRAME_H
 
 #include <QList>
-#include <QObject>
 
 class Agent;
 
 // One time step: its time as written in the file and the agents present.
-class Frame : public QObject
+// A plain object, like Agent, for the same reason.
+class Frame
 {
 public:
     explicit Frame(double time);
-    ~Frame() override;
+    ~Frame();
+    Frame(const Frame &) = delete;
+    Frame &operator=(const Frame &) = delete;
 
     void addAgent(Agent *agent);
 

@@ -1,19 +1,27 @@
 // Turns arbitrary bytes into a recording that the loader accepts, opens it in
 // the main window and drives the map view and the plots with the remaining
-// bytes: play, steps, seeks, clicks, zoom, rate, and every plot operation.
+// bytes: play, steps, seeks, clicks, zoom, rate, every plot operation, the
+// stepping buttons and keys, loop, trail, legend, hover and the agent finder.
+#include "agenthover.h"
 #include "dataplot.h"
 #include "orvellemainwindow.h"
 #include "spacialandtemporalmapwidget.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGraphicsEllipseItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cmath>
 #include <cstdint>
@@ -126,6 +134,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     static QApplication application(*argc, *argv);
     folder = new QTemporaryDir;
     QDir::setCurrent(folder->path());
+    // The legend's remembered visibility stays in the run's folder.
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder->path());
     // Any box the program opens (a plot it refuses, say) is answered at once.
     auto *answer = new QTimer(&application);
     QObject::connect(answer, &QTimer::timeout, [] {
@@ -162,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QGraphicsScene *scene = map->findChild<QGraphicsView *>()->scene();
 
     for (int action = 0; action < 64 && !bytes.empty(); ++action) {
-        switch (bytes.below(12)) {
+        switch (bytes.below(18)) {
         case 0:
             map->tooglePlay();
             window->tooglePlayPauseBtn();
@@ -205,6 +216,53 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             map->stop();
             window->toPlayBtn();
             break;
+        case 12: {
+            static const char *const buttons[] = {"firstFrameButton",  "stepBackButton",
+                                                  "stepForwardButton", "lastFrameButton",
+                                                  "loopButton",        "fitButton"};
+            if (auto *button = window->findChild<QToolButton *>(buttons[bytes.below(6)]))
+                button->click();
+            break;
+        }
+        case 13: {
+            // The window's actions: the keys' shortcuts and the bar's buttons.
+            const QList<QAction *> actions = window->findChildren<QAction *>();
+            if (!actions.isEmpty())
+                actions.at(bytes.below(unsigned(actions.size())))->trigger();
+            break;
+        }
+        case 14: {
+            const QStringList names = map->getEmotionNames();
+            if (bytes.below(4) == 0)
+                map->setLegendVisible(bytes.below(2));
+            else if (!names.isEmpty())
+                map->toggleEmotion(names.at(bytes.below(unsigned(names.size()))));
+            break;
+        }
+        case 15:
+            map->setTrailSeconds(bytes.number(10));
+            map->seekTime(bytes.number(100));
+            break;
+        case 16: {
+            const QStringList ids = map->getAgentIds();
+            const QString id = ids.isEmpty() || bytes.below(4) == 0
+                                   ? QString::number(bytes.next())
+                                   : ids.at(bytes.below(unsigned(ids.size())));
+            if (auto *finder = window->findChild<QLineEdit *>(QStringLiteral("agentFinder"))) {
+                finder->setText(id);
+                emit finder->returnPressed();
+            }
+            break;
+        }
+        case 17: {
+            if (auto *hover = map->findChild<AgentHover *>())
+                hover->textAt(QPoint(int(bytes.next()) * 2, int(bytes.next()) * 2));
+            QImage picture(int(1 + bytes.below(64)), int(1 + bytes.below(64)),
+                           QImage::Format_RGB32);
+            QPainter painter(&picture);
+            map->paintFrame(&painter, QRectF(picture.rect()), bytes.below(2));
+            break;
+        }
         }
     }
 

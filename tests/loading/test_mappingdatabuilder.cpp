@@ -47,8 +47,9 @@ QString outOfBounds(const QString &time, int number)
         .arg(number);
 }
 
+// Ends its line like every other message, so the next one starts on its own.
 const QString ellipseMessage =
-    QStringLiteral("Error: the agent ellipse size must be bigger than 0");
+    QStringLiteral("Error: the agent ellipse size must be bigger than 0\n");
 
 QString unitsMessage(const QString &units)
 {

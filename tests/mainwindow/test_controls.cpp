@@ -2,23 +2,29 @@
 #include "orvellemainwindow.h"
 #include "spacialandtemporalmapwidget.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCompleter>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QProperty>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStringListModel>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -113,7 +119,8 @@ public:
     void clickAgentAt(qreal x, qreal y) const
     {
         auto *view = map()->findChild<QGraphicsView *>();
-        const QPointF scenePoint(x / 100 * 500, (1 - y / 50) * 281);
+        // The 100 x 50 area keeps its shape in the 500 x 281 scene: 500 x 250.
+        const QPointF scenePoint(x / 100 * 500, (1 - y / 50) * 250);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->mapFromScene(scenePoint));
     }
 
@@ -189,10 +196,12 @@ private slots:
     void mapViewInWindow_data();
     void mapViewInWindow();
     void agentPanelFollowsClicksAndFrames();
-    void tickShowsTimeAndMovesSlider_data();
-    void tickShowsTimeAndMovesSlider();
+    void frameShownShowsTimeAndMovesSlider_data();
+    void frameShownShowsTimeAndMovesSlider();
     void tickLeavesFocusedSpinBoxAlone();
     void playSymbolFollowsPlayback();
+    void playSymbolWaitsForTheRealEnd();
+    void stopShowsFirstFrameEverywhere();
     void tickAtZeroOnSingleFrame();
     void mapViewActsBeforeWindow_data();
     void mapViewActsBeforeWindow();
@@ -200,6 +209,12 @@ private slots:
     void sliderMove();
     void zeroSpanSliderDoesNotSeek();
     void ticksRevealOpenPlots();
+    void steppingFollowedEverywhere_data();
+    void steppingFollowedEverywhere();
+    void keysBeforeAndAfterLoading();
+    void finderSelectsAgent();
+    void zoomSliderFollowsMap();
+    void captionsAreNotClipped();
 };
 
 void TestControls::cleanup()
@@ -240,6 +255,13 @@ void TestControls::mapViewInWindow()
     QCOMPARE(picture(stop->icon()), standard(*viewer.window, QStyle::SP_MediaStop));
     QCOMPARE(viewer.playPause()->text(), QString());
     QCOMPARE(stop->text(), QString());
+
+    // The first frame, its time and the rate are shown before any Play.
+    QCOMPARE(map->getShownFrameIndex(), 0);
+    QCOMPARE(viewer.timeText(), QStringLiteral("0 sec"));
+    QCOMPARE(viewer.find<QSpinBox>("frameRateSpinBox")->value(), 2);
+    QCOMPARE(viewer.find<QLabel>("frameInfoLabel")->text(),
+             QStringLiteral("Frame 1 / 2, total %1 sec").arg(QString::fromLatin1(lastTime)));
 }
 
 void TestControls::agentPanelFollowsClicksAndFrames()
@@ -247,8 +269,6 @@ void TestControls::agentPanelFollowsClicksAndFrames()
     Viewer viewer(twoAgents);
     viewer.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(viewer.window.get()));
-    // Draws the first frame, so that the agents stand where they are shown.
-    drag(viewer.slider(), 1);
 
     viewer.clickAgentAt(20, 10);
     QCOMPARE(viewer.panel(), agentSevenAtStart);
@@ -265,7 +285,7 @@ void TestControls::agentPanelFollowsClicksAndFrames()
     QCOMPARE(viewer.panel(), (QStringList{"walker", "50 25", "fear 1", "", ""}));
 }
 
-void TestControls::tickShowsTimeAndMovesSlider_data()
+void TestControls::frameShownShowsTimeAndMovesSlider_data()
 {
     QTest::addColumn<qreal>("time");
     QTest::addColumn<QString>("text");
@@ -278,25 +298,21 @@ void TestControls::tickShowsTimeAndMovesSlider_data()
     QTest::newRow("last frame") << qreal(100) << "100 sec" << 100;
 }
 
-void TestControls::tickShowsTimeAndMovesSlider()
+void TestControls::frameShownShowsTimeAndMovesSlider()
 {
     QFETCH(qreal, time);
     QFETCH(QString, text);
     QFETCH(int, sliderValue);
 
     Viewer viewer(twoAgents);
-    auto *rate = viewer.find<QSpinBox>("frameRateSpinBox");
-    QCOMPARE(rate->value(), 0);
 
-    emit viewer.map()->tick(time);
+    emit viewer.map()->frameShown(1, time);
 
     QCOMPARE(viewer.timeText(), text);
     const QTextBlock block =
         viewer.find<QTextBrowser>("currentTimeTextBrowser")->document()->firstBlock();
     QCOMPARE(block.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     QCOMPARE(viewer.slider()->value(), sliderValue);
-    // The map view plays two frames a second from the start.
-    QCOMPARE(rate->value(), 2);
 }
 
 void TestControls::tickLeavesFocusedSpinBoxAlone()
@@ -362,6 +378,49 @@ void TestControls::playSymbolFollowsPlayback()
     QVERIFY(viewer.map()->isPlaying());
 }
 
+// The second frame has the last frame's time; the symbol waits for the map
+// view to say that playback has ended.
+void TestControls::playSymbolWaitsForTheRealEnd()
+{
+    const QByteArray agent = "<a n=\"walker\" c=\"50 25\"><el><e n=\"happy\" i=\"1\"/></el></a>";
+    Viewer viewer(recording("<f t=\"0\">" + agent + "</f><f t=\"100\">" + agent +
+                            "</f><f t=\"100\">" + agent + "</f>\n"));
+    const QImage play = standard(*viewer.window, QStyle::SP_MediaPlay);
+    QPushButton *button = viewer.playPause();
+
+    button->click();
+    viewer.step();
+    viewer.step();
+    QCOMPARE(viewer.timeText(), QStringLiteral("100 sec"));
+    QVERIFY(viewer.map()->isPlaying());
+    QVERIFY(picture(button->icon()) != play);
+    viewer.step();
+    QVERIFY(!viewer.map()->isPlaying());
+    QCOMPARE(picture(button->icon()), play);
+}
+
+void TestControls::stopShowsFirstFrameEverywhere()
+{
+    Viewer viewer(twoAgents);
+    viewer.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(viewer.window.get()));
+    viewer.clickAgentAt(50, 25);
+    viewer.playPause()->click();
+    viewer.step();
+    viewer.step();
+    QCOMPARE(viewer.timeText(), QStringLiteral("1 sec"));
+    QCOMPARE(viewer.panel(), walkerAtSecondFrame);
+    QCOMPARE(viewer.slider()->value(), 1);
+
+    viewer.find<QPushButton>("stopButton")->click();
+
+    QCOMPARE(viewer.map()->getShownFrameIndex(), 0);
+    QCOMPARE(viewer.timeText(), QStringLiteral("0 sec"));
+    QCOMPARE(viewer.slider()->value(), 0);
+    QCOMPARE(viewer.panel(), walkerAtStart);
+    QCOMPARE(picture(viewer.playPause()->icon()), standard(*viewer.window, QStyle::SP_MediaPlay));
+}
+
 void TestControls::tickAtZeroOnSingleFrame()
 {
     Viewer viewer(singleFrameAtZero);
@@ -408,49 +467,53 @@ void TestControls::mapViewActsBeforeWindow()
 void TestControls::sliderMove_data()
 {
     QTest::addColumn<bool>("playing");
-    QTest::addColumn<bool>("dragged");
-    // What the panel and the time display show right after the move.
-    QTest::addColumn<QStringList>("panel");
-    QTest::addColumn<QString>("time");
-
-    QTest::newRow("drag while paused") << false << true << walkerAtSecondFrame << "50 sec";
-    QTest::newRow("drag while playing") << true << true << walkerAtStart << "2 sec";
-    QTest::newRow("page step while paused") << false << false << walkerAtStart << "2 sec";
+    QTest::addColumn<QString>("move");
+    QTest::newRow("drag while paused") << false << "drag";
+    QTest::newRow("drag while playing") << true << "drag";
+    QTest::newRow("page step") << false << "page";
+    QTest::newRow("page step while playing") << true << "page";
+    QTest::newRow("key") << false << "key";
+    QTest::newRow("wheel") << false << "wheel";
 }
 
+// Every user move seeks at once, and the time shown is that of the frame on
+// screen: the frame at time 1 is the last one at or before 50.
 void TestControls::sliderMove()
 {
     QFETCH(bool, playing);
-    QFETCH(bool, dragged);
-    QFETCH(QStringList, panel);
-    QFETCH(QString, time);
+    QFETCH(QString, move);
 
     Viewer viewer(twoAgents);
     viewer.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(viewer.window.get()));
-    drag(viewer.slider(), 2);
-    QCOMPARE(viewer.timeText(), QStringLiteral("2 sec"));
     viewer.clickAgentAt(50, 25);
     QCOMPARE(viewer.panel(), walkerAtStart);
     if (playing)
         viewer.playPause()->click();
+    QSlider *slider = viewer.slider();
+    slider->setPageStep(50);
 
-    if (dragged) {
-        drag(viewer.slider(), 50);
+    if (move == "drag") {
+        drag(slider, 50);
+    } else if (move == "page") {
+        slider->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    } else if (move == "key") {
+        slider->setFocus();
+        QTest::keyClick(slider, Qt::Key_PageUp);
     } else {
-        viewer.slider()->setPageStep(48);
-        viewer.slider()->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        QCOMPARE(viewer.slider()->value(), 50);
+        slider->setSingleStep(50);
+        QWheelEvent wheel(QPointF(5, 5), slider->mapToGlobal(QPointF(5, 5)), QPoint(),
+                          QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(slider, &wheel);
     }
-    QCOMPARE(viewer.panel(), panel);
-    QCOMPARE(viewer.timeText(), time);
+    QCOMPARE(slider->value(), 50);
+    QCOMPARE(viewer.panel(), walkerAtSecondFrame);
+    QCOMPARE(viewer.timeText(), QStringLiteral("1 sec"));
+    QCOMPARE(viewer.map()->isPlaying(), playing);
 
-    if (playing) {
-        // The next step draws the frame sought, and its tick the time.
-        viewer.step();
-        QCOMPARE(viewer.panel(), walkerAtSecondFrame);
-        QCOMPARE(viewer.timeText(), QStringLiteral("1 sec"));
-    }
+    // Setting the value from code is no user move: nothing is sought.
+    slider->setValue(100);
+    QCOMPARE(viewer.timeText(), QStringLiteral("1 sec"));
 }
 
 // A slider from 0 to 0 cannot be dragged; a position reported anyway must
@@ -460,7 +523,8 @@ void TestControls::zeroSpanSliderDoesNotSeek()
     Viewer viewer(endingAt("0.75"));
     QCOMPARE(viewer.slider()->maximum(), 0);
     viewer.window->sliderModed(0);
-    QCOMPARE(viewer.timeText(), QString());
+    QCOMPARE(viewer.timeText(), QStringLiteral("0 sec"));
+    QCOMPARE(viewer.map()->getShownFrameIndex(), 0);
     QVERIFY(!viewer.map()->isPlaying());
 }
 
@@ -469,7 +533,6 @@ void TestControls::ticksRevealOpenPlots()
     Viewer viewer(twoAgents);
     viewer.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(viewer.window.get()));
-    drag(viewer.slider(), 1);
     viewer.clickAgentAt(50, 25);
     auto *plotButton = viewer.find<QPushButton>("emotionsPlotPushButton");
     for (int i = 0; i < 3; ++i)
@@ -486,9 +549,155 @@ void TestControls::ticksRevealOpenPlots()
         before << shownPointCount(plot);
 
     // Open plots follow the frame on the map.
-    viewer.map()->seekTime(100);
+    viewer.map()->showLastFrame();
     for (int i = 0; i < open.size(); ++i)
         QVERIFY2(shownPointCount(open.at(i)) > before.at(i), qPrintable(QString::number(i)));
+}
+
+void TestControls::steppingFollowedEverywhere_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("frame");
+    QTest::newRow("Right") << int(Qt::Key_Right) << "stepForwardButton" << 2;
+    QTest::newRow("Left") << int(Qt::Key_Left) << "stepBackButton" << 0;
+    QTest::newRow("Home") << int(Qt::Key_Home) << "firstFrameButton" << 0;
+    QTest::newRow("End") << int(Qt::Key_End) << "lastFrameButton" << 2;
+}
+
+// From the middle frame, by key and by button; playing pauses, and the time,
+// slider, panel, frame number and play symbol follow.
+void TestControls::steppingFollowedEverywhere()
+{
+    QFETCH(int, key);
+    QFETCH(QString, button);
+    QFETCH(int, frame);
+    const QStringList panels[] = {walkerAtStart, walkerAtSecondFrame,
+                                  QStringList{"walker", "50 25", "fear 1", "", ""}};
+    const QString times[] = {"0 sec", "1 sec", "100 sec"};
+
+    for (bool byKey : {true, false}) {
+        Viewer viewer(twoAgents);
+        viewer.window->show();
+        viewer.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(viewer.window.get()));
+        viewer.clickAgentAt(50, 25);
+        viewer.playPause()->click();
+        viewer.step();
+        viewer.step();
+        QVERIFY(viewer.map()->isPlaying());
+        QCOMPARE(viewer.map()->getShownFrameIndex(), 1);
+
+        if (byKey)
+            QTest::keyClick(viewer.window.get(), Qt::Key(key));
+        else
+            viewer.find<QToolButton>(qPrintable(button))->click();
+
+        QVERIFY(!viewer.map()->isPlaying());
+        QCOMPARE(picture(viewer.playPause()->icon()),
+                 standard(*viewer.window, QStyle::SP_MediaPlay));
+        QCOMPARE(viewer.map()->getShownFrameIndex(), frame);
+        QCOMPARE(viewer.timeText(), times[frame]);
+        QCOMPARE(viewer.panel(), panels[frame]);
+        QCOMPARE(viewer.slider()->value(), frame == 2 ? 100 : frame);
+        QCOMPARE(viewer.find<QLabel>("frameInfoLabel")->text(),
+                 QStringLiteral("Frame %1 / 3, total 100 sec").arg(frame + 1));
+    }
+}
+
+void TestControls::keysBeforeAndAfterLoading()
+{
+    // A window without a recording: the open dialog is answered with Cancel.
+    {
+        QTemporaryDir dir;
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        OrvelleMainWindow window;
+        QTimer::singleShot(0, [] {
+            if (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        window.show();
+        for (Qt::Key key : {Qt::Key_Space, Qt::Key_Right, Qt::Key_Left, Qt::Key_Home, Qt::Key_End})
+            QTest::keyClick(&window, key);
+        QTest::keyClick(&window, Qt::Key_0, Qt::ControlModifier);
+        QTest::keyClick(&window, Qt::Key_Plus, Qt::ControlModifier);
+        QVERIFY(!window.findChild<SpacialAndTemporalMapWidget *>());
+        QDir::setCurrent(previous);
+    }
+
+    // Space goes through the play/pause button.
+    Viewer viewer(twoAgents);
+    viewer.window->show();
+    viewer.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(viewer.window.get()));
+    QTest::keyClick(viewer.window.get(), Qt::Key_Space);
+    QVERIFY(viewer.map()->isPlaying());
+    QCOMPARE(picture(viewer.playPause()->icon()), standard(*viewer.window, QStyle::SP_MediaPause));
+    QTest::keyClick(viewer.window.get(), Qt::Key_Space);
+    QVERIFY(!viewer.map()->isPlaying());
+    QCOMPARE(picture(viewer.playPause()->icon()), standard(*viewer.window, QStyle::SP_MediaPlay));
+}
+
+void TestControls::finderSelectsAgent()
+{
+    Viewer viewer(twoAgents);
+    auto *finder = viewer.find<QLineEdit>("agentFinder");
+    QVERIFY(finder->completer());
+    auto *ids = qobject_cast<QStringListModel *>(finder->completer()->model());
+    QVERIFY(ids);
+    QCOMPARE(ids->stringList(), (QStringList{"walker", "7"}));
+
+    finder->setText("7");
+    QTest::keyClick(finder, Qt::Key_Return);
+    QCOMPARE(viewer.panel(), agentSevenAtStart);
+
+    finder->setText("nobody");
+    QTest::keyClick(finder, Qt::Key_Return);
+    QCOMPARE(viewer.panel(), agentSevenAtStart);
+}
+
+void TestControls::zoomSliderFollowsMap()
+{
+    Viewer viewer(twoAgents);
+    auto *zoom = viewer.find<QSlider>("zoomHorizontalSlider");
+    viewer.map()->zoomIn();
+    viewer.map()->zoomIn();
+    QCOMPARE(zoom->value(), 12);
+    zoom->setValue(15);
+    QCOMPARE(viewer.map()->getZoomLevel(), 15);
+    viewer.find<QToolButton>("fitButton")->click();
+    QCOMPARE(zoom->value(), 10);
+    QCOMPARE(viewer.map()->getZoomLevel(), 10);
+}
+
+// At the default font every caption, and an id in the agent panel, gets at
+// least the room it asks for.
+void TestControls::captionsAreNotClipped()
+{
+    Viewer viewer(twoAgents);
+    viewer.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(viewer.window.get()));
+    viewer.find<QLabel>("nAgentLabel")->setText(QStringLiteral("agent13"));
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+    int checked = 0;
+    for (QWidget *widget : viewer.window->findChildren<QWidget *>()) {
+        const auto *label = qobject_cast<QLabel *>(widget);
+        const auto *button = qobject_cast<QAbstractButton *>(widget);
+        const QString text = label ? label->text() : button ? button->text() : QString();
+        if (text.isEmpty() || !widget->isVisible() || (label && label->wordWrap()))
+            continue;
+        ++checked;
+        QVERIFY2(widget->width() >= widget->minimumSizeHint().width(),
+                 qPrintable(widget->objectName() + ": " + text));
+        if (label) {
+            QVERIFY2(widget->width() >= label->fontMetrics().horizontalAdvance(text),
+                     qPrintable(widget->objectName() + ": " + text));
+        }
+    }
+    QVERIFY(checked > 10);
 }
 
 int runControlTests(int argc, char **argv)

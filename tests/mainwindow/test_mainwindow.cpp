@@ -176,30 +176,33 @@ void TestMainWindow::form_data()
     layout("horizontalLayout_3", "QHBoxLayout", "mapGroupBox");
     layout("mapLayout", "QVBoxLayout", "horizontalLayout_3");
     inCell("agentInfoGroupBox", "QGroupBox", "OrvelleMainWindow", {0, 1, 1, 1})
-        << policy(P::Fixed, P::Minimum) << QSize(170, 500) << unlimited << noRange
+        << policy(P::Fixed, P::Minimum) << QSize(-1, 500) << unlimited << noRange
         << QVariant("Agent info");
 
+    // Placed by the box's layout.
     const char *info = "agentInfoGroupBox";
-    placed("label", "QLabel", info, {10, 20, 21, 16}, "N:");
-    placed("nAgentLabel", "QLabel", info, {24, 20, 111, 16}, "");
-    placed("label_3", "QLabel", info, {9, 90, 46, 13}, "Emotions");
-    placed("label_4", "QLabel", info, {10, 200, 46, 13}, "Goals");
-    placed("goalListWidget", "QListWidget", info, {10, 220, 151, 111}, noCaption);
-    placed("emotionListWidget", "QListWidget", info, {10, 110, 151, 71}, noCaption);
-    placed("label_2", "QLabel", info, {10, 40, 41, 16}, "Coords:");
-    placed("coordsTextBrowser", "QTextBrowser", info, {50, 40, 111, 31}, noCaption);
-    placed("beliefsListWidget", "QListWidget", info, {10, 366, 151, 111}, noCaption);
-    placed("label_6", "QLabel", info, {10, 345, 46, 13}, "Beliefs");
-    placed("emotionsPlotPushButton", "QPushButton", info, {81, 83, 40, 23}, "Plot");
-    placed("goalsPlotPushButton", "QPushButton", info, {81, 193, 40, 23}, "Plot");
-    placed("beliefsPlotPushButton", "QPushButton", info, {81, 340, 40, 23}, "Plot");
-    placed("emotionsPlotCheckBox", "QCheckBox", info, {123, 86, 70, 17}, "Add");
-    placed("goalPlotCheckBox", "QCheckBox", info, {123, 196, 70, 17}, "Add");
-    placed("beliefsPlotCheckBox", "QCheckBox", info, {123, 343, 70, 17}, "Add");
-    placed("emotionsPlotAllPushButton", "QPushButton", info, {53, 83, 29, 23}, "All");
+    placed("label", "QLabel", info, noGeometry, "N:");
+    placed("nAgentLabel", "QLabel", info, noGeometry, "");
+    placed("label_3", "QLabel", info, noGeometry, "Emotions");
+    placed("label_4", "QLabel", info, noGeometry, "Goals");
+    placed("goalListWidget", "QListWidget", info, noGeometry, noCaption);
+    placed("emotionListWidget", "QListWidget", info, noGeometry, noCaption);
+    placed("label_2", "QLabel", info, noGeometry, "Coords:");
+    QTest::newRow("coordsTextBrowser")
+        << "QTextBrowser" << info << noCell << noGeometry << defaultPolicy << unset
+        << QSize(QWIDGETSIZE_MAX, -1) << noRange << noCaption;
+    placed("beliefsListWidget", "QListWidget", info, noGeometry, noCaption);
+    placed("label_6", "QLabel", info, noGeometry, "Beliefs");
+    placed("emotionsPlotPushButton", "QPushButton", info, noGeometry, "Plot");
+    placed("goalsPlotPushButton", "QPushButton", info, noGeometry, "Plot");
+    placed("beliefsPlotPushButton", "QPushButton", info, noGeometry, "Plot");
+    placed("emotionsPlotCheckBox", "QCheckBox", info, noGeometry, "Add");
+    placed("goalPlotCheckBox", "QCheckBox", info, noGeometry, "Add");
+    placed("beliefsPlotCheckBox", "QCheckBox", info, noGeometry, "Add");
+    placed("emotionsPlotAllPushButton", "QPushButton", info, noGeometry, "All");
 
     inCell("controlsGroupBox", "QGroupBox", "OrvelleMainWindow", {1, 0, 1, 2})
-        << policy(P::Minimum, P::Fixed) << QSize(581, 100) << QSize(QWIDGETSIZE_MAX, 100) << noRange
+        << policy(P::Minimum, P::Fixed) << QSize(581, 140) << QSize(QWIDGETSIZE_MAX, 140) << noRange
         << QVariant("Controls");
     layout("gridLayout_2", "QGridLayout", "controlsGroupBox");
 
@@ -223,7 +226,8 @@ void TestMainWindow::form_data()
         << policy(P::Expanding, P::Fixed) << unset << unlimited << QList<int>{0, 1000, 0}
         << noCaption;
     inCell("exportButton", "QPushButton", controls, {0, 2, 1, 1})
-        << defaultPolicy << QSize(50, 35) << QSize(50, 35) << noRange << QVariant("Export");
+        << defaultPolicy << QSize(50, 35) << QSize(QWIDGETSIZE_MAX, 35) << noRange
+        << QVariant("Export");
 }
 
 void TestMainWindow::form()
@@ -259,8 +263,20 @@ void TestMainWindow::form()
         QCOMPARE(int(widget->sizePolicy().horizontalPolicy()), policy.at(0));
         QCOMPARE(int(widget->sizePolicy().verticalPolicy()), policy.at(1));
     }
-    QCOMPARE(widget->minimumSize(), minimumSize);
-    QCOMPARE(widget->maximumSize(), maximumSize);
+    // A width of -1: at least what the contents ask for, which depends on the font.
+    if (minimumSize.width() < 0) {
+        QCOMPARE(widget->minimumHeight(), minimumSize.height());
+        QVERIFY(widget->minimumWidth() >= widget->minimumSizeHint().width());
+    } else {
+        QCOMPARE(widget->minimumSize(), minimumSize);
+    }
+    // A height of -1: limited to a few lines of the font.
+    if (maximumSize.height() < 0) {
+        QCOMPARE(widget->maximumWidth(), maximumSize.width());
+        QVERIFY(widget->maximumHeight() <= 3 * widget->fontMetrics().height());
+    } else {
+        QCOMPARE(widget->maximumSize(), maximumSize);
+    }
     if (auto *slider = qobject_cast<QSlider *>(widget)) {
         QCOMPARE((QList<int>{slider->minimum(), slider->maximum(), slider->value()}), range);
         QCOMPARE(slider->orientation(), Qt::Horizontal);
@@ -284,8 +300,9 @@ void TestMainWindow::formWindowAndStartState()
     QCOMPARE(window.findChild<QLayout *>("gridLayout")->sizeConstraint(), QLayout::SetMaximumSize);
     // The map view is added only once a recording is loaded.
     QCOMPARE(window.findChild<QLayout *>("mapLayout")->count(), 0);
-    // Its children sit at fixed places: the agent box has no layout.
-    QVERIFY(!window.findChild<QGroupBox *>("agentInfoGroupBox")->layout());
+    // The agent box lays its children out, so that no caption is clipped.
+    QCOMPARE(window.findChild<QGroupBox *>("agentInfoGroupBox")->layout(),
+             window.findChild<QLayout *>("agentInfoLayout"));
     QCOMPARE(window.findChild<QLabel *>("frameRateLabel")->alignment(),
              Qt::AlignRight | Qt::AlignVCenter);
     for (const char *name : {"playPauseButton", "stopButton"})
@@ -357,6 +374,8 @@ void TestMainWindow::controlsLayoutOrder()
         spacer(20, 60, P::Minimum, P::MinimumExpanding, 1, 3),
         spacer(30, 20, P::Fixed, P::Minimum, 0, 4),
         "exportButton at 0,2 1x1",
+        // Stepping, loop, position, trail, legend, fit and finder.
+        "mapNavigationBar at 1,0 1x12",
     };
     QCOMPARE(items, expected);
 }

@@ -1,4 +1,6 @@
 #include "agent.h"
+#include "agenthover.h"
+#include "agenttrail.h"
 #include "clickableqgraphicsscene.h"
 #include "emotion.h"
 #include "frame.h"
@@ -11,13 +13,19 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGraphicsEllipseItem>
+#include <QGraphicsPathItem>
 #include <QGraphicsPixmapItem>
+#include <QGraphicsRectItem>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QImage>
+#include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -183,8 +191,11 @@ private slots:
     void init();
 
     void startsStoppedOnFirstFrame();
-    void backgroundPictureFillsScene();
+    void backgroundKeepsItsShape();
     void unreadablePictureLeavesNoBackground();
+    void areaKeepsItsShape();
+    void borderOnlyWithoutPicture_data();
+    void borderOnlyWithoutPicture();
     void emotionColorLookup();
 
     void position_data();
@@ -200,7 +211,7 @@ private slots:
     void clickOnBackgroundChangesNothing();
     void selectedAgentReportedOncePerDrawnFrame();
     void clickReportsFrameOnScreen();
-    void clickOnAgentMissingFromShownFrameEmitsNothing();
+    void agentMissingFromShownFrameIsNotShown();
     void agentAppearingLaterIsDrawnAndSelectable();
 
     void playsThroughAndRewinds();
@@ -228,11 +239,32 @@ private slots:
     void exportFailureIsReported_data();
     void exportFailureIsReported();
 
+    void legendListsEmotionsInOrderOfFirstAppearance();
+    void legendClickHidesAgentsOfThatEmotion();
+    void legendVisibilityIsRemembered();
+    void legendInPaintedFrameOnlyWhenAsked();
+    void legendOfFiveHundredEmotionsScrolls();
+    void hoverText_data();
+    void hoverText();
+    void selectById_data();
+    void selectById();
+    void selectByIdAsSoonAsItAppears();
+    void trail_data();
+    void trail();
+    void trailFollowsFramesAndSelection();
+    void stepping_data();
+    void stepping();
+    void steppingWhilePlayingPauses();
+    void loopPlaysOnFromFirstFrame();
+    void wheelWithControlZoomsAroundPointer();
+    void zoomKeysAndFit();
+
     void sceneReportsTopmostItem();
     void sceneReportsMovesOnlyWhenTracking_data();
     void sceneReportsMovesOnlyWhenTracking();
 
 private:
+    QTemporaryDir settingsDir;
     // Three frames, times 0, 1, 2; agent 0 moves right by 20 each frame and
     // agent 1 stays put, on a 100 x 100 area shown on a 100 x 100 scene.
     static std::unique_ptr<MappingRawData> threeFrames();
@@ -244,10 +276,16 @@ void TestMapView::initTestCase()
 {
     qRegisterMetaType<Agent *>();
     qRegisterMetaType<QGraphicsItem *>();
+    // The legend's visibility is remembered; the tests keep their own settings.
+    QVERIFY(settingsDir.isValid());
+    QCoreApplication::setOrganizationName(QStringLiteral("OrvelleMapViewTest"));
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
 }
 
 void TestMapView::init()
 {
+    QSettings().clear();
     // The offscreen platform's own notice about size hints is harmless.
     QTest::failOnWarning(
         QRegularExpression(QStringLiteral("^(?!This plugin does not support propagateSizeHints)")));
@@ -302,7 +340,7 @@ void TestMapView::startsStoppedOnFirstFrame()
     QVERIFY(circleAt(map, QPointF(50, 20)));
 }
 
-void TestMapView::backgroundPictureFillsScene()
+void TestMapView::backgroundKeepsItsShape()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -315,13 +353,79 @@ void TestMapView::backgroundPictureFillsScene()
     data->setBackgroundImage(path);
     SpacialAndTemporalMapWidget map(data.get(), 200, 100);
 
+    // The square area becomes a 100 x 100 scene; the 2 : 1 picture is scaled
+    // by one factor and centred on it.
+    QCOMPARE(viewOf(map)->sceneRect(), QRectF(0, 0, 100, 100));
     QList<QGraphicsPixmapItem *> pixmaps;
     for (QGraphicsItem *item : viewOf(map)->scene()->items())
         if (auto *pixmap = qgraphicsitem_cast<QGraphicsPixmapItem *>(item))
             pixmaps.append(pixmap);
     QCOMPARE(pixmaps.size(), 1);
-    QCOMPARE(pixmaps.first()->sceneBoundingRect(), QRectF(0, 0, 200, 100));
+    QCOMPARE(pixmaps.first()->sceneBoundingRect(), QRectF(0, 25, 100, 50));
     QCOMPARE(viewOf(map)->backgroundBrush().style(), Qt::NoBrush);
+}
+
+void TestMapView::areaKeepsItsShape()
+{
+    // A square area in the window's 500 x 281: both axes get one factor.
+    MappingRawData data(QPointF(0, 0), QPointF(100, 100));
+    auto *frame = new Frame(0);
+    addAgent(frame, 0, QPointF(0, 0));
+    addAgent(frame, 1, QPointF(100, 100));
+    addAgent(frame, 2, QPointF(50, 25));
+    data.addFrame(frame);
+    SpacialAndTemporalMapWidget map(&data, 500, 281);
+
+    QCOMPARE(viewOf(map)->sceneRect(), QRectF(0, 0, 281, 281));
+    QVERIFY(circleAt(map, QPointF(0, 281)));
+    QVERIFY(circleAt(map, QPointF(281, 0)));
+    QVERIFY(circleAt(map, QPointF(140.5, 210.75)));
+
+    // Shown, the view fits the whole area with margins on the long side.
+    map.resize(900, 400);
+    map.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&map));
+    QGraphicsView *view = viewOf(map);
+    const QRect area = view->mapFromScene(view->sceneRect()).boundingRect();
+    QVERIFY(view->viewport()->rect().adjusted(-1, -1, 1, 1).contains(area));
+    QVERIFY2(area.height() >= view->viewport()->height() - 2,
+             qPrintable(QString::number(area.height())));
+    QCOMPARE(view->transform().m11(), view->transform().m22());
+}
+
+void TestMapView::borderOnlyWithoutPicture_data()
+{
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<bool>("border");
+    QTest::newRow("no picture") << QString() << true;
+    QTest::newRow("unreadable picture") << QStringLiteral("/nonexistent/area.png") << true;
+    QTest::newRow("picture") << QStringLiteral("area.png") << false;
+}
+
+void TestMapView::borderOnlyWithoutPicture()
+{
+    QFETCH(QString, picture);
+    QFETCH(bool, border);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    auto data = threeFrames();
+    if (!picture.isEmpty() && !picture.startsWith('/')) {
+        QImage image(2, 2, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        picture = dir.filePath(picture);
+        QVERIFY(image.save(picture));
+    }
+    data->setBackgroundImage(picture);
+    SpacialAndTemporalMapWidget map(data.get(), 200, 100);
+
+    int borders = 0;
+    for (QGraphicsItem *item : viewOf(map)->scene()->items()) {
+        auto *rect = qgraphicsitem_cast<QGraphicsRectItem *>(item);
+        if (rect && rect->rect() == QRectF(0, 0, 100, 100) && rect->pen().style() != Qt::NoPen &&
+            rect->brush().style() == Qt::NoBrush)
+            ++borders;
+    }
+    QCOMPARE(borders, border ? 1 : 0);
 }
 
 void TestMapView::unreadablePictureLeavesNoBackground()
@@ -357,29 +461,30 @@ void TestMapView::position_data()
 
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    // Scene 200 x 100, circles of size 10: the item's origin is 5 up and
-    // left of the centre.
+    // A 50 x 20 area in 200 x 100 keeps its shape: scene 200 x 80. Circles
+    // of size 10: the item's origin is 5 up and left of the centre.
     QTest::newRow("lower-left corner")
-        << QPointF(0, 0) << QPointF(50, 20) << QPointF(0, 0) << QPointF(-5, 95);
+        << QPointF(0, 0) << QPointF(50, 20) << QPointF(0, 0) << QPointF(-5, 75);
     QTest::newRow("upper-right corner")
         << QPointF(0, 0) << QPointF(50, 20) << QPointF(50, 20) << QPointF(195, -5);
     QTest::newRow("middle") << QPointF(0, 0) << QPointF(50, 20) << QPointF(25, 10)
-                            << QPointF(95, 45);
+                            << QPointF(95, 35);
     // Only the extent matters: the stored position is not shifted.
     QTest::newRow("area away from the origin")
-        << QPointF(10, 20) << QPointF(60, 40) << QPointF(25, 10) << QPointF(95, 45);
+        << QPointF(10, 20) << QPointF(60, 40) << QPointF(25, 10) << QPointF(95, 35);
     QTest::newRow("flipped area") << QPointF(50, 20) << QPointF(0, 0) << QPointF(25, 5)
-                                  << QPointF(-105, 120);
+                                  << QPointF(-105, 95);
+    // Without a usable extent the scene keeps the size asked for.
     QTest::newRow("zero width") << QPointF(5, 0) << QPointF(5, 20) << QPointF(5, 10)
                                 << QPointF(0, 45);
     QTest::newRow("zero height") << QPointF(0, 3) << QPointF(50, 3) << QPointF(0, 3)
                                  << QPointF(-5, 0);
     QTest::newRow("nan x") << QPointF(0, 0) << QPointF(50, 20) << QPointF(nan, 10)
-                           << QPointF(0, 45);
+                           << QPointF(0, 35);
     QTest::newRow("inf y") << QPointF(0, 0) << QPointF(50, 20) << QPointF(25, inf)
                            << QPointF(95, 0);
     QTest::newRow("-inf x") << QPointF(0, 0) << QPointF(50, 20) << QPointF(-inf, 10)
-                            << QPointF(0, 45);
+                            << QPointF(0, 35);
 }
 
 void TestMapView::position()
@@ -509,7 +614,13 @@ void TestMapView::clickSelects()
     QCOMPARE(map.getSelectedAgent(), 0);
     QCOMPARE(info.size(), 2);
     QCOMPARE(centreOf(ring(map)), QPointF(10, 50));
-    QCOMPARE(viewOf(map)->scene()->items().size(), 3);
+    QCOMPARE(circles(map).size(), 2);
+    int rings = 0;
+    for (QGraphicsItem *item : viewOf(map)->scene()->items()) {
+        auto *ellipse = qgraphicsitem_cast<QGraphicsEllipseItem *>(item);
+        rings += ellipse && isRing(ellipse) ? 1 : 0;
+    }
+    QCOMPARE(rings, 1);
 }
 
 void TestMapView::clickRightAfterConstructionReportsFirstFrame()
@@ -623,7 +734,7 @@ void TestMapView::clickReportsFrameOnScreen()
     QCOMPARE(info.last().first().value<Agent *>(), data->getFrames().at(1)->getAgents().at(0));
 }
 
-void TestMapView::clickOnAgentMissingFromShownFrameEmitsNothing()
+void TestMapView::agentMissingFromShownFrameIsNotShown()
 {
     MappingRawData data(QPointF(0, 0), QPointF(100, 100));
     auto *first = new Frame(0);
@@ -635,15 +746,22 @@ void TestMapView::clickOnAgentMissingFromShownFrameEmitsNothing()
     data.addFrame(second);
     SpacialAndTemporalMapWidget map(&data, 100, 100);
     show(map);
-    map.seek(0);
-    map.seek(1);
+    clickAt(map, QPointF(80, 50));
+    QCOMPARE(map.getSelectedAgent(), 1);
     QSignalSpy info(&map, SIGNAL(adicionalInfoChanged(Agent *)));
+    QSignalSpy absent(&map, SIGNAL(selectedAgentAbsent(QString)));
+
+    map.seek(1);
+
+    // Its circle of the first frame is gone, and so is the ring.
+    QVERIFY(!circleAt(map, QPointF(80, 50)) || !circleAt(map, QPointF(80, 50))->isVisible());
+    QVERIFY(!ring(map) || !ring(map)->isVisible());
+    QCOMPARE(info.size(), 0);
+    QCOMPARE(absent.size(), 1);
+    QCOMPARE(absent.first().first().toString(), QStringLiteral("agent1"));
 
     clickAt(map, QPointF(80, 50));
-
     QCOMPARE(info.size(), 0);
-    QCOMPARE(map.getSelectedAgent(), 1);
-    QVERIFY(ring(map));
 }
 
 void TestMapView::agentAppearingLaterIsDrawnAndSelectable()
@@ -1001,14 +1119,19 @@ void TestMapView::zoom()
     QFETCH(qreal, expected);
     auto data = threeFrames();
     SpacialAndTemporalMapWidget map(data.get(), 100, 100);
+    show(map);
+    // Level 10 fits the area into the view; the slider's levels scale from there.
+    const qreal fit = viewOf(map)->transform().m11();
+    QSignalSpy changed(&map, SIGNAL(zoomLevelChanged(int)));
 
     for (int level : levels)
         map.setZoom(level);
 
     const QTransform transform = viewOf(map)->transform();
-    QVERIFY2(std::abs(transform.m11() - expected) < 1e-9 * expected,
-             qPrintable(QString::number(transform.m11(), 'g', 17)));
+    QVERIFY2(std::abs(transform.m11() - expected * fit) < 1e-9 * expected * fit,
+             qPrintable(QString::number(transform.m11() / fit, 'g', 17)));
     QCOMPARE(transform.m22(), transform.m11());
+    QCOMPARE(map.getZoomLevel(), levels.last());
 }
 
 void TestMapView::exportWritesViewContent()
@@ -1021,6 +1144,7 @@ void TestMapView::exportWritesViewContent()
     addAgent(frame, 0, QPointF(50, 50));
     data.addFrame(frame);
     SpacialAndTemporalMapWidget map(&data, 200, 200);
+    map.setLegendVisible(false);
     show(map);
     map.seek(0);
 
@@ -1093,6 +1217,475 @@ void TestMapView::exportFailureIsReported()
     QCOMPARE(box.text,
              QStringLiteral("The picture could not be saved to ") + fileName + QStringLiteral("."));
     QVERIFY(!QFile::exists(fileName));
+}
+
+// Frame 0: agent0 fear 0.9 and happy 0.2, agent1 happy 1; frame 1 brings
+// the name "calm" and agent1 turns fearful.
+static std::unique_ptr<MappingRawData> feelings()
+{
+    auto data = std::make_unique<MappingRawData>(QPointF(0, 0), QPointF(100, 100));
+    auto *first = new Frame(0);
+    addAgent(first, 0, QPointF(20, 50),
+             {{QStringLiteral("fear"), 0.9}, {QStringLiteral("happy"), 0.2}});
+    addAgent(first, 1, QPointF(80, 50), {{QStringLiteral("happy"), 1}});
+    data->addFrame(first);
+    auto *second = new Frame(1);
+    addAgent(second, 0, QPointF(20, 50),
+             {{QStringLiteral("calm"), 0.1}, {QStringLiteral("fear"), 1}});
+    addAgent(second, 1, QPointF(80, 50), {{QStringLiteral("fear"), 1}});
+    data->addFrame(second);
+    return data;
+}
+
+static QListWidget *legendList(const SpacialAndTemporalMapWidget &map)
+{
+    return map.findChild<QListWidget *>(QStringLiteral("legendList"));
+}
+
+void TestMapView::legendListsEmotionsInOrderOfFirstAppearance()
+{
+    auto data = feelings();
+    data->setEmotionColor(QStringLiteral("calm"), QColor(10, 200, 30));
+    SpacialAndTemporalMapWidget map(data.get(), 200, 200);
+
+    QCOMPARE(map.getEmotionNames(), (QStringList{"fear", "happy", "calm"}));
+    QListWidget *list = legendList(map);
+    QVERIFY(list);
+    const QList<QColor> colours{QColor(122, 27, 224), QColor(255, 0, 0), QColor(10, 200, 30)};
+    QCOMPARE(list->count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(list->item(i)->text(), map.getEmotionNames().at(i));
+        const QImage swatch = list->item(i)->icon().pixmap(12, 12).toImage();
+        QVERIFY2(sameRgb(swatch.pixelColor(6, 6), colours.at(i)),
+                 qPrintable(list->item(i)->text()));
+    }
+    auto *note = map.findChild<QLabel *>(QStringLiteral("legendNote"));
+    QVERIFY(note);
+    QVERIFY(note->text().contains(QStringLiteral("weaker")));
+    QVERIFY(map.isLegendVisible());
+}
+
+void TestMapView::legendClickHidesAgentsOfThatEmotion()
+{
+    auto data = feelings();
+    SpacialAndTemporalMapWidget map(data.get(), 200, 200);
+    show(map);
+    QListWidget *list = legendList(map);
+    QSignalSpy info(&map, SIGNAL(adicionalInfoChanged(Agent *)));
+    const auto clickEntry = [list](int row) {
+        const QRect rect = list->visualItemRect(list->item(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    };
+
+    // Agent 1 is happiest; agent 0's weaker happiness does not count.
+    clickEntry(1);
+    QVERIFY(map.isEmotionHidden(QStringLiteral("happy")));
+    QVERIFY(list->item(1)->font().strikeOut());
+    QVERIFY(circleAt(map, QPointF(40, 100))->isVisible());
+    QVERIFY(!circleAt(map, QPointF(160, 100))->isVisible());
+    // A hidden agent cannot be clicked.
+    clickAt(map, QPointF(160, 100));
+    QCOMPARE(info.size(), 0);
+    QCOMPARE(map.getSelectedAgent(), -1);
+
+    // The next frame: agent 1 is fearful now and shows again.
+    map.seek(1);
+    QVERIFY(circleAt(map, QPointF(160, 100))->isVisible());
+
+    clickEntry(0);
+    QVERIFY(!circleAt(map, QPointF(40, 100))->isVisible());
+    QVERIFY(!circleAt(map, QPointF(160, 100))->isVisible());
+    clickEntry(0);
+    QVERIFY(!list->item(0)->font().strikeOut());
+    QVERIFY(circleAt(map, QPointF(40, 100))->isVisible());
+    QCOMPARE(map.getShownFrameIndex(), 1);
+}
+
+void TestMapView::legendVisibilityIsRemembered()
+{
+    auto data = threeFrames();
+    {
+        SpacialAndTemporalMapWidget map(data.get(), 100, 100);
+        QSignalSpy changed(&map, SIGNAL(legendVisibleChanged(bool)));
+        map.setLegendVisible(false);
+        QVERIFY(!map.isLegendVisible());
+        QCOMPARE(changed.size(), 1);
+    }
+    {
+        SpacialAndTemporalMapWidget map(data.get(), 100, 100);
+        QVERIFY(!map.isLegendVisible());
+        QVERIFY(legendList(map)->isHidden() || !legendList(map)->isVisibleTo(&map));
+        map.setLegendVisible(true);
+    }
+    SpacialAndTemporalMapWidget map(data.get(), 100, 100);
+    QVERIFY(map.isLegendVisible());
+}
+
+void TestMapView::legendInPaintedFrameOnlyWhenAsked()
+{
+    auto data = feelings();
+    data->setEmotionColor(QStringLiteral("calm"), QColor(10, 200, 30));
+    SpacialAndTemporalMapWidget map(data.get(), 100, 100);
+    const auto countCalm = [&map](bool withLegend) {
+        QImage picture(600, 300, QImage::Format_RGB32);
+        QPainter painter(&picture);
+        map.paintFrame(&painter, QRectF(picture.rect()), withLegend);
+        painter.end();
+        int found = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                found += picture.pixelColor(x, y) == QColor(10, 200, 30) ? 1 : 0;
+        return found;
+    };
+    // No agent is calm: only the legend's swatch has that colour.
+    QVERIFY(countCalm(true) > 0);
+    QCOMPARE(countCalm(false), 0);
+}
+
+void TestMapView::legendOfFiveHundredEmotionsScrolls()
+{
+    MappingRawData data(QPointF(0, 0), QPointF(100, 100));
+    auto *frame = new Frame(0);
+    EmotionList emotions;
+    for (int i = 0; i < 500; ++i)
+        emotions << qMakePair(QStringLiteral("emotion%1").arg(i), i / 500.0);
+    addAgent(frame, 0, QPointF(50, 50), emotions);
+    data.addFrame(frame);
+    SpacialAndTemporalMapWidget map(&data, 300, 300);
+    show(map);
+    QListWidget *list = legendList(map);
+    QCOMPARE(list->count(), 500);
+    QVERIFY(list->verticalScrollBar()->maximum() > 0);
+
+    // The last one is the strongest: reached by scrolling, it hides the agent.
+    list->scrollToItem(list->item(499));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(499)).center());
+    QVERIFY(map.isEmotionHidden(QStringLiteral("emotion499")));
+    QVERIFY(!circleAt(map, QPointF(150, 150))->isVisible());
+}
+
+void TestMapView::hoverText_data()
+{
+    QTest::addColumn<QPointF>("scenePoint");
+    QTest::addColumn<bool>("hideFear");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("strongest emotion and position")
+        << QPointF(40, 100) << false << QStringLiteral("agent0\nfear 0.9\nat 20 50");
+    QTest::newRow("other agent") << QPointF(160, 100) << false
+                                 << QStringLiteral("agent1\nhappy 1\nat 80 50");
+    QTest::newRow("off every circle") << QPointF(100, 20) << false << QString();
+    QTest::newRow("hidden agent") << QPointF(40, 100) << true << QString();
+}
+
+void TestMapView::hoverText()
+{
+    QFETCH(QPointF, scenePoint);
+    QFETCH(bool, hideFear);
+    QFETCH(QString, text);
+    auto data = feelings();
+    SpacialAndTemporalMapWidget map(data.get(), 200, 200);
+    show(map);
+    if (hideFear)
+        map.toggleEmotion(QStringLiteral("fear"));
+    auto *hover = map.findChild<AgentHover *>();
+    QVERIFY(hover);
+
+    QCOMPARE(hover->textAt(viewOf(map)->mapFromScene(scenePoint)), text);
+}
+
+void TestMapView::selectById_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("known");
+    QTest::addColumn<int>("number");
+    const QString longId(10000, QChar('x'));
+    QTest::newRow("known") << QStringLiteral("b") << true << 1;
+    QTest::newRow("unknown") << QStringLiteral("nobody") << false << -1;
+    QTest::newRow("empty") << QString() << false << -1;
+    QTest::newRow("ten thousand characters") << longId << true << 2;
+}
+
+void TestMapView::selectById()
+{
+    QFETCH(QString, id);
+    QFETCH(bool, known);
+    QFETCH(int, number);
+    MappingRawData data(QPointF(0, 0), QPointF(100, 100));
+    auto *frame = new Frame(0);
+    const QStringList ids{QStringLiteral("a"), QStringLiteral("b"), QString(10000, QChar('x'))};
+    for (int i = 0; i < ids.size(); ++i) {
+        auto *agent = new Agent(i, QPointF(20 + 30 * i, 50), ids.at(i));
+        agent->addEmotion(new Emotion(QStringLiteral("happy"), 1));
+        frame->addAgent(agent);
+    }
+    data.addFrame(frame);
+    SpacialAndTemporalMapWidget map(&data, 100, 100);
+    QSignalSpy info(&map, SIGNAL(adicionalInfoChanged(Agent *)));
+
+    QCOMPARE(map.selectAgentById(id), known);
+
+    QCOMPARE(map.getSelectedAgent(), number);
+    QCOMPARE(info.size(), known ? 1 : 0);
+    QCOMPARE(bool(ring(map)), known);
+    if (known) {
+        QCOMPARE(info.first().first().value<Agent *>()->getId(), id);
+        QCOMPARE(centreOf(ring(map)), QPointF(20 + 30 * number, 50));
+    }
+}
+
+void TestMapView::selectByIdAsSoonAsItAppears()
+{
+    MappingRawData data(QPointF(0, 0), QPointF(100, 100));
+    auto *first = new Frame(0);
+    addAgent(first, 0, QPointF(20, 50));
+    data.addFrame(first);
+    auto *second = new Frame(1);
+    addAgent(second, 0, QPointF(20, 50));
+    Agent *newcomer = addAgent(second, 1, QPointF(70, 50));
+    data.addFrame(second);
+    SpacialAndTemporalMapWidget map(&data, 100, 100);
+    QSignalSpy info(&map, SIGNAL(adicionalInfoChanged(Agent *)));
+    QSignalSpy absent(&map, SIGNAL(selectedAgentAbsent(QString)));
+
+    QVERIFY(map.selectAgentById(QStringLiteral("agent1")));
+    QCOMPARE(absent.size(), 1);
+    QCOMPARE(info.size(), 0);
+    QVERIFY(!ring(map) || !ring(map)->isVisible());
+
+    map.stepForward();
+    QCOMPARE(info.size(), 1);
+    QCOMPARE(info.first().first().value<Agent *>(), newcomer);
+    QVERIFY(ring(map) && ring(map)->isVisible());
+    QCOMPARE(centreOf(ring(map)), QPointF(70, 50));
+}
+
+static QGraphicsPathItem *trailOf(const SpacialAndTemporalMapWidget &map)
+{
+    for (QGraphicsItem *item : viewOf(map)->scene()->items())
+        if (auto *path = qgraphicsitem_cast<QGraphicsPathItem *>(item))
+            return path;
+    return nullptr;
+}
+
+void TestMapView::trail_data()
+{
+    QTest::addColumn<qreal>("seconds");
+    QTest::addColumn<QList<QPointF>>("points");
+    QTest::addColumn<QList<qreal>>("ages");
+    // Agent 0 of threeFrames() at its third frame, time 2.
+    QTest::newRow("off") << 0.0 << QList<QPointF>{} << QList<qreal>{};
+    QTest::newRow("one and a half seconds")
+        << 1.5 << QList<QPointF>{{30, 50}, {50, 50}} << QList<qreal>{1 / 1.5, 0};
+    QTest::newRow("exactly two seconds")
+        << 2.0 << QList<QPointF>{{10, 50}, {30, 50}, {50, 50}} << QList<qreal>{1, 0.5, 0};
+    QTest::newRow("longer than the recording")
+        << 100.0 << QList<QPointF>{{10, 50}, {30, 50}, {50, 50}} << QList<qreal>{0.02, 0.01, 0};
+    QTest::newRow("negative is off") << -3.0 << QList<QPointF>{} << QList<qreal>{};
+}
+
+void TestMapView::trail()
+{
+    QFETCH(qreal, seconds);
+    QFETCH(QList<QPointF>, points);
+    QFETCH(QList<qreal>, ages);
+    auto data = threeFrames();
+    SpacialAndTemporalMapWidget map(data.get(), 100, 100);
+    map.selectAgentById(QStringLiteral("agent0"));
+    map.setTrailSeconds(seconds);
+    map.seek(1);
+
+    auto *trail = dynamic_cast<AgentTrail *>(trailOf(map));
+    QVERIFY(trail);
+    QCOMPARE(trail->getPoints().size(), points.size());
+    for (int i = 0; i < points.size(); ++i) {
+        QCOMPARE(trail->getPoints().at(i).position, points.at(i));
+        QVERIFY(std::abs(trail->getPoints().at(i).age - ages.at(i)) < 1e-9);
+    }
+    QCOMPARE(trail->path().isEmpty(), points.isEmpty());
+}
+
+void TestMapView::trailFollowsFramesAndSelection()
+{
+    // Agent 1 is in the middle frame only: a trail of one point.
+    MappingRawData data(QPointF(0, 0), QPointF(100, 100));
+    for (int i = 0; i < 3; ++i) {
+        auto *frame = new Frame(i);
+        addAgent(frame, 0, QPointF(10 + 20 * i, 50));
+        if (i == 1)
+            addAgent(frame, 1, QPointF(70, 70));
+        data.addFrame(frame);
+    }
+    SpacialAndTemporalMapWidget map(&data, 100, 100);
+    map.setTrailSeconds(5);
+    auto *trail = dynamic_cast<AgentTrail *>(trailOf(map));
+    QVERIFY(trail);
+    QVERIFY(trail->getPoints().isEmpty());
+
+    map.selectAgentById(QStringLiteral("agent1"));
+    map.stepForward();
+    QCOMPARE(trail->getPoints().size(), 1);
+    map.stepForward();
+    QCOMPARE(trail->getPoints().size(), 1);
+
+    map.selectAgentById(QStringLiteral("agent0"));
+    QCOMPARE(trail->getPoints().size(), 3);
+    map.stepBack();
+    QCOMPARE(trail->getPoints().size(), 2);
+
+    // The trail is part of a painted frame.
+    map.setLegendVisible(false);
+    QImage picture(100, 100, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    map.paintFrame(&painter, QRectF(0, 0, 100, 100), false);
+    painter.end();
+    const QColor between = picture.pixelColor(20, 50);
+    QVERIFY2(between.red() < 200 && between.red() == between.blue(), qPrintable(between.name()));
+}
+
+void TestMapView::stepping_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("forward") << 1 << "forward" << 2;
+    QTest::newRow("forward past the end") << 4 << "forward" << 4;
+    QTest::newRow("back") << 3 << "back" << 2;
+    QTest::newRow("back past the start") << 0 << "back" << 0;
+    QTest::newRow("first") << 3 << "first" << 0;
+    QTest::newRow("last") << 1 << "last" << 4;
+}
+
+void TestMapView::stepping()
+{
+    QFETCH(int, start);
+    QFETCH(QString, action);
+    QFETCH(int, shown);
+    MappingRawData data(QPointF(0, 0), QPointF(100, 100));
+    for (int i = 0; i < 5; ++i) {
+        auto *frame = new Frame(i * 0.5);
+        addAgent(frame, 0, QPointF(10 + 20 * i, 50));
+        data.addFrame(frame);
+    }
+    SpacialAndTemporalMapWidget map(&data, 100, 100);
+    map.seekTime(start * 0.5);
+    QSignalSpy frames(&map, SIGNAL(frameShown(int, qreal)));
+
+    if (action == "forward")
+        map.stepForward();
+    else if (action == "back")
+        map.stepBack();
+    else if (action == "first")
+        map.showFirstFrame();
+    else
+        map.showLastFrame();
+
+    QCOMPARE(map.getShownFrameIndex(), shown);
+    QCOMPARE(frames.size(), 1);
+    QCOMPARE(frames.first().at(1).toReal(), shown * 0.5);
+    QVERIFY(circleAt(map, QPointF(10 + 20 * shown, 50)));
+    // Playing goes on from the frame after the one shown.
+    map.tooglePlay();
+    map.update();
+    QCOMPARE(map.getShownFrameIndex(), shown == 4 ? 0 : shown + 1);
+}
+
+void TestMapView::steppingWhilePlayingPauses()
+{
+    auto data = threeFrames();
+    SpacialAndTemporalMapWidget map(data.get(), 100, 100);
+    map.tooglePlay();
+    map.update();
+    map.update();
+    QCOMPARE(map.getShownFrameIndex(), 1);
+
+    map.stepBack();
+    QVERIFY(!map.isPlaying());
+    QCOMPARE(map.getShownFrameIndex(), 0);
+}
+
+void TestMapView::loopPlaysOnFromFirstFrame()
+{
+    auto data = threeFrames();
+    SpacialAndTemporalMapWidget map(data.get(), 100, 100);
+    QSignalSpy finished(&map, SIGNAL(playbackFinished()));
+    map.setLooping(true);
+    map.tooglePlay();
+    for (int i = 0; i < 4; ++i)
+        map.update();
+    QVERIFY(map.isPlaying());
+    QCOMPARE(map.getShownFrameIndex(), 0);
+    QCOMPARE(finished.size(), 0);
+
+    map.setLooping(false);
+    map.update();
+    map.update();
+    QVERIFY(!map.isPlaying());
+    QCOMPARE(finished.size(), 1);
+}
+
+void TestMapView::wheelWithControlZoomsAroundPointer()
+{
+    auto data = threeFrames();
+    SpacialAndTemporalMapWidget map(data.get(), 100, 100);
+    map.setLegendVisible(false);
+    show(map);
+    QGraphicsView *view = viewOf(map);
+    const qreal fit = view->transform().m11();
+    // Zoomed in far enough that the view can scroll both ways.
+    map.setZoom(16);
+    view->centerOn(QPointF(50, 50));
+    QSignalSpy changed(&map, SIGNAL(zoomLevelChanged(int)));
+    const QPoint pointer = view->mapFromScene(QPointF(45, 40));
+    const auto wheel = [&](Qt::KeyboardModifiers modifiers, int delta) {
+        QWheelEvent event(pointer, view->viewport()->mapToGlobal(pointer), QPoint(),
+                          QPoint(0, delta), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view->viewport(), &event);
+    };
+    const QPointF before = view->mapToScene(pointer);
+
+    wheel(Qt::ControlModifier, 120);
+    wheel(Qt::ControlModifier, 120);
+    QCOMPARE(map.getZoomLevel(), 18);
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(changed.last().first().toInt(), 18);
+    QVERIFY(std::abs(view->transform().m11() - fit * std::pow(1.25, 8)) < 1e-9);
+    const QPointF after = view->mapToScene(pointer);
+    QVERIFY2(QLineF(after, before).length() < 1,
+             qPrintable(QString("%1 %2").arg(after.x()).arg(after.y())));
+
+    // Without Control the wheel does not zoom.
+    wheel(Qt::NoModifier, 120);
+    QCOMPARE(map.getZoomLevel(), 18);
+    wheel(Qt::ControlModifier, -120);
+    QCOMPARE(map.getZoomLevel(), 17);
+}
+
+void TestMapView::zoomKeysAndFit()
+{
+    auto data = threeFrames();
+    SpacialAndTemporalMapWidget map(data.get(), 100, 100);
+    map.setLegendVisible(false);
+    show(map);
+    QSignalSpy changed(&map, SIGNAL(zoomLevelChanged(int)));
+    const qreal fit = viewOf(map)->transform().m11();
+
+    map.zoomIn();
+    map.zoomIn();
+    QCOMPARE(map.getZoomLevel(), 12);
+    const QPointF centre = viewOf(map)->mapToScene(viewOf(map)->viewport()->rect().center());
+    QVERIFY2(QLineF(centre, QPointF(50, 50)).length() < 2,
+             qPrintable(QString("%1 %2").arg(centre.x()).arg(centre.y())));
+    map.zoomOut();
+    QCOMPARE(map.getZoomLevel(), 11);
+    for (int i = 0; i < 30; ++i)
+        map.zoomIn();
+    QCOMPARE(map.getZoomLevel(), 20);
+
+    map.fitArea();
+    QCOMPARE(map.getZoomLevel(), 10);
+    QCOMPARE(changed.last().first().toInt(), 10);
+    QVERIFY(std::abs(viewOf(map)->transform().m11() - fit) < 1e-9);
 }
 
 void TestMapView::sceneReportsTopmostItem()

@@ -3,11 +3,11 @@
 #include "frame.h"
 #include "mappingrawdata.h"
 
-#include <QPointer>
 #include <QTest>
 
 #include <cmath>
 #include <limits>
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -248,15 +248,18 @@ void TestModel::agentCursor()
 
 void TestModel::ownersDestroyWhatTheyOwn()
 {
-    auto model = modelWithFrames(2);
-    auto *agent = new Agent(0, QPointF(), QStringLiteral("a"));
-    agent->addEmotion(new Emotion(QStringLiteral("happy"), 0.5));
-    model->getFrames().at(1)->addAgent(agent);
-    const QPointer<Frame> frame = model->getFrames().at(1);
-    const QPointer<Agent> watched = agent;
-    model.reset();
-    QVERIFY(frame.isNull());
-    QVERIFY(watched.isNull());
+    // Frames, agents, emotions and texts go back to the heap with the model.
+    // (Under a sanitizer the heap figures stay 0; its leak check covers it.)
+    const size_t before = mallinfo2().uordblks;
+    {
+        auto model = modelWithFrames(2);
+        auto *agent = new Agent(0, QPointF(), QStringLiteral("a"));
+        agent->addEmotion(new Emotion(QStringLiteral("happy"), 0.5));
+        agent->addGoal(new QString(QStringLiteral("find food")));
+        agent->addBelief(new QString(QStringLiteral("food is near")));
+        model->getFrames().at(1)->addAgent(agent);
+    }
+    QCOMPARE(mallinfo2().uordblks, before);
 }
 
 QTEST_GUILESS_MAIN(TestModel)

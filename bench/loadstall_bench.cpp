@@ -1,0 +1,105 @@
+// How the window answers while a large recording loads: the longest gap
+// between two turns of the GUI thread's event loop during the load, and the
+// resident memory before a recording is replaced, with the large one and
+// after going back to the small one.
+//
+// loadstall_bench [FRAMES]   (default 9000 frames of 100 agents, about 200 MB)
+#include "orvellemainwindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <malloc.h>
+
+namespace {
+
+qint64 residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+bool generate(const QString &path, int frames)
+{
+    QProcess generator;
+    generator.start(QStringLiteral(ORVELLE_GENERATOR),
+                    {"--frames", QString::number(frames), "--agents", "100", "--emotions", "5",
+                     "--goals", "1", "--beliefs", "1", "--seed", "7", "--dense", "--background", "",
+                     "--output", path});
+    generator.waitForFinished(-1);
+    return generator.exitStatus() == QProcess::NormalExit && generator.exitCode() == 0;
+}
+
+// Opens a recording in the window and returns the longest time in ms the
+// event loop went without a turn until the recording is on screen.
+double openAndWatch(OrvelleMainWindow &window, const QString &path, double *seconds)
+{
+    QElapsedTimer clock, whole;
+    qint64 longest = 0;
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        longest = qMax(longest, clock.nsecsElapsed());
+        clock.restart();
+    });
+    whole.start();
+    clock.start();
+    turns.start();
+    window.openRecording(path);
+    while (window.isLoading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // The turn that puts the new recording on screen counts too.
+    QCoreApplication::processEvents();
+    longest = qMax(longest, clock.nsecsElapsed());
+    *seconds = whole.elapsed() / 1000.0;
+    return longest / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int frames = argc > 1 ? QByteArray(argv[1]).toInt() : 9000;
+
+    QTemporaryDir folder;
+    const QString small = folder.filePath(QStringLiteral("small.xml"));
+    const QString large = folder.filePath(QStringLiteral("large.xml"));
+    if (!generate(small, 45) || !generate(large, frames)) {
+        std::fprintf(stderr, "could not generate the recordings\n");
+        return 1;
+    }
+    const double megabytes = QFile(large).size() / 1e6;
+
+    OrvelleMainWindow window(small);
+    window.show();
+    double seconds = 0;
+    malloc_trim(0);
+    const qint64 before = residentKb();
+    const double stall = openAndWatch(window, large, &seconds);
+    const qint64 withLarge = residentKb();
+    double back = 0;
+    openAndWatch(window, small, &back);
+    malloc_trim(0);
+    const qint64 after = residentKb();
+
+    std::printf("| GUI-thread stall during a %.1f MB load | %.1f ms | longest gap between "
+                "two event-loop turns; load %.2f s in the window |\n",
+                megabytes, stall, seconds);
+    std::printf("| Memory around replacing a %.1f MB recording | %.1f -> %.1f -> %.1f MB | "
+                "RSS with the small recording, with the large one, back to the small one |\n",
+                megabytes, before / 1024.0, withLarge / 1024.0, after / 1024.0);
+    return 0;
+}

@@ -1,0 +1,124 @@
+#include "maplegend.h"
+
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int SwatchSize = 12;
+constexpr qreal Padding = 6;
+
+QPixmap swatch(const QColor &color, bool hidden)
+{
+    QPixmap pixmap(SwatchSize, SwatchSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(hidden ? QPen(color, 2) : QPen(Qt::NoPen));
+    painter.setBrush(hidden ? QBrush(Qt::NoBrush) : QBrush(color));
+    painter.drawEllipse(QRectF(1, 1, SwatchSize - 2, SwatchSize - 2));
+    return pixmap;
+}
+
+} // namespace
+
+MapLegend::MapLegend(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("mapLegend"));
+    list = new QListWidget(this);
+    list->setObjectName(QStringLiteral("legendList"));
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setFocusPolicy(Qt::NoFocus);
+    list->setToolTip(tr("Click an emotion to hide or show its agents"));
+    note = new QLabel(tr("Lighter circle: weaker emotion"), this);
+    note->setObjectName(QStringLiteral("legendNote"));
+    note->setWordWrap(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(list, 1);
+    layout->addWidget(note);
+    setMaximumWidth(130);
+    connect(list, &QListWidget::itemClicked, this, &MapLegend::itemClicked);
+}
+
+void MapLegend::setEmotions(const QStringList &emotionNames, const QList<QColor> &emotionColors)
+{
+    names = emotionNames;
+    colors = emotionColors;
+    hidden = QList<bool>(names.size(), false);
+    list->clear();
+    for (int i = 0; i < names.size(); ++i) {
+        auto *item = new QListWidgetItem(QIcon(swatch(colors.value(i), false)), names.at(i));
+        item->setData(Qt::UserRole, names.at(i));
+        item->setToolTip(names.at(i));
+        list->addItem(item);
+    }
+}
+
+void MapLegend::setEmotionHidden(const QString &name, bool isHidden)
+{
+    const int row = int(names.indexOf(name));
+    if (row < 0)
+        return;
+    hidden[row] = isHidden;
+    QListWidgetItem *item = list->item(row);
+    item->setIcon(QIcon(swatch(colors.value(row), isHidden)));
+    QFont font = item->font();
+    font.setStrikeOut(isHidden);
+    item->setFont(font);
+    item->setForeground(isHidden ? palette().brush(QPalette::Disabled, QPalette::Text)
+                                 : palette().brush(QPalette::Active, QPalette::Text));
+}
+
+void MapLegend::paint(QPainter *painter, const QRectF &target) const
+{
+    painter->save();
+    painter->setClipRect(target);
+    const QFontMetricsF metrics(painter->font());
+    const qreal line = std::max<qreal>(metrics.height(), SwatchSize) + 2;
+    const qreal textLeft = target.left() + Padding + SwatchSize + Padding;
+    const qreal textWidth = std::max<qreal>(target.right() - Padding - textLeft, 0);
+    // The note takes the last line; entries fill what is above it.
+    const qreal bottom = target.bottom() - Padding - line;
+    qreal y = target.top() + Padding;
+    int shown = 0;
+    for (int i = 0; i < names.size() && y + line <= bottom; ++i, ++shown) {
+        const QRectF swatchRect(target.left() + Padding, y + (line - SwatchSize) / 2, SwatchSize,
+                                SwatchSize);
+        painter->drawPixmap(swatchRect.topLeft(), swatch(colors.value(i), hidden.value(i)));
+        painter->setPen(Qt::black);
+        painter->drawText(QRectF(textLeft, y, textWidth, line), Qt::AlignVCenter,
+                          metrics.elidedText(names.at(i), Qt::ElideRight, textWidth));
+        y += line;
+    }
+    painter->setPen(Qt::darkGray);
+    if (shown < names.size() && y + line <= bottom + line) {
+        painter->drawText(QRectF(textLeft, y, textWidth, line), Qt::AlignVCenter,
+                          tr("and %1 more").arg(names.size() - shown));
+    }
+    painter->drawText(
+        QRectF(target.left() + Padding, bottom, target.width() - 2 * Padding, line),
+        Qt::AlignVCenter,
+        metrics.elidedText(note->text(), Qt::ElideRight, target.width() - 2 * Padding));
+    painter->restore();
+}
+
+qreal MapLegend::paintedWidth(const QFont &font) const
+{
+    const QFontMetricsF metrics(font);
+    qreal widest = metrics.horizontalAdvance(note->text()) - SwatchSize - Padding;
+    for (const QString &name : names)
+        widest = std::max(widest, metrics.horizontalAdvance(name));
+    return Padding + SwatchSize + Padding + widest + Padding;
+}
+
+void MapLegend::itemClicked(QListWidgetItem *item)
+{
+    emit emotionClicked(item->data(Qt::UserRole).toString());
+}

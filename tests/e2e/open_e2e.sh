@@ -1,0 +1,242 @@
+#!/usr/bin/env bash
+# Opening recordings as a user does, with the real viewer in its own virtual
+# X display: a file named on the command line from another folder (its
+# background picture lies beside it and is named relatively), a second
+# recording opened with Ctrl+O while the first plays, and a named file that
+# does not exist (its box, status 1 and one line on standard error).
+# Usage: open_e2e.sh <orvelle binary> <close-window helper> <probe helper> <examples folder>
+# Exits 77 (skipped) when Xvfb is not installed.
+set -u
+
+orvelle=$(realpath "$1")
+closer=$(realpath "$2")
+probe=$(realpath "$3")
+examples=$(realpath "$4")
+source "$(dirname "$(realpath "$0")")/xdisplay.sh"
+
+if ! command -v Xvfb >/dev/null; then
+    echo "SKIP: Xvfb is not installed (Debian package xvfb)"
+    exit 77
+fi
+for tool in xdotool xprop; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "FAIL: $tool is not installed (Debian packages xdotool, x11-utils)"
+        exit 1
+    fi
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+viewer_pid=""
+cleanup() {
+    [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+if ! start_display "$work"; then
+    echo "FAIL: Xvfb did not start"
+    cat "$work/xvfb.log"
+    exit 1
+fi
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}exitcode=86"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}exitcode=86"
+if [[ "${LSAN_OPTIONS:-}" != *suppressions=* ]]; then
+    echo "leak:libdbus-1.so" >"$work/lsan.supp"
+    export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
+fi
+# Recent files of these runs stay here.
+export XDG_CONFIG_HOME="$work/config"
+
+failures=0
+fail() {
+    echo "FAIL: $case_name: $*"
+    echo "--- viewer output:"
+    cat "$case_dir/log"
+    failures=$((failures + 1))
+}
+
+start_case() {
+    case_name=$1
+    case_dir="$work/$case_name"
+    mkdir -p "$case_dir/elsewhere"
+}
+
+# run_viewer ARGS...: the viewer started from the case's "elsewhere" folder.
+run_viewer() {
+    (cd "$case_dir/elsewhere" && exec timeout 90 "$orvelle" "$@") \
+        >"$case_dir/log" 2>"$case_dir/err" &
+    viewer_pid=$!
+}
+
+# find_window PATTERN TYPE: the visible window whose title matches PATTERN
+# (case and all) and whose type is NORMAL or DIALOG; waits up to 30 s.
+find_window() {
+    local pattern=$1 type=$2 id name
+    for _ in $(seq 300); do
+        kill -0 "$viewer_pid" 2>/dev/null || return 1
+        for id in $(xdotool search --onlyvisible --name "$pattern" 2>/dev/null); do
+            name=$(xdotool getwindowname "$id" 2>/dev/null)
+            [[ "$name" =~ $pattern ]] || continue
+            if xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null |
+                grep -q "_NET_WM_WINDOW_TYPE_${type}\b"; then
+                echo "$id"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    return 1
+}
+
+end_viewer() {
+    if [ -n "$viewer_pid" ]; then
+        kill "$viewer_pid" 2>/dev/null
+        wait "$viewer_pid" 2>/dev/null
+        viewer_pid=""
+    fi
+}
+
+field() {
+    sed -n "s/^$1 //p" "$2"
+}
+
+expect_exit() {
+    local status
+    wait "$viewer_pid"
+    status=$?
+    viewer_pid=""
+    if [ "$status" -ne "$1" ]; then
+        fail "exit status $status, expected $1"
+        return 1
+    fi
+    echo "PASS: $case_name"
+}
+
+# The example recording in a folder of its own, opened by name from another
+# folder: its picture is found beside it. Then, while it plays, Ctrl+O opens
+# a second recording, which replaces it.
+open_from_elsewhere() {
+    local window geometry wx wy px py i second
+    local -a map
+    mkdir "$case_dir/recording"
+    cp "$examples/emotional_map.xml" "$examples/background.png" "$case_dir/recording/"
+    grep -q '<bg>background.png</bg>' "$case_dir/recording/emotional_map.xml" || {
+        fail "the example recording no longer names its picture relatively"
+        return
+    }
+    second="$case_dir/recording/second.xml"
+    sed 's|<bg>background.png</bg>||' "$examples/emotional_map.xml" >"$second"
+
+    run_viewer ../recording/emotional_map.xml
+    if ! window=$(find_window "^emotional_map.xml - Orvelle$" NORMAL); then
+        fail "no window titled 'emotional_map.xml - Orvelle'"
+        return
+    fi
+    geometry=$(xdotool getwindowgeometry --shell "$window")
+    wx=$(sed -n 's/^X=//p' <<<"$geometry")
+    wy=$(sed -n 's/^Y=//p' <<<"$geometry")
+    if ! (cd "$case_dir/recording" && timeout 60 "$probe" layout \
+        "$(sed -n 's/^WIDTH=//p' <<<"$geometry")" \
+        "$(sed -n 's/^HEIGHT=//p' <<<"$geometry")") >"$case_dir/layout" 2>>"$case_dir/log"; then
+        fail "the layout of the window could not be read"
+        return
+    fi
+    read -r px py <<<"$(field playPauseButton "$case_dir/layout")"
+    read -r -a map <<<"$(field map "$case_dir/layout")"
+    map[0]=$((map[0] + wx))
+    map[1]=$((map[1] + wy))
+
+    shot() {
+        timeout 30 "$probe" grab "$case_dir/$1.png" &&
+            timeout 30 "$probe" circles "$case_dir/before.png" "$case_dir/$1.png" "${map[@]}" \
+                >"$case_dir/$1.txt"
+    }
+
+    for i in $(seq 50); do
+        timeout 30 "$probe" grab "$case_dir/before.png" && shot before &&
+            [ "$(field background "$case_dir/before.txt")" -ge 100000 ] && break
+        sleep 0.2
+    done
+    if ! [ "$(field background "$case_dir/before.txt")" -ge 100000 ]; then
+        fail "the map does not show the picture beside the recording"
+        return
+    fi
+
+    click $((wx + px)) $((wy + py))
+    for i in $(seq 30); do
+        sleep 0.5
+        shot playing && [ "$(field emotion-pixels "$case_dir/playing.txt")" -ge 300 ] && break
+    done
+    if ! [ "$(field emotion-pixels "$case_dir/playing.txt")" -ge 300 ]; then
+        fail "the first recording does not play: $(tr '\n' ' ' <"$case_dir/playing.txt")"
+        return
+    fi
+
+    xdotool windowfocus --sync "$window" key ctrl+o
+    if ! dialog=$(find_window "^Open Emotion Map$" DIALOG); then
+        fail "Ctrl+O opened no dialog titled Open Emotion Map"
+        return
+    fi
+    # The file name field has the focus.
+    xdotool windowfocus --sync "$dialog" type --delay 5 "$second"
+    xdotool windowfocus --sync "$dialog" key Return
+    if ! find_window "^second.xml - Orvelle$" NORMAL >/dev/null; then
+        fail "the second recording did not replace the first"
+        return
+    fi
+    # Without its picture the map is white but for the agents: the first
+    # recording and its picture are gone.
+    for i in $(seq 30); do
+        timeout 30 "$probe" grab "$case_dir/replaced.png" &&
+            timeout 30 "$probe" circles "$case_dir/replaced.png" "$case_dir/replaced.png" \
+                "${map[@]}" >"$case_dir/white.txt" &&
+            [ "$(field background "$case_dir/white.txt")" -lt 20000 ] && break
+        sleep 0.2
+    done
+    if ! [ "$(field background "$case_dir/white.txt")" -lt 20000 ]; then
+        fail "the map still shows the first recording's picture: $(tr '\n' ' ' <"$case_dir/white.txt")"
+        return
+    fi
+
+    "$closer" "$window" || fail "could not ask the window to close"
+    expect_exit 0
+}
+
+start_case open-from-elsewhere
+open_from_elsewhere
+end_viewer
+
+start_case named-file-missing
+run_viewer missing.xml
+if box=$(find_window "^Orvelle$" DIALOG); then
+    xdotool windowfocus --sync "$box" key Return
+    if expect_exit 1; then
+        expected="orvelle: missing.xml: Parse error at line 0, column 0: No such file or directory"
+        if [ "$(grep -v '^QStandardPaths' "$case_dir/err")" != "$expected" ]; then
+            fail "standard error is not the one line '$expected': $(cat "$case_dir/err")"
+        fi
+    fi
+else
+    fail "no information box titled Orvelle"
+fi
+end_viewer
+
+start_case named-file-with-errors
+printf '%s\n' '<?xml version="1.0"?><orvelle version="1.0"><geographic_bonduaries><type>2d_carthesian</type><lower_left><x>0</x><y>0</y></lower_left><upper_right><x>10</x><y>10</y></upper_right></geographic_bonduaries><frame_set time_units="sec"><f t="0"><a n="a" c="1 1"><el><e n="happy" i="0.5"/></el></a></f></frame_set></orvelle>' \
+    >"$case_dir/elsewhere/bad.xml"
+run_viewer bad.xml
+if box=$(find_window "^Error found$" DIALOG); then
+    xdotool windowfocus --sync "$box" key Return
+    if expect_exit 1; then
+        grep -q "^orvelle: bad.xml: Error: the times units sec is not supported. Try 'seg'$" \
+            "$case_dir/err" || fail "standard error does not say why: $(cat "$case_dir/err")"
+    fi
+else
+    fail "no box titled Error found"
+fi
+end_viewer
+
+[ "$failures" -eq 0 ] || exit 1
