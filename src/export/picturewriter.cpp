@@ -98,13 +98,17 @@ bool PictureWriter::write(const QString &fileName, const QSize &size, const Draw
         drawPdf(&file, size, draw);
         break;
     case Format::Raster: {
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        QImage image(size, QImage::Format_RGB32);
         image.fill(Qt::white);
         {
             QPainter painter(&image);
             draw(painter);
         }
         QImageWriter writer(&file, rasterFormat(fileName));
+        // For PNG: light compression. Flat map colours pack well anyway, and
+        // the default level takes several times as long.
+        if (rasterFormat(fileName) == "png")
+            writer.setQuality(80);
         if (!writer.write(image)) {
             file.cancelWriting();
             return setError(error, tr("cannot write %1: %2").arg(fileName, writer.errorString()));

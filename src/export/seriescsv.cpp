@@ -76,7 +76,9 @@ QByteArray SeriesCsv::toCsv(const QList<PlotSeries> &series)
         appendNumber(out, time);
         for (const double *value : values) {
             out.append(',');
-            if (value)
+            // A value that is not a number marks a break in the series:
+            // no data at that time.
+            if (value && !std::isnan(*value))
                 appendNumber(out, *value);
         }
         out.append('\n');

@@ -9,7 +9,8 @@
 
 // Plot series as comma-separated values: a header "time,<series names>",
 // then one row per distinct time of any series, in time order, with an
-// empty cell where a series has no point at that time. Numbers are written
+// empty cell where a series has no point at that time (or a break, a value
+// that is not a number). Numbers are written
 // in the shortest form that reads back as the same double; names holding a
 // comma, a quote or a line break are quoted.
 class SeriesCsv

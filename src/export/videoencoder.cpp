@@ -116,12 +116,14 @@ bool VideoEncoder::addFrame(const QImage &frame)
     if (pixels.format() != QImage::Format_RGB32)
         pixels = pixels.convertToFormat(QImage::Format_RGB32);
     const qsizetype rowBytes = qsizetype(frameSize.width()) * 4;
-    for (int y = 0; y < pixels.height(); ++y) {
-        if (process.write(reinterpret_cast<const char *>(pixels.constScanLine(y)), rowBytes) !=
-            rowBytes)
-            return fail(tr("ffmpeg stopped: %1").arg(ffmpegMessage()));
-    }
-    const qint64 limit = qint64(queuedFrames) * rowBytes * frameSize.height();
+    // A frame over someone else's buffer may have padded rows; a copy has
+    // none, so the whole frame goes at once.
+    if (pixels.bytesPerLine() != rowBytes)
+        pixels = pixels.copy();
+    const qsizetype frameBytes = rowBytes * frameSize.height();
+    if (process.write(reinterpret_cast<const char *>(pixels.constBits()), frameBytes) != frameBytes)
+        return fail(tr("ffmpeg stopped: %1").arg(ffmpegMessage()));
+    const qint64 limit = qint64(queuedFrames) * frameBytes;
     while (process.bytesToWrite() > limit) {
         if (!process.waitForBytesWritten(-1) || process.state() != QProcess::Running)
             return fail(tr("ffmpeg stopped: %1").arg(ffmpegMessage()));

@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPen>
+#include <QPicture>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QSettings>
@@ -362,17 +363,18 @@ void SpacialAndTemporalMapWidget::setZoom(int v)
 void SpacialAndTemporalMapWidget::exportToImage()
 {
     // The picture is taken before the dialog opens: playback goes on meanwhile.
-    QImage picture(view->size() + QSize(isLegendVisible() ? legend->width() : 0, 0),
-                   QImage::Format_RGB32);
+    // It is recorded as drawing commands, so SVG and PDF stay vector drawings.
+    const QSize size = view->size() + QSize(isLegendVisible() ? legend->width() : 0, 0);
+    QPicture picture;
     QPainter painter(&picture);
-    paintFrame(&painter, QRectF(picture.rect()), isLegendVisible());
+    paintFrame(&painter, QRectF(QPointF(0, 0), size), isLegendVisible());
     painter.end();
 
     QWidget *dialogParent = view->nativeParentWidget();
     const QString caption = tr("Export Map");
     const QString fileName = ViewPicture::askFileName(dialogParent, caption);
     if (!fileName.isEmpty())
-        ViewPicture::save(picture, fileName, dialogParent, caption);
+        ViewPicture::save(picture, size, fileName, dialogParent, caption);
 }
 
 void SpacialAndTemporalMapWidget::viewSizeChanged() {}

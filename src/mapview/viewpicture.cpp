@@ -1,5 +1,7 @@
 #include "viewpicture.h"
 
+#include "picturewriter.h"
+
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -7,30 +9,44 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPixmap>
+#include <QPicture>
 #include <QRegularExpression>
 
 namespace ViewPicture {
 
+namespace {
+
+void write(const QString &fileName, const QSize &size, const PictureWriter::Draw &draw,
+           QWidget *dialogParent, const QString &caption)
+{
+    if (!PictureWriter::write(fileName, size, draw))
+        QMessageBox::warning(
+            dialogParent, caption,
+            QCoreApplication::translate("ViewPicture", "The picture could not be saved to %1.")
+                .arg(fileName));
+}
+
+} // namespace
+
 void exportToImage(QGraphicsView *view, QWidget *dialogParent, const QString &caption)
 {
-    QPixmap picture(view->size());
-    picture.fill(Qt::white);
+    // Recorded as drawing commands, so SVG and PDF stay vector drawings.
+    QPicture picture;
     QPainter painter(&picture);
+    painter.fillRect(view->rect(), Qt::white);
     view->render(&painter);
     painter.end();
 
     const QString fileName = askFileName(dialogParent, caption);
     if (!fileName.isEmpty())
-        save(picture.toImage(), fileName, dialogParent, caption);
+        save(picture, view->size(), fileName, dialogParent, caption);
 }
 
 QString askFileName(QWidget *dialogParent, const QString &caption)
 {
     QString filter;
-    QString fileName = QFileDialog::getSaveFileName(
-        dialogParent, caption, QStringLiteral("."),
-        QCoreApplication::translate("ViewPicture", "PNG Files (*.png);;All Files (*)"), &filter);
+    QString fileName = QFileDialog::getSaveFileName(dialogParent, caption, QStringLiteral("."),
+                                                    PictureWriter::fileFilter(), &filter);
     if (fileName.isEmpty() || !QFileInfo(fileName).suffix().isEmpty())
         return fileName;
     // "All Files (*)" names no suffix; the picture is then a PNG as well.
@@ -39,14 +55,26 @@ QString askFileName(QWidget *dialogParent, const QString &caption)
     return fileName + '.' + (match.hasMatch() ? match.captured(1) : QStringLiteral("png"));
 }
 
+void save(const QPicture &picture, const QSize &size, const QString &fileName,
+          QWidget *dialogParent, const QString &caption)
+{
+    const auto play = [&picture](QPainter &painter) {
+        // Playing scales by the device's resolution against the screen's
+        // (SVG and PDF are 72 dots per inch); a pixel must stay a pixel.
+        const QPaintDevice *device = painter.device();
+        painter.scale(qreal(picture.logicalDpiX()) / device->logicalDpiX(),
+                      qreal(picture.logicalDpiY()) / device->logicalDpiY());
+        QPicture(picture).play(&painter);
+    };
+    write(fileName, size, play, dialogParent, caption);
+}
+
 void save(const QImage &picture, const QString &fileName, QWidget *dialogParent,
           const QString &caption)
 {
-    if (!picture.save(fileName))
-        QMessageBox::warning(
-            dialogParent, caption,
-            QCoreApplication::translate("ViewPicture", "The picture could not be saved to %1.")
-                .arg(fileName));
+    write(
+        fileName, picture.size(),
+        [&picture](QPainter &painter) { painter.drawImage(0, 0, picture); }, dialogParent, caption);
 }
 
 } // namespace ViewPicture

@@ -1,7 +1,13 @@
 // Writing pictures, movies and plot data: formats, failures and what is
 // left on disk.
+#include "../mainwindow/modalanswerer.h"
+#include "agent.h"
+#include "emotion.h"
+#include "frame.h"
+#include "mappingrawdata.h"
 #include "picturewriter.h"
 #include "seriescsv.h"
+#include "spacialandtemporalmapwidget.h"
 #include "videoencoder.h"
 
 #include <QDir>
@@ -115,6 +121,9 @@ private slots:
     void pictureFailures_data();
     void pictureFailures();
 
+    void mapExportOffersVectorFormats_data();
+    void mapExportOffersVectorFormats();
+
     void videoContainers_data();
     void videoContainers();
     void videoOddSizeIsEven();
@@ -133,6 +142,9 @@ void TestExport::csvLayout_data()
         << QList<PlotSeries>{series("happy", {0, 0.5, 1}, {0.25, 0.5, 1}),
                              series("fear", {0.5, 1.5}, {0.75, 0})}
         << QByteArray("time,happy,fear\n0,0.25,\n0.5,0.5,0.75\n1,1,\n1.5,,0\n");
+    QTest::newRow("a break in a series is an empty cell")
+        << QList<PlotSeries>{series("happy", {0, 1, 2}, {0.5, std::nan(""), 0.25})}
+        << QByteArray("time,happy\n0,0.5\n1,\n2,0.25\n");
     QTest::newRow("rows in time order whatever the order of the frames")
         << QList<PlotSeries>{series("hope", {2, 1, 3}, {0.2, 0.1, 0.3})}
         << QByteArray("time,hope\n1,0.1\n2,0.2\n3,0.3\n");
@@ -271,6 +283,67 @@ void TestExport::pictureFailures()
     QVERIFY(entries(folder.path()).isEmpty());
     QCOMPARE(QDir(folder.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(),
              name == QLatin1String("folder.png") ? 1 : 0);
+}
+
+void TestExport::mapExportOffersVectorFormats_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("svg") << "map.svg";
+    QTest::newRow("pdf") << "map.pdf";
+    QTest::newRow("png") << "map.png";
+}
+
+void TestExport::mapExportOffersVectorFormats()
+{
+    QFETCH(QString, name);
+    QTemporaryDir folder;
+    MappingRawData data(QPointF(0, 0), QPointF(100, 100));
+    data.setAgentEllipseSize(40);
+    auto *frame = new Frame(0);
+    auto *agent = new Agent(0, QPointF(50, 50), QStringLiteral("a"));
+    agent->addEmotion(new Emotion(QStringLiteral("happy"), 1.0));
+    frame->addAgent(agent);
+    data.addFrame(frame);
+    SpacialAndTemporalMapWidget map(&data, 200, 200);
+    map.resize(240, 240);
+    map.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&map));
+
+    const QString fileName = folder.filePath(name);
+    ModalAnswerer answerer(fileName);
+    map.exportToImage();
+    QCOMPARE(answerer.dialogs.size(), 1);
+    QCOMPARE(answerer.dialogs.first().nameFilters,
+             (QStringList{"PNG Files (*.png)", "SVG Files (*.svg)", "PDF Files (*.pdf)",
+                          "All Files (*)"}));
+    QVERIFY(answerer.boxes.isEmpty());
+
+    QImage picture;
+    if (name.endsWith(QLatin1String(".svg"))) {
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray svg = file.readAll();
+        // Drawn as shapes, not as one embedded bitmap of the view.
+        QCOMPARE(svg.count("<ellipse") + svg.count("<circle"), 1);
+        QSvgRenderer renderer(svg);
+        QVERIFY(renderer.isValid());
+        picture = QImage(renderer.defaultSize(), QImage::Format_ARGB32);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        renderer.render(&painter);
+    } else if (name.endsWith(QLatin1String(".pdf"))) {
+        QProcess pdftoppm;
+        pdftoppm.start(QStringLiteral("pdftoppm"),
+                       {"-r", "72", "-png", "-singlefile", fileName, fileName + "-page"});
+        QVERIFY(pdftoppm.waitForFinished(-1));
+        picture.load(fileName + "-page.png");
+    } else {
+        picture.load(fileName);
+    }
+    QVERIFY(!picture.isNull());
+    const QPoint middle(picture.width() / 2, picture.height() / 2);
+    QVERIFY(near(picture.pixelColor(middle), Qt::red));
+    QVERIFY(near(picture.pixelColor(middle + QPoint(0, picture.height() / 2 - 3)), Qt::white));
 }
 
 void TestExport::videoContainers_data()

@@ -1,0 +1,38 @@
+#include "rendercommand.h"
+#include "renderoptions.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+namespace {
+
+// Standard error carries this program's own messages only; the toolkit's
+// remarks (no runtime folder, the offscreen platform's limits) would bury
+// them. Fatal messages still end the program as usual.
+void quietToolkit(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtFatalMsg)
+        std::fprintf(stderr, "orvelle-render: %s\n", qPrintable(message));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Drawing needs no display: the offscreen platform, unless the caller
+    // chose one.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quietToolkit);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("orvelle-render"));
+    QApplication::setApplicationVersion(QStringLiteral(ORVELLE_VERSION));
+
+    const RenderOptions options = RenderOptions::parse(app.arguments().mid(1));
+    if (!options.isValid()) {
+        std::fprintf(stderr, "orvelle-render: %s\n", qPrintable(options.error()));
+        return RenderOptions::UsageError;
+    }
+    return RenderCommand(options).run();
+}

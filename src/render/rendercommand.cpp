@@ -1,0 +1,227 @@
+#include "rendercommand.h"
+
+#include "agent.h"
+#include "frame.h"
+#include "mapmovie.h"
+#include "mappingrawdata.h"
+#include "picturewriter.h"
+#include "recordingloader.h"
+#include "seriescsv.h"
+#include "seriesoperations.h"
+#include "spacialandtemporalmapwidget.h"
+#include "terminalprogress.h"
+#include "videoencoder.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+
+#include <cstdio>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("RenderCommand", text);
+}
+
+QString seconds(qreal time)
+{
+    return QString::number(time, 'g', 6);
+}
+
+// The map as the window lays it out at start-up.
+const QSize defaultMapSize(500, 281);
+
+SeriesOperations::Kind seriesKind(RenderOptions::PlotKind kind)
+{
+    switch (kind) {
+    case RenderOptions::PlotKind::Goals:
+        return SeriesOperations::Kind::Goals;
+    case RenderOptions::PlotKind::Beliefs:
+        return SeriesOperations::Kind::Beliefs;
+    case RenderOptions::PlotKind::Emotions:
+    case RenderOptions::PlotKind::Average:
+        break;
+    }
+    return SeriesOperations::Kind::Emotions;
+}
+
+} // namespace
+
+RenderCommand::RenderCommand(const RenderOptions &options) : options(options) {}
+
+RenderCommand::~RenderCommand() = default;
+
+int RenderCommand::run()
+{
+    switch (options.task) {
+    case RenderOptions::Task::Help:
+        std::fputs(qPrintable(RenderOptions::usage()), stdout);
+        return RenderOptions::Ok;
+    case RenderOptions::Task::Version:
+        std::printf("orvelle-render %s\n", qPrintable(QCoreApplication::applicationVersion()));
+        return RenderOptions::Ok;
+    case RenderOptions::Task::Check:
+        return check();
+    case RenderOptions::Task::Picture:
+        return picture();
+    case RenderOptions::Task::Video:
+        return video();
+    case RenderOptions::Task::Plot:
+        return plot();
+    }
+    return RenderOptions::UsageError;
+}
+
+int RenderCommand::check()
+{
+    return load() ? RenderOptions::Ok : RenderOptions::FileProblem;
+}
+
+int RenderCommand::picture()
+{
+    if (!load())
+        return RenderOptions::FileProblem;
+    const QSize size = options.size.isEmpty() ? defaultMapSize : options.size;
+    SpacialAndTemporalMapWidget map(model.get(), size.width(), size.height());
+    map.seekTime(clampedTime(options.time, QStringLiteral("--time")));
+
+    QString error;
+    const bool written = PictureWriter::write(
+        options.output, size,
+        [&](QPainter &painter) {
+            map.paintFrame(&painter, QRectF(QPointF(0, 0), size), options.legend);
+        },
+        &error);
+    if (!written) {
+        say(error);
+        return RenderOptions::FileProblem;
+    }
+    return RenderOptions::Ok;
+}
+
+int RenderCommand::video()
+{
+    if (!load())
+        return RenderOptions::FileProblem;
+    const QSize size = options.size.isEmpty() ? defaultMapSize : options.size;
+    SpacialAndTemporalMapWidget map(model.get(), size.width(), size.height());
+
+    const QList<Frame *> &frames = model->getFrames();
+    map.seekTime(options.to ? clampedTime(*options.to, QStringLiteral("--to"))
+                            : frames.last()->getTime());
+    const int last = map.getShownFrameIndex();
+    map.seekTime(options.from ? clampedTime(*options.from, QStringLiteral("--from"))
+                              : frames.first()->getTime());
+    const int first = map.getShownFrameIndex();
+
+    VideoEncoder encoder(options.output, size, options.framesPerSecond);
+    if (!encoder.start()) {
+        say(encoder.errorString());
+        return RenderOptions::FileProblem;
+    }
+    TerminalProgress progress(tr("Writing %1").arg(options.output));
+    MapMovie movie(&map, int(frames.size()));
+    const bool written =
+        movie.write(encoder, size, first, last, options.legend, [&progress](int done, int total) {
+            progress.show(done, total);
+            return true;
+        });
+    progress.finish();
+    if (!written) {
+        say(encoder.errorString());
+        return RenderOptions::FileProblem;
+    }
+    return RenderOptions::Ok;
+}
+
+int RenderCommand::plot()
+{
+    if (!load())
+        return RenderOptions::FileProblem;
+    const SeriesOperations operations(model.get());
+    QList<PlotSeries> series;
+    if (options.plot == RenderOptions::PlotKind::Average) {
+        series = operations.averageEmotions();
+    } else {
+        const int number = agentNumber(options.agent);
+        if (number < 0) {
+            say(tr("no agent with id '%1' in %2").arg(options.agent, options.input));
+            return RenderOptions::UsageError;
+        }
+        series = operations.agentSeries(seriesKind(options.plot), number);
+    }
+
+    QString error;
+    if (QFileInfo(options.output).suffix().toLower() != QLatin1String("csv")) {
+        say(tr("plot pictures are not available yet"));
+        return RenderOptions::FileProblem;
+    }
+    if (!SeriesCsv::write(options.output, series, &error)) {
+        say(error);
+        return RenderOptions::FileProblem;
+    }
+    return RenderOptions::Ok;
+}
+
+bool RenderCommand::load()
+{
+    // Said plainly here; the loader would call a missing file a parse error
+    // at line 0.
+    QFile input(options.input);
+    if (!input.open(QIODevice::ReadOnly)) {
+        say(tr("cannot read %1: %2").arg(options.input, input.errorString()));
+        return false;
+    }
+    input.close();
+
+    // The window's own load, on this thread: the same checks, the same
+    // messages, the same background lookup.
+    LoadResult result = RecordingLoader::loadNow(options.input);
+    if (result.problem) {
+        print(result.problem->text);
+        return false;
+    }
+    if (!result.errors.isEmpty()) {
+        print(result.errors);
+        return false;
+    }
+    model = std::move(result.model);
+    return model != nullptr;
+}
+
+qreal RenderCommand::clampedTime(qreal time, const QString &option) const
+{
+    const qreal first = model->getFrames().first()->getTime();
+    const qreal last = model->getFrames().last()->getTime();
+    const qreal clamped = time < first ? first : (time > last ? last : time);
+    if (clamped != time)
+        say(tr("%1 %2 is outside the recording (%3 to %4 s); using %5")
+                .arg(option, seconds(time), seconds(first), seconds(last), seconds(clamped)));
+    return clamped;
+}
+
+int RenderCommand::agentNumber(const QString &id) const
+{
+    for (const Frame *frame : model->getFrames()) {
+        for (const Agent *agent : frame->getAgents()) {
+            if (agent->getId() == id)
+                return agent->getNumber();
+        }
+    }
+    return -1;
+}
+
+void RenderCommand::say(const QString &message)
+{
+    std::fprintf(stderr, "orvelle-render: %s\n", qPrintable(message));
+}
+
+void RenderCommand::print(const QString &text)
+{
+    std::fputs(qPrintable(text), stderr);
+    if (!text.endsWith(QLatin1Char('\n')))
+        std::fputc('\n', stderr);
+}

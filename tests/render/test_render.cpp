@@ -1,0 +1,532 @@
+// orvelle-render as its users meet it: the real program, run on small
+// recordings, with its files, messages and exit statuses.
+#include "mappingrawdata.h"
+#include "recordingloader.h"
+#include "seriesoperations.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include <cmath>
+
+namespace {
+
+struct Run
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// Three agents over a 100 x 100 area in four frames, one second apart: "a"
+// walks right along y = 80, "b" walks up along x = 80, "c" stays in the
+// middle. Each is sure of one emotion, so it is drawn in that emotion's
+// full colour: happy red, fear purple, hope green.
+const char *walkRecording = R"(<?xml version="1.0"?>
+<orvelle version="1.0">
+  <geographic_bonduaries>
+    <type>2d_carthesian</type>
+    <lower_left><x>0</x><y>0</y></lower_left>
+    <upper_right><x>100</x><y>100</y></upper_right>
+    <agent_ellipse_size>10</agent_ellipse_size>
+  </geographic_bonduaries>
+  <frame_set time_units="seg">
+    <f t="0"><a n="a" c="20 80"><el><e n="happy" i="1"/></el></a>
+             <a n="b" c="80 20"><el><e n="fear" i="1"/></el></a>
+             <a n="c" c="50 50"><el><e n="hope" i="1"/></el></a></f>
+    <f t="1"><a n="a" c="40 80"><el><e n="happy" i="1"/></el></a>
+             <a n="b" c="80 40"><el><e n="fear" i="1"/></el></a>
+             <a n="c" c="50 50"><el><e n="hope" i="1"/></el></a></f>
+    <f t="2"><a n="a" c="60 80"><el><e n="happy" i="1"/></el></a>
+             <a n="b" c="80 60"><el><e n="fear" i="1"/></el></a>
+             <a n="c" c="50 50"><el><e n="hope" i="1"/></el></a></f>
+    <f t="3"><a n="a" c="80 80"><el><e n="happy" i="1"/></el></a>
+             <a n="b" c="20 20"><el><e n="fear" i="1"/></el></a>
+             <a n="c" c="50 50"><el><e n="hope" i="1"/></el></a></f>
+  </frame_set>
+</orvelle>
+)";
+
+// Two agents whose emotions come and go; "a" is missing at t = 1.
+const char *moodRecording = R"(<?xml version="1.0"?>
+<orvelle version="1.0">
+  <geographic_bonduaries>
+    <type>2d_carthesian</type>
+    <lower_left><x>0</x><y>0</y></lower_left>
+    <upper_right><x>100</x><y>100</y></upper_right>
+  </geographic_bonduaries>
+  <frame_set time_units="seg">
+    <f t="0"><a n="a" c="10 10"><el><e n="happy" i="0.1"/><e n="fear" i="0.7"/></el>
+               <gl><g d="find food, fast"/></gl></a>
+             <a n="b" c="20 20"><el><e n="happy" i="0.3"/></el></a></f>
+    <f t="0.5"><a n="a" c="10 10"><el><e n="happy" i="0.2"/></el>
+               <gl><g d="find food, fast"/><g d="say &quot;hi&quot;"/></gl></a>
+             <a n="b" c="20 20"><el><e n="happy" i="0.5"/><e n="fear" i="0.9"/></el></a></f>
+    <f t="1"><a n="b" c="20 20"><el><e n="happy" i="0.6"/></el></a></f>
+    <f t="1.5"><a n="a" c="10 10"><el><e n="happy" i="0.4"/><e n="fear" i="0.75"/></el></a></f>
+  </frame_set>
+</orvelle>
+)";
+
+const QColor happyRed(255, 0, 0);
+
+// Where an agent at area position (x, y) is drawn in a 200 x 200 picture.
+QPoint pixelOf(qreal x, qreal y)
+{
+    return QPoint(qRound(x * 2), qRound((1 - y / 100) * 200));
+}
+
+bool near(const QColor &a, const QColor &b, int tolerance = 30)
+{
+    return std::abs(a.red() - b.red()) <= tolerance &&
+           std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+QStringList probe(const QString &fileName)
+{
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"),
+                  {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                   "stream=width,height,nb_read_frames:format=duration", "-of",
+                   "default=noprint_wrappers=1:nokey=1", fileName});
+    ffprobe.waitForFinished(-1);
+    return QString::fromLatin1(ffprobe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+// Splits CSV text into rows of cells, undoing the quoting.
+QList<QStringList> readCsv(const QString &text)
+{
+    QList<QStringList> rows;
+    QStringList row;
+    QString cell;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text.at(i + 1) == '"')
+                cell += text.at(++i);
+            else if (c == '"')
+                quoted = false;
+            else
+                cell += c;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            row << cell;
+            cell.clear();
+        } else if (c == '\n') {
+            rows << (row << cell);
+            row.clear();
+            cell.clear();
+        } else {
+            cell += c;
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestRender : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void pictureShowsTheFrameAtTime_data();
+    void pictureShowsTheFrameAtTime();
+    void svgHoldsOneCirclePerAgent();
+    void pdfConvertsToTheSamePicture();
+    void movies_data();
+    void movies();
+    void plotData_data();
+    void plotData();
+    void plotDataEqualsTheSeries_data();
+    void plotDataEqualsTheSeries();
+    void checkTellsWhetherTheWindowWouldOpen_data();
+    void checkTellsWhetherTheWindowWouldOpen();
+    void errors_data();
+    void errors();
+    void withoutFfmpegNoMovieIsLeft();
+    void helpAndVersion();
+
+private:
+    Run run(const QStringList &arguments,
+            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+    QString write(const QString &name, const QByteArray &content);
+    QString path(const QString &name) const { return folder.filePath(name); }
+
+    QTemporaryDir folder;
+    QString walk;
+    QString mood;
+};
+
+void TestRender::initTestCase()
+{
+    QVERIFY(folder.isValid());
+    walk = write(QStringLiteral("walk.xml"), walkRecording);
+    mood = write(QStringLiteral("mood.xml"), moodRecording);
+}
+
+Run TestRender::run(const QStringList &arguments, const QProcessEnvironment &environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder.path());
+    process.start(QStringLiteral(ORVELLE_RENDER), arguments);
+    if (!process.waitForFinished(60000))
+        process.kill();
+    Run result;
+    result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    result.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return result;
+}
+
+QString TestRender::write(const QString &name, const QByteArray &content)
+{
+    QFile file(path(name));
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write(content);
+    return file.fileName();
+}
+
+void TestRender::pictureShowsTheFrameAtTime_data()
+{
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<qreal>("shownX");
+    QTest::addColumn<QStringList>("emptyX");
+    QTest::addColumn<bool>("clamped");
+    QTest::newRow("a frame's own time") << "1" << 40.0 << QStringList{"20", "60"} << false;
+    QTest::newRow("between frames: the one before") << "1.99" << 40.0 << QStringList{"60"} << false;
+    QTest::newRow("before the recording: the first") << "-5" << 20.0 << QStringList{"40"} << true;
+    QTest::newRow("after the recording: the last") << "1e9" << 80.0 << QStringList{"60"} << true;
+}
+
+void TestRender::pictureShowsTheFrameAtTime()
+{
+    QFETCH(QString, time);
+    QFETCH(qreal, shownX);
+    QFETCH(QStringList, emptyX);
+    QFETCH(bool, clamped);
+    // No display and no platform chosen: the program must pick one itself.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    const QString out = path(QStringLiteral("map-%1.png").arg(QTest::currentDataTag()));
+    const Run result = run({walk, "--time", time, "-o", out, "--size", "200x200"}, environment);
+    QCOMPARE(result.status, 0);
+    if (clamped) {
+        QCOMPARE(result.err.count('\n'), 1);
+        QVERIFY2(result.err.contains(QLatin1String("outside the recording")),
+                 qPrintable(result.err));
+    } else {
+        QCOMPARE(result.err, QString());
+    }
+
+    const QImage picture(out);
+    QCOMPARE(picture.size(), QSize(200, 200));
+    QVERIFY(near(picture.pixelColor(pixelOf(shownX, 80)), happyRed));
+    for (const QString &x : emptyX)
+        QVERIFY2(near(picture.pixelColor(pixelOf(x.toDouble(), 80)), Qt::white), qPrintable(x));
+    // The agent that never moves is drawn in every frame.
+    QVERIFY(near(picture.pixelColor(pixelOf(50, 50)), QColor(0, 255, 0), 80));
+}
+
+void TestRender::svgHoldsOneCirclePerAgent()
+{
+    const QString out = path(QStringLiteral("map.svg"));
+    const Run result = run({walk, "--time", "2", "-o", out, "--size", "200x200"});
+    QCOMPARE(result.status, 0);
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader svg(&file);
+    int circles = 0;
+    while (!svg.atEnd()) {
+        if (svg.readNext() == QXmlStreamReader::StartElement &&
+            (svg.name() == QLatin1String("circle") || svg.name() == QLatin1String("ellipse")))
+            ++circles;
+    }
+    QVERIFY2(!svg.hasError(), qPrintable(svg.errorString()));
+    QCOMPARE(circles, 3);
+}
+
+void TestRender::pdfConvertsToTheSamePicture()
+{
+    const QString out = path(QStringLiteral("map.pdf"));
+    const Run result = run({walk, "--time", "3", "-o", out, "--size", "200x200"});
+    QCOMPARE(result.status, 0);
+    QProcess pdftoppm;
+    pdftoppm.start(QStringLiteral("pdftoppm"),
+                   {"-r", "72", "-png", "-singlefile", out, path(QStringLiteral("pdfpage"))});
+    QVERIFY(pdftoppm.waitForFinished(-1));
+    QCOMPARE(pdftoppm.exitCode(), 0);
+    const QImage page(path(QStringLiteral("pdfpage.png")));
+    QCOMPARE(page.size(), QSize(200, 200));
+    QVERIFY(near(page.pixelColor(pixelOf(80, 80)), happyRed));
+    QVERIFY(near(page.pixelColor(pixelOf(60, 80)), Qt::white));
+}
+
+void TestRender::movies_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("range");
+    QTest::addColumn<int>("frames");
+    QTest::newRow("mp4, whole recording") << "movie.mp4" << QStringList{} << 4;
+    QTest::newRow("gif, between two times")
+        << "movie.gif" << QStringList{"--from", "1.5", "--to", "2.5"} << 2;
+    QTest::newRow("webm, from a time to the end")
+        << "movie.webm" << QStringList{"--from", "1"} << 3;
+}
+
+void TestRender::movies()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, range);
+    QFETCH(int, frames);
+    const QString out = path(name);
+    const Run result =
+        run(QStringList{walk, "--video", out, "--fps", "5", "--size", "120x90"} + range);
+    QCOMPARE(result.status, 0);
+    // Standard error is no terminal here: no progress, no toolkit remarks.
+    QCOMPARE(result.err, QString());
+    const QStringList facts = probe(out);
+    QCOMPARE(facts.size(), 4);
+    QCOMPARE(facts.at(0).toInt(), 120);
+    QCOMPARE(facts.at(1).toInt(), 90);
+    QCOMPARE(facts.at(2).toInt(), frames);
+    QVERIFY2(std::abs(facts.at(3).toDouble() - frames / 5.0) < 0.05, qPrintable(facts.at(3)));
+}
+
+void TestRender::plotData_data()
+{
+    QTest::addColumn<QStringList>("plot");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("emotions: a row per frame time, empty where there is no point")
+        << QStringList{"emotions", "--agent", "a"}
+        << QByteArray("time,\"happy, n='a'\",\"fear, n='a'\"\n"
+                      "0,0.1,0.7\n0.5,0.2,\n1,,\n1.5,0.4,0.75\n");
+    QTest::newRow("goals: levels, names quoted as needed")
+        << QStringList{"goals", "--agent", "a"}
+        << QByteArray("time,\"find food, fast, n='a'\",\"say \"\"hi\"\", n='a'\"\n"
+                      "0,0.1,\n0.5,0.1,0.15000000000000002\n1,,\n");
+    QTest::newRow("average of every emotion")
+        << QStringList{"average"}
+        << QByteArray("time,happy,fear\n0,0.2,0.7\n0.5,0.35,0.9\n1,0.6,\n1.5,0.4,0.75\n");
+}
+
+void TestRender::plotData()
+{
+    QFETCH(QStringList, plot);
+    QFETCH(QByteArray, expected);
+    const QString out = path(QStringLiteral("plot.csv"));
+    const Run result = run(QStringList{mood, "--plot"} + plot + QStringList{"-o", out});
+    QCOMPARE(result.status, 0);
+    QCOMPARE(result.err, QString());
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), expected);
+}
+
+void TestRender::plotDataEqualsTheSeries_data()
+{
+    QTest::addColumn<QStringList>("plot");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("agent");
+    QTest::newRow("emotions") << QStringList{"emotions", "--agent", "agent07"}
+                              << int(SeriesOperations::Kind::Emotions) << "agent07";
+    QTest::newRow("average") << QStringList{"average"} << -1 << QString();
+}
+
+void TestRender::plotDataEqualsTheSeries()
+{
+    QFETCH(QStringList, plot);
+    QFETCH(int, kind);
+    QFETCH(QString, agent);
+    const QString example = QStringLiteral(ORVELLE_SOURCE_DIR "/examples/emotional_map.xml");
+    const LoadResult loaded = RecordingLoader::loadNow(example);
+    QVERIFY(loaded.isClean());
+    const SeriesOperations operations(loaded.model.get());
+    int number = -1;
+    for (int n = 0; number < 0 && !operations.agentId(n).isEmpty(); ++n) {
+        if (operations.agentId(n) == agent)
+            number = n;
+    }
+    const QList<PlotSeries> expected =
+        kind < 0 ? operations.averageEmotions()
+                 : operations.agentSeries(SeriesOperations::Kind(kind), number);
+    QVERIFY(!expected.isEmpty());
+
+    const QString out = path(QStringLiteral("example.csv"));
+    const Run result = run(QStringList{example, "--plot"} + plot + QStringList{"-o", out});
+    QCOMPARE(result.status, 0);
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QStringList> rows = readCsv(QString::fromUtf8(file.readAll()));
+
+    QStringList header{QStringLiteral("time")};
+    QMap<double, int> rowOfTime;
+    for (const PlotSeries &series : expected) {
+        header << series.name;
+        for (double time : series.times)
+            rowOfTime.insert(time, 0);
+    }
+    QCOMPARE(rows.value(0), header);
+    QCOMPARE(rows.size(), rowOfTime.size() + 1);
+    int index = 1;
+    for (auto it = rowOfTime.begin(); it != rowOfTime.end(); ++it, ++index) {
+        QCOMPARE(rows.at(index).value(0).toDouble(), it.key());
+        it.value() = index;
+    }
+    for (qsizetype s = 0; s < expected.size(); ++s) {
+        const PlotSeries &series = expected.at(s);
+        for (qsizetype i = 0; i < series.times.size(); ++i) {
+            const QString cell = rows.at(rowOfTime.value(series.times.at(i))).value(s + 1);
+            if (std::isnan(series.values.at(i))) {
+                QCOMPARE(cell, QString());
+            } else {
+                bool ok = false;
+                QCOMPARE(cell.toDouble(&ok), series.values.at(i));
+                QVERIFY(ok);
+            }
+        }
+    }
+}
+
+void TestRender::checkTellsWhetherTheWindowWouldOpen_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("good") << QByteArray(walkRecording) << 0 << QString();
+    QTest::newRow("malformed") << QByteArray("<orvelle><geographic_bonduaries></orvelle>") << 1
+                               << "Parse error at line 1, column ";
+    QByteArray outOfBounds(walkRecording);
+    outOfBounds.replace(R"(<f t="1"><a n="a" c="40 80"><el><e n="happy" i="1"/>)",
+                        R"(<f t="1"><a n="a" c="40 80"><el><e n="happy" i="1.5"/>)");
+    QTest::newRow("content error")
+        << outOfBounds << 1
+        << "Error in frame t=1 agent n=0: intensity out of bounds. Must be [0,1].\n";
+    QByteArray noFrames(walkRecording);
+    noFrames.truncate(noFrames.indexOf("<f t=\"0\">"));
+    noFrames.append("</frame_set></orvelle>");
+    QTest::newRow("no frames") << noFrames << 1 << "holds no frame";
+}
+
+void TestRender::checkTellsWhetherTheWindowWouldOpen()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    const QString file = write(QStringLiteral("check.xml"), content);
+    const Run result = run({file, "--check"});
+    QCOMPARE(result.status, status);
+    QCOMPARE(result.out, QString());
+    if (message.isEmpty())
+        QCOMPARE(result.err, QString());
+    else
+        QVERIFY2(result.err.contains(message), qPrintable(result.err));
+}
+
+void TestRender::errors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    const QString walkFile = QStringLiteral("walk.xml");
+    QTest::newRow("no arguments") << QStringList{} << 2 << "nothing to do";
+    QTest::newRow("unknown option")
+        << QStringList{walkFile, "--check", "--colour"} << 2 << "unknown option --colour";
+    QTest::newRow("missing value")
+        << QStringList{walkFile, "--time", "1", "-o"} << 2 << "-o needs a value";
+    QTest::newRow("time not a number")
+        << QStringList{walkFile, "--time", "soon", "-o", "x.png"} << 2 << "'soon'";
+    QTest::newRow("picture without output") << QStringList{walkFile, "--time", "1"} << 2 << "-o";
+    QTest::newRow("unknown picture format")
+        << QStringList{walkFile, "--time", "1", "-o", "x.bmpx"} << 2 << "x.bmpx";
+    QTest::newRow("unknown video format")
+        << QStringList{walkFile, "--video", "x.avi"} << 2 << "x.avi";
+    QTest::newRow("bad size") << QStringList{walkFile, "--time", "1",  "-o",
+                                             "x.png",  "--size", "200"}
+                              << 2 << "--size";
+    QTest::newRow("two tasks") << QStringList{walkFile, "--check", "--video", "x.gif"} << 2
+                               << "together";
+    QTest::newRow("option of another task")
+        << QStringList{walkFile, "--time", "1", "-o", "x.png", "--fps", "5"} << 2 << "--fps";
+    QTest::newRow("--to before --from")
+        << QStringList{walkFile, "--video", "x.gif", "--from", "2", "--to", "1"} << 2 << "before";
+    QTest::newRow("unknown agent to plot")
+        << QStringList{walkFile, "--plot", "beliefs", "--agent", "zebra", "-o", "x.csv"} << 2
+        << "'zebra'";
+    QTest::newRow("agent plot without agent")
+        << QStringList{walkFile, "--plot", "emotions", "-o", "x.csv"} << 2 << "--agent";
+    QTest::newRow("unknown plot") << QStringList{walkFile, "--plot", "moods", "-o", "x.csv"} << 2
+                                  << "'moods'";
+    QTest::newRow("missing recording")
+        << QStringList{"nowhere.xml", "--check"} << 1 << "nowhere.xml";
+    QTest::newRow("output is a folder")
+        << QStringList{walkFile, "--time", "1", "-o", "dir.png"} << 1 << "dir.png";
+    QTest::newRow("output in a missing folder")
+        << QStringList{walkFile, "--time", "1", "-o", "missing/x.png"} << 1 << "missing/x.png";
+    QTest::newRow("output where nothing may be written")
+        << QStringList{walkFile, "--time", "1", "-o", "/proc/x.png"} << 1 << "/proc/x.png";
+    QTest::newRow("movie where nothing may be written")
+        << QStringList{walkFile, "--video", "/proc/x.gif"} << 1 << "/proc/x.gif";
+}
+
+void TestRender::errors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QDir(folder.path()).mkpath(QStringLiteral("dir.png"));
+    const QStringList before = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden);
+    const Run result = run(arguments);
+    QCOMPARE(result.status, status);
+    QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    QCOMPARE(result.err.count('\n'), 1);
+    QVERIFY(result.err.startsWith(QLatin1String("orvelle-render: ")));
+    QCOMPARE(result.out, QString());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden), before);
+}
+
+void TestRender::withoutFfmpegNoMovieIsLeft()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), path(QStringLiteral("empty-bin")));
+    const QString out = path(QStringLiteral("nothing.mp4"));
+    const QStringList before = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden);
+    const Run result = run({walk, "--video", out}, environment);
+    QCOMPARE(result.status, 1);
+    QCOMPARE(result.err.count('\n'), 1);
+    QVERIFY2(result.err.contains(QLatin1String("ffmpeg")), qPrintable(result.err));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden), before);
+}
+
+void TestRender::helpAndVersion()
+{
+    const Run help = run({"--help"});
+    QCOMPARE(help.status, 0);
+    QVERIFY(help.out.startsWith(QLatin1String("Usage: orvelle-render FILE")));
+    for (const char *option : {"--time", "--video", "--plot", "--check", "--size", "--legend",
+                               "--from", "--to", "--fps", "--agent"})
+        QVERIFY2(help.out.contains(QLatin1String(option)), option);
+    const Run version = run({"--version"});
+    QCOMPARE(version.status, 0);
+    QVERIFY(version.out.startsWith(QLatin1String("orvelle-render ")));
+    QVERIFY(version.out.at(15).isDigit());
+}
+
+QTEST_MAIN(TestRender)
+#include "test_render.moc"
