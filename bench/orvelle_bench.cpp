@@ -13,6 +13,8 @@
 #include "spacialandtemporalmapwidget.h"
 #include "xmlhandler.h"
 
+#include <qcustomplot.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -180,19 +182,22 @@ QStringList runChild(const QString &mode, const QString &path)
     return QString::fromLatin1(child.readAllStandardOutput()).simplified().split(' ');
 }
 
-bool generate(const QString &path, int frames)
+bool generate(const QString &path, int frames, int agents = 100, double step = 0.5)
 {
 #ifdef ORVELLE_GENERATOR
     QProcess generator;
     generator.start(QStringLiteral(ORVELLE_GENERATOR),
-                    {"--frames", QString::number(frames), "--agents", "100", "--emotions", "5",
-                     "--goals", "1", "--beliefs", "1", "--seed", "7", "--dense", "--background", "",
-                     "--output", path});
+                    {"--frames", QString::number(frames), "--agents", QString::number(agents),
+                     "--emotions", "5", "--goals", "1", "--beliefs", "1", "--seed", "7", "--dense",
+                     "--step", QString::number(step, 'g', 17), "--background", "", "--output",
+                     path});
     generator.waitForFinished(-1);
     return generator.exitStatus() == QProcess::NormalExit && generator.exitCode() == 0;
 #else
     Q_UNUSED(path);
     Q_UNUSED(frames);
+    Q_UNUSED(agents);
+    Q_UNUSED(step);
     return false;
 #endif
 }
@@ -386,6 +391,84 @@ void benchPlots(const QString &path, int frames, QList<Row> &rows)
                 QString::number((after - before) / 1024.0, 'f', 1) + " MB", "growth of RSS"};
 }
 
+// A window over the recording with its first agent selected; null when the
+// recording did not load.
+std::unique_ptr<OrvelleMainWindow> windowWithSelection(const QString &path)
+{
+    QTemporaryDir folder;
+    QFile::link(path, folder.filePath(QStringLiteral("emotional_map.xml")));
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    auto window = std::make_unique<OrvelleMainWindow>();
+    QDir::setCurrent(previous);
+    auto *map = window->findChild<SpacialAndTemporalMapWidget *>();
+    if (window->startFailed || !map)
+        return nullptr;
+    for (QGraphicsItem *item : map->findChild<QGraphicsView *>()->scene()->items()) {
+        auto *circle = qgraphicsitem_cast<QGraphicsEllipseItem *>(item);
+        if (circle && circle->brush().color().alpha() == 255) {
+            map->objectClickedInScene(circle);
+            break;
+        }
+    }
+    return window;
+}
+
+// Median time of a playback step with the paints that follow it.
+double playbackStepMs(SpacialAndTemporalMapWidget *map, int steps)
+{
+    QList<double> times;
+    for (int i = 0; i < steps; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        map->update();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        times << timer.nsecsElapsed() / 1e6;
+    }
+    return median(times);
+}
+
+// Each plot opened and painted once on a long recording, and what two open
+// plots add to a playback step.
+void benchPlotScale(const QString &path, const QString &note, bool playback, QList<Row> &rows)
+{
+    auto window = windowWithSelection(path);
+    if (!window) {
+        rows << Row{"Plots, " + note, "not measured", "the recording did not load"};
+        return;
+    }
+    auto *map = window->findChild<SpacialAndTemporalMapWidget *>();
+    map->seekTime(0);
+    const char *plotSlots[] = {"plotEmotions", "plotGoals", "plotBeliefs", "plotAllEmotions"};
+    for (const char *slot : plotSlots) {
+        QElapsedTimer timer;
+        timer.start();
+        QMetaObject::invokeMethod(window.get(), slot);
+        for (DataPlot *plot : openPlots())
+            plot->findChild<QCustomPlot *>()->replot(QCustomPlot::rpImmediateRefresh);
+        QCoreApplication::processEvents();
+        rows << Row{QString::fromLatin1(slot) + "() opened and painted",
+                    QString::number(timer.nsecsElapsed() / 1e6, 'f', 1) + " ms", note};
+        closePlots();
+    }
+    if (!playback)
+        return;
+    // Half-way, so that the plots show half of every series while playing.
+    const int steps = 60;
+    map->seek(0.5);
+    const double without = playbackStepMs(map, steps);
+    window->plotEmotions();
+    window->plotAllEmotions();
+    QCoreApplication::processEvents();
+    map->seek(0.5);
+    const double with = playbackStepMs(map, steps);
+    closePlots();
+    rows << Row{"Playback step, no plot open", QString::number(without, 'f', 2) + " ms", note};
+    rows << Row{"Playback step, two plots open", QString::number(with, 'f', 2) + " ms",
+                note + "; +" + QString::number(with - without, 'f', 2) + " ms"};
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -442,6 +525,20 @@ int main(int argc, char **argv)
         return 0;
     const int plottedFrames = quick ? 900 : 9000;
     benchPlots(recording(plottedFrames), plottedFrames, rows);
+    printTable(rows);
+
+    // Plots follow the number of frames, not the times: 100,000 frames of
+    // two agents, and 45 frames whose last one is at 5,000,000 s.
+    const QString longPath = folder.filePath(QStringLiteral("recording_100000.xml"));
+    const QString spanPath = folder.filePath(QStringLiteral("recording_45_long.xml"));
+    if (!generate(longPath, quick ? 20000 : 100000, 2, 1.0) ||
+        !generate(spanPath, 45, 100, 5000000.0 / 44)) {
+        std::fprintf(stderr, "could not generate the long recordings\n");
+        return 1;
+    }
+    benchPlotScale(longPath, quick ? "20000 frames, 2 agents" : "100000 frames, 2 agents", true,
+                   rows);
+    benchPlotScale(spanPath, "45 frames up to 5000000 s, 100 agents", false, rows);
     printTable(rows);
     return 0;
 }

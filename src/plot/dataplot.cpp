@@ -1,5 +1,7 @@
 #include "dataplot.h"
 
+#include "picturewriter.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -229,9 +231,8 @@ void DataPlot::showInd(qreal time)
 
 void DataPlot::exportToImage()
 {
-    QString fileName = QFileDialog::getSaveFileName(
-        this, tr("Export Plot"), QStringLiteral("."),
-        tr("PNG Files (*.png);;SVG Files (*.svg);;PDF Files (*.pdf);;All Files (*)"));
+    QString fileName = QFileDialog::getSaveFileName(this, tr("Export Plot"), QStringLiteral("."),
+                                                    PictureWriter::fileFilter());
     if (fileName.isEmpty())
         return;
     if (QFileInfo(fileName).suffix().isEmpty())

@@ -1,7 +1,6 @@
 #include "orvellemainwindow.h"
 
 #include "dataplot.h"
-#include "frame.h"
 #include "mappingrawdata.h"
 #include "seriesoperations.h"
 #include "spacialandtemporalmapwidget.h"
@@ -61,6 +60,8 @@ void OrvelleMainWindow::plotAgent(AgentPlotKind kind)
     }
     if (plot) {
         plot->setTitle(tr("Multiple plot"));
+        if (plot->isMinimized())
+            plot->showNormal();
         plot->raise();
         plot->activateWindow();
     } else {
@@ -85,7 +86,7 @@ DataPlot *OrvelleMainWindow::newPlotWindow(const QString &title)
 {
     auto *plot = new DataPlot(title);
     plotWindows.append(plot);
-    // The plot follows the frame on screen, however it got there.
+    // The plot follows the frame on the map, and a click in it moves the map.
     connect(mapWidget, &SpacialAndTemporalMapWidget::frameShown, plot,
             [plot](int, qreal time) { plot->showInd(time); });
     connect(plot, &DataPlot::seekRequested, mapWidget, &SpacialAndTemporalMapWidget::seekTime);

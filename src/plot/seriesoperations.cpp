@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -126,33 +127,39 @@ QList<PlotSeries> SeriesOperations::agentSeries(Kind kind, int number, int first
 
 QList<PlotSeries> SeriesOperations::averageEmotions() const
 {
+    // A frame holds a handful of names over thousands of entries, and the
+    // loader shares each name's text: a short list searched by the text's
+    // address first is far cheaper than hashing every entry's name.
     struct Sum
     {
+        const QString *name;
         double sum;
         int count;
     };
     Collector collector;
-    QHash<QString, Sum> sums;
-    QStringList names;
+    QList<Sum> sums;
     for (const Frame *frame : data->getFrames()) {
         sums.clear();
-        names.clear();
         for (const Agent *agent : frame->getAgents()) {
             for (const Emotion *emotion : agent->getEmotions()) {
-                auto found = sums.find(emotion->getName());
+                const QString &name = emotion->getName();
+                auto found = std::find_if(sums.begin(), sums.end(), [&name](const Sum &s) {
+                    return s.name->constData() == name.constData();
+                });
+                if (found == sums.end())
+                    found = std::find_if(sums.begin(), sums.end(),
+                                         [&name](const Sum &s) { return *s.name == name; });
                 if (found == sums.end()) {
-                    found = sums.insert(emotion->getName(), Sum{0.0, 0});
-                    names.append(emotion->getName());
+                    sums.append(Sum{&name, 0.0, 0});
+                    found = sums.end() - 1;
                 }
                 found->sum += emotion->getIntensity();
                 ++found->count;
             }
         }
         collector.beginFrame(frame->getTime());
-        for (const QString &name : std::as_const(names)) {
-            const Sum &sum = sums[name];
-            collector.add(name, sum.sum / sum.count);
-        }
+        for (const Sum &sum : std::as_const(sums))
+            collector.add(*sum.name, sum.sum / sum.count);
         collector.endFrame();
     }
     for (PlotSeries &series : collector.series)

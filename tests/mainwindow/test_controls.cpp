@@ -548,6 +548,7 @@ void TestControls::ticksRevealOpenPlots()
     for (DataPlot *plot : open)
         before << shownPointCount(plot);
 
+    // Open plots follow the frame on the map.
     viewer.map()->showLastFrame();
     for (int i = 0; i < open.size(); ++i)
         QVERIFY2(shownPointCount(open.at(i)) > before.at(i), qPrintable(QString::number(i)));

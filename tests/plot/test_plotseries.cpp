@@ -347,6 +347,34 @@ void TestPlotSeries::revealAfterPlaybackEnded()
     }
 }
 
+void TestPlotSeries::clickInPlotSeeksTheMap()
+{
+    auto window = windowOver(recordingXml(
+        {"0: a happy=0.1", "0.5: a happy=0.9", "1: a happy=0.2", "1.5: a happy=0.8", "2: a"}));
+    QVERIFY(window);
+    window->plotAllEmotions();
+    window->plotAllEmotions();
+    const QList<DataPlot *> plots = openPlots();
+    QCOMPARE(plots.size(), 2);
+    SpacialAndTemporalMapWidget *map = mapOf(*window);
+
+    plots[0]->resize(800, 500);
+    plots[0]->show();
+    QVERIFY(QTest::qWaitForWindowExposed(plots[0]));
+    layOut(plots[0]);
+    QTest::mouseClick(customPlot(plots[0]), Qt::LeftButton, {}, pixelOf(plots[0], 1.2, 0.5));
+    // The map shows the frame at or before the time clicked, and every open
+    // plot follows it, back as well as forward.
+    QCOMPARE(map->getShownTime(), 1.0);
+    for (DataPlot *plot : plots)
+        QCOMPARE(shownPoints(graphNamed(plot, "happy")),
+                 (QStringList{"0=0.1", "0.5=0.9", "1=0.2"}));
+    emit plots[1]->seekRequested(0.2);
+    QCOMPARE(map->getShownTime(), 0.0);
+    for (DataPlot *plot : plots)
+        QCOMPARE(shownPoints(graphNamed(plot, "happy")), QStringList{"0=0.1"});
+}
+
 void TestPlotSeries::longRecordingOpensAtOnce()
 {
     // 45 frames over 5,000,000 s are 45 points, not five million seconds.

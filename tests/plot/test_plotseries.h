@@ -26,6 +26,7 @@ private slots:
     void addWithNothingOpenUnticks();
     void revealFollowsTheMap();
     void revealAfterPlaybackEnded();
+    void clickInPlotSeeksTheMap();
     void longRecordingOpensAtOnce();
 
 private:

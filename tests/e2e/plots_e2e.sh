@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# Runs the built viewer in its own virtual X display, presses "All" and
+# checks the plot window that opens: the point of the frame on the map is
+# drawn in the emotion's colour where its time and value put it, and the
+# point of a later frame is not drawn yet.
+# Usage: plots_e2e.sh <orvelle binary> <close-window helper> <probe helper> <plot probe helper>
+# Exits 77 (skipped) when Xvfb is not installed.
+set -u
+
+orvelle=$(realpath "$1")
+closer=$(realpath "$2")
+probe=$(realpath "$3")
+plotprobe=$(realpath "$4")
+source "$(dirname "$(realpath "$0")")/xdisplay.sh"
+
+if ! command -v Xvfb >/dev/null; then
+    echo "SKIP: Xvfb is not installed (Debian package xvfb)"
+    exit 77
+fi
+if ! command -v xdotool >/dev/null; then
+    echo "FAIL: xdotool is not installed"
+    exit 1
+fi
+
+work=$(mktemp -d)
+xvfb_pid=""
+viewer_pid=""
+cleanup() {
+    [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+if ! start_display "$work"; then
+    echo "FAIL: Xvfb did not start"
+    cat "$work/xvfb.log"
+    exit 1
+fi
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}exitcode=86"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}exitcode=86"
+if [[ "${LSAN_OPTIONS:-}" != *suppressions=* ]]; then
+    echo "leak:libdbus-1.so" >"$work/lsan.supp"
+    export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
+fi
+
+fail() {
+    echo "FAIL: $*"
+    echo "--- viewer output:"
+    cat "$work/log"
+    exit 1
+}
+
+# visible_window PATTERN: the id of the visible window whose title matches.
+visible_window() {
+    local id
+    for _ in $(seq 300); do
+        kill -0 "$viewer_pid" 2>/dev/null || return 1
+        for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+            echo "$id"
+            return 0
+        done
+        sleep 0.1
+    done
+    return 1
+}
+
+geometry() {
+    xdotool getwindowgeometry --shell "$1" | sed -n "s/^$2=//p"
+}
+
+# One agent, happy at 0.2 in the first frame (which the map shows at once)
+# and 0.9 later.
+cat >"$work/emotional_map.xml" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<orvelle version="1.0">
+  <geographic_bonduaries>
+    <type>2d_carthesian</type>
+    <lower_left><x>0</x><y>0</y></lower_left>
+    <upper_right><x>100</x><y>50</y></upper_right>
+  </geographic_bonduaries>
+  <frame_set time_units="seg">
+    <f t="0"><a n="walker" c="10 20"><el><e n="happy" i="0.2"/></el></a></f>
+    <f t="2"><a n="walker" c="12 21"><el><e n="happy" i="0.5"/></el></a></f>
+    <f t="4"><a n="walker" c="14 22"><el><e n="happy" i="0.9"/></el></a></f>
+  </frame_set>
+</orvelle>
+XML
+
+(cd "$work" && exec timeout 60 "$orvelle") >"$work/log" 2>&1 &
+viewer_pid=$!
+window=$(visible_window "^Orvelle") || fail "no main window"
+read -r bx by <<<"$(cd "$work" && timeout 60 "$plotprobe" button emotionsPlotAllPushButton \
+    "$(geometry "$window" WIDTH)" "$(geometry "$window" HEIGHT)")" ||
+    fail "the layout of the main window could not be read"
+click $(($(geometry "$window" X) + bx)) $(($(geometry "$window" Y) + by)) ||
+    fail "could not click All"
+plot=$(visible_window "^Average Emotional Intensity$") || fail "no plot window after All"
+sleep 1
+px=$(geometry "$plot" X)
+py=$(geometry "$plot" Y)
+pw=$(geometry "$plot" WIDTH)
+ph=$(geometry "$plot" HEIGHT)
+
+# where TIME VALUE: the screen point of a plot point.
+where() {
+    local x y
+    read -r x y <<<"$(cd "$work" && timeout 60 "$plotprobe" point "$pw" "$ph" "$1" "$2")" ||
+        return 1
+    echo "$((px + x)) $((py + y))"
+}
+read -r sx sy <<<"$(where 0 0.2)" || fail "the plot's layout could not be read"
+read -r lx ly <<<"$(where 4 0.9)" || fail "the plot's layout could not be read"
+timeout 30 "$probe" grab "$work/plot.png" || fail "could not grab the screen"
+
+# "happy" is red on the map, and so in the plot.
+[ "$(timeout 30 "$plotprobe" colour "$work/plot.png" "$sx" "$sy" 3 255 0 0)" = found ] ||
+    fail "no red point at $sx $sy for the frame on the map"
+[ "$(timeout 30 "$plotprobe" colour "$work/plot.png" "$lx" "$ly" 3 255 0 0)" = missing ] ||
+    fail "a red point at $lx $ly for a frame the map has not reached"
+echo "PASS: a red point where the frame on the map lies, none for a later frame"
+
+"$closer" "$plot" || fail "could not ask the plot window to close"
+"$closer" "$window" || fail "could not ask the main window to close"
+wait "$viewer_pid"
+status=$?
+viewer_pid=""
+[ "$status" -eq 0 ] || fail "exit status $status"
+echo "PASS: the viewer ended with status 0"
