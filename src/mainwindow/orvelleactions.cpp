@@ -31,12 +31,17 @@ OrvelleActions::OrvelleActions(QWidget *window)
     exportMapAction =
         file->addAction(tr("&Export Map..."), this, &OrvelleActions::exportMapRequested);
     exportMapAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    exportVideoAction =
+        file->addAction(tr("Export &Video..."), this, &OrvelleActions::exportVideoRequested);
+    exportVideoAction->setObjectName(QStringLiteral("exportVideoAction"));
+    exportVideoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
     file->addSeparator();
     // Plot windows are windows of their own; Quit ends them too.
     quitAction = file->addAction(tr("&Quit"), qApp, &QApplication::closeAllWindows);
     quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-    for (QAction *action : {openAction, reloadAction, exportMapAction, quitAction})
+    for (QAction *action :
+         {openAction, reloadAction, exportMapAction, exportVideoAction, quitAction})
         action->setShortcutContext(Qt::WindowShortcut);
     connect(recentFiles, &RecentFiles::changed, this, &OrvelleActions::fillRecentMenu);
     fillRecentMenu();
@@ -83,5 +88,6 @@ void OrvelleActions::updateEnabled()
     openAction->setEnabled(!loading);
     reloadAction->setEnabled(!loading && !currentFile.isEmpty());
     exportMapAction->setEnabled(!currentFile.isEmpty());
+    exportVideoAction->setEnabled(!currentFile.isEmpty());
     fillRecentMenu();
 }

@@ -26,6 +26,7 @@ public:
     QAction *getReloadAction() const { return reloadAction; }
     QMenu *getRecentMenu() const { return recentMenu; }
     QAction *getExportMapAction() const { return exportMapAction; }
+    QAction *getExportVideoAction() const { return exportVideoAction; }
     QAction *getQuitAction() const { return quitAction; }
     RecentFiles *getRecentFiles() const { return recentFiles; }
 
@@ -40,6 +41,7 @@ signals:
     // file for Reload.
     void openRequested(const QString &fileName);
     void exportMapRequested();
+    void exportVideoRequested();
 
 private:
     void chooseFile();
@@ -52,6 +54,7 @@ private:
     QAction *reloadAction;
     QMenu *recentMenu;
     QAction *exportMapAction;
+    QAction *exportVideoAction;
     QAction *quitAction;
     RecentFiles *recentFiles;
     QString currentFile;

@@ -87,6 +87,10 @@ int RenderCommand::picture()
     const QSize size = options.size.isEmpty() ? defaultMapSize : options.size;
     SpacialAndTemporalMapWidget map(model.get(), size.width(), size.height());
     map.seekTime(clampedTime(options.time, QStringLiteral("--time")));
+    if (!options.select.isEmpty() && !map.selectAgentById(options.select)) {
+        say(tr("no agent with id '%1' in %2").arg(options.select, options.input));
+        return RenderOptions::UsageError;
+    }
 
     QString error;
     const bool written = PictureWriter::write(
@@ -116,6 +120,10 @@ int RenderCommand::video()
     map.seekTime(options.from ? clampedTime(*options.from, QStringLiteral("--from"))
                               : frames.first()->getTime());
     const int first = map.getShownFrameIndex();
+    if (!options.select.isEmpty() && !map.selectAgentById(options.select)) {
+        say(tr("no agent with id '%1' in %2").arg(options.select, options.input));
+        return RenderOptions::UsageError;
+    }
 
     VideoEncoder encoder(options.output, size, options.framesPerSecond);
     if (!encoder.start()) {

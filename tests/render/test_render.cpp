@@ -145,6 +145,7 @@ private slots:
     void pictureShowsTheFrameAtTime_data();
     void pictureShowsTheFrameAtTime();
     void svgHoldsOneCirclePerAgent();
+    void selectionAndLegend();
     void pdfConvertsToTheSamePicture();
     void movies_data();
     void movies();
@@ -260,6 +261,31 @@ void TestRender::svgHoldsOneCirclePerAgent()
     }
     QVERIFY2(!svg.hasError(), qPrintable(svg.errorString()));
     QCOMPARE(circles, 3);
+}
+
+void TestRender::selectionAndLegend()
+{
+    const QString plain = path(QStringLiteral("plain.svg"));
+    const QString marked = path(QStringLiteral("marked.svg"));
+    QCOMPARE(run({walk, "--time", "2", "-o", plain, "--size", "300x200"}).status, 0);
+    QCOMPARE(
+        run({walk, "--time", "2", "-o", marked, "--size", "300x200", "--select", "b", "--legend"})
+            .status,
+        0);
+    QFile plainFile(plain);
+    QFile markedFile(marked);
+    QVERIFY(plainFile.open(QIODevice::ReadOnly) && markedFile.open(QIODevice::ReadOnly));
+    const QByteArray without = plainFile.readAll();
+    const QByteArray with = markedFile.readAll();
+    // The selection ring is one more circle; the legend names the emotions.
+    const auto circles = [](const QByteArray &svg) {
+        return svg.count("<circle") + svg.count("<ellipse");
+    };
+    QCOMPARE(circles(with), circles(without) + 1);
+    for (const char *emotion : {">happy<", ">fear<", ">hope<"}) {
+        QVERIFY2(with.contains(emotion), emotion);
+        QVERIFY2(!without.contains(emotion), emotion);
+    }
 }
 
 void TestRender::pdfConvertsToTheSamePicture()
@@ -466,6 +492,9 @@ void TestRender::errors_data()
         << QStringList{walkFile, "--time", "1", "-o", "x.png", "--fps", "5"} << 2 << "--fps";
     QTest::newRow("--to before --from")
         << QStringList{walkFile, "--video", "x.gif", "--from", "2", "--to", "1"} << 2 << "before";
+    QTest::newRow("unknown agent to select")
+        << QStringList{walkFile, "--time", "1", "-o", "x.png", "--select", "zebra"} << 2
+        << "'zebra'";
     QTest::newRow("unknown agent to plot")
         << QStringList{walkFile, "--plot", "beliefs", "--agent", "zebra", "-o", "x.csv"} << 2
         << "'zebra'";
@@ -520,7 +549,7 @@ void TestRender::helpAndVersion()
     QCOMPARE(help.status, 0);
     QVERIFY(help.out.startsWith(QLatin1String("Usage: orvelle-render FILE")));
     for (const char *option : {"--time", "--video", "--plot", "--check", "--size", "--legend",
-                               "--from", "--to", "--fps", "--agent"})
+                               "--select", "--from", "--to", "--fps", "--agent"})
         QVERIFY2(help.out.contains(QLatin1String(option)), option);
     const Run version = run({"--version"});
     QCOMPARE(version.status, 0);
