@@ -133,12 +133,6 @@ void OrvelleMainWindow::mapFrameShown(int, qreal t)
                                    : truncated(slider->minimum() + t / last * range));
     }
 
-    const int second = truncated(t);
-    for (const QPointer<DataPlot> &plot : std::as_const(plotWindows)) {
-        // A closed plot has deleted itself.
-        if (plot)
-            plot->showInd(second);
-    }
 }
 
 void OrvelleMainWindow::sliderModed(int p)

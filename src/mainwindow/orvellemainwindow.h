@@ -2,7 +2,6 @@
 #define ORVELLEMAINWINDOW_H
 
 #include <QList>
-#include <QPointF>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -43,10 +42,6 @@ public:
 
     OrvelleActions *getActions() const { return actions; }
     bool isLoading() const;
-
-    // A dense series of size points, point i for whole second i of the
-    // recording, filled from the collected points. The caller owns it.
-    QList<QPointF *> *fillSeries(const QList<QPointF *> &points, int size);
 
 public slots:
     void updateAgentAdicionalInfo(Agent *a);
@@ -99,6 +94,8 @@ private:
     void sliderActed(int action);
     void showAgentAbsent(const QString &id);
     void plotAgent(AgentPlotKind kind);
+    // A new plot window that follows the map's time.
+    DataPlot *newPlotWindow(const QString &title);
 
     Ui::OrvelleMainWindow *ui;
     MappingRawData *rawData = nullptr;

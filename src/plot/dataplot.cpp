@@ -1,227 +1,289 @@
 #include "dataplot.h"
 
-#include "clickableqgraphicsscene.h"
-#include "plotseriesitem.h"
-#include "viewpicture.h"
-
-#include <QBrush>
+#include <QApplication>
 #include <QCloseEvent>
-#include <QGraphicsEllipseItem>
-#include <QGraphicsLineItem>
-#include <QGraphicsTextItem>
-#include <QGraphicsView>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
-#include <QPen>
 #include <QPushButton>
+#include <QSvgGenerator>
 #include <QVBoxLayout>
+#include <qcustomplot.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
-// The first seven are the default emotion colours, so an emotion keeps its
-// map colour in the first plot it appears in.
-QList<QColor> seriesPalette()
+// Colours for series that are no emotion: dark or muted tones that stay
+// apart from the bright emotion colours of the map.
+const QList<QColor> &otherColors()
 {
-    return {Qt::red,
-            Qt::blue,
-            Qt::green,
-            Qt::yellow,
-            Qt::cyan,
-            Qt::magenta,
-            QColor(122, 27, 224),
-            Qt::lightGray,
-            Qt::darkBlue,
-            Qt::darkGray,
-            Qt::darkRed,
-            Qt::darkGreen,
-            Qt::darkMagenta,
-            Qt::darkCyan,
-            Qt::darkYellow};
+    static const QList<QColor> colors{
+        QColor(0, 0, 0),     QColor(140, 86, 75),   QColor(31, 119, 180),  QColor(128, 128, 0),
+        QColor(0, 128, 128), QColor(128, 0, 0),     QColor(247, 129, 191), QColor(0, 90, 0),
+        QColor(0, 0, 128),   QColor(127, 127, 127), QColor(188, 143, 143), QColor(85, 60, 150)};
+    return colors;
 }
 
-QGraphicsTextItem *addTextAt(QGraphicsScene *scene, const QString &text, qreal x, qreal y)
+// Marker shapes in the order a colour shared by several series takes them.
+const QList<QCPScatterStyle::ScatterShape> &shapes()
 {
-    QGraphicsTextItem *item = scene->addText(text);
-    item->setPos(x, y);
-    return item;
+    static const QList<QCPScatterStyle::ScatterShape> list{
+        QCPScatterStyle::ssDisc,    QCPScatterStyle::ssSquare, QCPScatterStyle::ssTriangle,
+        QCPScatterStyle::ssDiamond, QCPScatterStyle::ssCross,  QCPScatterStyle::ssPlus,
+        QCPScatterStyle::ssCircle,  QCPScatterStyle::ssStar,   QCPScatterStyle::ssTriangleInverted};
+    return list;
 }
+
+double colorDistance(const QColor &a, const QColor &b)
+{
+    const int r = a.red() - b.red();
+    const int g = a.green() - b.green();
+    const int bl = a.blue() - b.blue();
+    return std::sqrt(double(r * r + g * g + bl * bl));
+}
+
+// The value axis spans 0 to 1 with room for the markers on either end.
+constexpr double valueMargin = 0.04;
+// A press and release closer than this many pixels is a click, not a drag.
+constexpr int clickDistance = 3;
+// Hovering reads off the nearest point within this many pixels.
+constexpr double hoverDistance = 20;
 
 } // namespace
 
-DataPlot::DataPlot(const QString &title, qreal yMax, qreal xMax, const QString &yAxisLabel,
-                   QWidget *parent)
-    : QWidget(parent), xMax(xMax), yMax(yMax)
+DataPlot::DataPlot(const QString &title, QWidget *parent)
+    : QWidget(parent), shownTime(-std::numeric_limits<qreal>::infinity())
 {
-    setMouseTracking(true);
-    // Everything in the scene is laid out once from the size the widget has
-    // now; later resizing only changes how much of the scene is visible.
-    const int w = width();
-    const int h = height();
+    setWindowTitle(title);
+    resize(800, 500);
 
-    auto *mainLayout = new QHBoxLayout(this);
-    scene = new ClickableQGraphicsScene(this);
-    scene->setMouseTracking(true);
-    connect(scene, SIGNAL(mouseMoved(QPointF)), this, SLOT(mouseMovedInScene(QPointF)));
+    plot = new QCustomPlot(this);
+    plot->setObjectName(QStringLiteral("plot"));
+    // Hovering reads points off without a button pressed.
+    plot->setMouseTracking(true);
+    plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    plot->axisRect()->setRangeDrag(Qt::Horizontal);
+    plot->axisRect()->setRangeZoom(Qt::Horizontal);
+    plot->setNoAntialiasingOnDrag(true);
 
-    view = new QGraphicsView(scene);
-    mainLayout->addWidget(view);
+    plot->plotLayout()->insertRow(0);
+    titleElement = new QCPTextElement(plot, title, QFont(font().family(), 12, QFont::Bold));
+    plot->plotLayout()->addElement(0, 0, titleElement);
+
+    plot->xAxis->setLabel(tr("Time (s)"));
+    plot->yAxis->setRange(-valueMargin, 1 + valueMargin);
+    levelTicker.reset(new QCPAxisTickerText);
+    plot->yAxis2->setTicker(levelTicker);
+    plot->yAxis2->setRange(-valueMargin, 1 + valueMargin);
+    for (QCPAxis *axis : {plot->xAxis, plot->yAxis, plot->yAxis2}) {
+        axis->grid()->setPen(QPen(QColor(220, 220, 220), 0, Qt::SolidLine));
+        axis->grid()->setSubGridVisible(false);
+    }
+    plot->yAxis->grid()->setZeroLinePen(Qt::NoPen);
+
+    plot->legend->setVisible(true);
+    plot->legend->setBrush(QColor(255, 255, 255, 230));
+
+    timeLine = new QCPItemStraightLine(plot);
+    timeLine->setPen(QPen(QColor(90, 90, 90), 1, Qt::DashLine));
+    timeLine->point1->setCoords(0, 0);
+    timeLine->point2->setCoords(0, 1);
+    timeLine->setVisible(false);
+    timeLine->setSelectable(false);
+
+    hoverMark = new QCPItemTracer(plot);
+    hoverMark->setStyle(QCPItemTracer::tsCircle);
+    hoverMark->setSize(12);
+    hoverMark->setPen(QPen(Qt::black, 1.5));
+    hoverMark->setVisible(false);
+    hoverMark->setSelectable(false);
+
     auto *buttons = new QVBoxLayout;
-    mainLayout->addLayout(buttons);
-
     struct Action
     {
         QString text;
         const char *objectName;
-        const char *slot;
+        void (DataPlot::*slot)();
     };
-    const Action actions[] = {{tr("Export"), "exportButton", SLOT(exportToImage())},
-                              {tr("Show all"), "showAllButton", SLOT(showAllInds())},
-                              {tr("Zoom in"), "zoomInButton", SLOT(zoomIn())},
-                              {tr("Zoom out"), "zoomOutButton", SLOT(zoomOut())}};
+    const Action actions[] = {{tr("Export"), "exportButton", &DataPlot::exportToImage},
+                              {tr("Show all"), "showAllButton", &DataPlot::showAllInds},
+                              {tr("Fit"), "fitButton", &DataPlot::fit},
+                              {tr("Zoom in"), "zoomInButton", &DataPlot::zoomIn},
+                              {tr("Zoom out"), "zoomOutButton", &DataPlot::zoomOut}};
     for (const Action &action : actions) {
         auto *button = new QPushButton(action.text);
         button->setObjectName(QLatin1String(action.objectName));
-        button->setMaximumSize(55, 25);
-        connect(button, SIGNAL(clicked()), this, action.slot);
-        buttons->addWidget(button, 0, Qt::AlignTop);
+        connect(button, &QPushButton::clicked, this, action.slot);
+        buttons->addWidget(button);
     }
-    xLabel = new QLabel(QStringLiteral("x: 0"));
-    xLabel->setObjectName(QStringLiteral("xLabel"));
-    yLabel = new QLabel(QStringLiteral("y: 0"));
-    yLabel->setObjectName(QStringLiteral("yLabel"));
-    buttons->addWidget(xLabel, 0, Qt::AlignTop);
-    buttons->addWidget(yLabel, 0, Qt::AlignTop);
-    buttons->addSpacing(330);
+    legendPlace = new QComboBox;
+    legendPlace->setObjectName(QStringLiteral("legendPlace"));
+    legendPlace->addItems(
+        {tr("Legend right"), tr("Legend below"), tr("Legend inside"), tr("No legend")});
+    connect(legendPlace, &QComboBox::currentIndexChanged, this,
+            [this](int index) { placeLegend(LegendPlace(index)); });
+    buttons->addWidget(legendPlace);
+    buttons->addStretch(1);
 
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setCacheMode(QGraphicsView::CacheBackground);
-    view->setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
-    view->setCursor(Qt::CrossCursor);
+    readout = new QLabel;
+    readout->setObjectName(QStringLiteral("readout"));
+    readout->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    leftMargin = 20;
-    topMargin = 20;
-    bottomY = h - 20;
-    plotWidth = w - 20;
+    auto *plotColumn = new QVBoxLayout;
+    plotColumn->addWidget(plot, 1);
+    plotColumn->addWidget(readout);
+    auto *layout = new QHBoxLayout(this);
+    layout->addLayout(plotColumn, 1);
+    layout->addLayout(buttons);
 
-    freePointColors = seriesPalette();
-    freeLineColors = seriesPalette();
+    connect(plot, &QCustomPlot::mousePress, this, &DataPlot::pressed);
+    connect(plot, &QCustomPlot::mouseRelease, this, &DataPlot::clicked);
+    connect(plot, &QCustomPlot::mouseMove, this, &DataPlot::hovered);
+    connect(plot, &QCustomPlot::mouseDoubleClick, this, &DataPlot::fit);
+    connect(plot, &QCustomPlot::legendClick, this,
+            [this](QCPLegend *, QCPAbstractLegendItem *item, QMouseEvent *event) {
+                auto *entry = qobject_cast<QCPPlottableLegendItem *>(item);
+                if (entry && event->button() == Qt::RightButton)
+                    removeSeries(qobject_cast<QCPGraph *>(entry->plottable()));
+            });
 
-    // Built by repeated addition, so the last step lands just above 1.0 and
-    // 1.0 itself is not a level.
-    for (qreal level = 0.05; level <= 1.0; level += 0.05)
-        levels.append(level);
-
-    titleItem = addTextAt(scene, title, w / 2, -10);
-    if (!yAxisLabel.isEmpty())
-        addTextAt(scene, QString::number(yMax, 'g', 6), 0, topMargin - 10);
-    addTextAt(scene, QString::number(xMax, 'g', 6), w - leftMargin + 10, h - topMargin);
-    addTextAt(scene, tr("Seconds"), w / 2, h - topMargin);
-    addTextAt(scene, yAxisLabel, 0, h / 2)->setRotation(-90);
-    addTextAt(scene, QStringLiteral("0"), 0, h - topMargin);
-
-    const QPen axisPen(QBrush(Qt::black), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-    scene->addLine(leftMargin, topMargin, leftMargin, bottomY, axisPen);
-    scene->addLine(leftMargin, bottomY, w, bottomY, axisPen);
-
-    setWindowTitle(title);
-    legendOffset = 0;
-    shownIndex = -1;
-    initialWidth = w;
-    initialHeight = h;
-    this->yAxisLabel = yAxisLabel;
-}
-
-DataPlot::~DataPlot()
-{
-    for (QList<QPointF *> *points : std::as_const(ownedSeries)) {
-        qDeleteAll(*points);
-        delete points;
-    }
+    placeLegend(LegendPlace::Right);
+    updateAxes();
 }
 
 void DataPlot::setTitle(const QString &title)
 {
-    scene->removeItem(titleItem);
-    delete titleItem;
-    titleItem = addTextAt(scene, title, initialWidth / 2, -10);
+    titleElement->setText(title);
+    setWindowTitle(title);
+    plot->replot(QCustomPlot::rpQueuedReplot);
 }
 
-void DataPlot::addIntensityLabel()
+void DataPlot::addPointSeries(const PlotSeries &series)
 {
-    if (!yAxisLabel.isEmpty())
-        return;
-    addTextAt(scene, tr("Intensity"), 0, initialHeight / 2)->setRotation(-90);
-    addTextAt(scene, QString::number(yMax, 'g', 6), 0, topMargin - 10);
+    addSeries(series, false, PlotLevel{0, QString()});
 }
 
-void DataPlot::addPointSeries(QList<QPointF *> *points, const QString &name, const QColor &color,
-                              bool animated)
+void DataPlot::addLineSeries(const PlotSeries &series, const PlotLevel &level)
 {
-    addSeries(points, name, color, animated, true);
+    addSeries(series, true, level);
 }
 
-void DataPlot::addLineSeries(QList<QPointF *> *points, const QString &name, const QColor &color,
-                             bool animated)
+int DataPlot::levelsInUse() const
 {
-    addSeries(points, name, color, animated, false);
+    return levelCount;
 }
 
-qreal DataPlot::takeLevel()
+QList<PlotSeries> DataPlot::allSeries() const
 {
-    if (levels.isEmpty())
-        return 1.0;
-    levels.removeFirst();
-    return levels.isEmpty() ? 1.0 : levels.first();
+    QList<PlotSeries> result;
+    for (const Shown &shown : shownSeries)
+        result.append(shown.series);
+    return result;
 }
 
-void DataPlot::showInd(int ind)
+bool DataPlot::saveTo(const QString &fileName)
 {
-    if (ind <= shownIndex)
-        return;
-    // Indices past every series draw nothing, so the loop stops at the
-    // longest one even when playback reports a far later second.
-    const int last = std::min(ind, longestSeries() - 1);
-    for (int k = shownIndex + 1; k <= last; ++k) {
-        for (int s = 0; s < series.size(); ++s) {
-            if (k < series[s]->size())
-                draw(k, seriesColors[s], series[s], seriesIsPoints[s]);
-        }
+    // The layout needs room for every axis text and legend name; a window
+    // made smaller than that is still written whole.
+    const QSize minimum = plot->plotLayout()->minimumOuterSizeHint();
+    const int width = std::max(plot->width(), minimum.width());
+    const int height = std::max(plot->height(), minimum.height());
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == QLatin1String("pdf"))
+        return plot->savePdf(fileName, width, height);
+    if (suffix == QLatin1String("svg")) {
+        QSvgGenerator svg;
+        svg.setFileName(fileName);
+        svg.setSize(QSize(width, height));
+        svg.setViewBox(QRect(0, 0, width, height));
+        svg.setTitle(titleElement->text());
+        QCPPainter painter;
+        if (!painter.begin(&svg))
+            return false;
+        plot->toPainter(&painter, width, height);
+        return painter.end();
     }
-    shownIndex = ind;
+    const QByteArray format = suffix.isEmpty() ? QByteArray("PNG") : suffix.toLatin1();
+    return plot->saveRastered(fileName, width, height, 1.0, format.constData());
+}
+
+void DataPlot::showInd(qreal time)
+{
+    if (std::isnan(time))
+        return;
+    shownTime = time;
+    for (Shown &shown : shownSeries)
+        reveal(shown);
+    timeLine->point1->setCoords(time, 0);
+    timeLine->point2->setCoords(time, 1);
+    timeLine->setVisible(std::isfinite(time));
+    plot->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void DataPlot::exportToImage()
 {
-    ViewPicture::exportToImage(view, this, tr("Export Plot"));
+    QString fileName = QFileDialog::getSaveFileName(
+        this, tr("Export Plot"), QStringLiteral("."),
+        tr("PNG Files (*.png);;SVG Files (*.svg);;PDF Files (*.pdf);;All Files (*)"));
+    if (fileName.isEmpty())
+        return;
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QLatin1String(".png");
+    if (!saveTo(fileName))
+        QMessageBox::warning(this, tr("Export Plot"),
+                             tr("The picture could not be saved to %1.").arg(fileName));
 }
 
 void DataPlot::showAllInds()
 {
-    showInd(longestSeries() - 1);
+    const qreal time = shownTime;
+    shownTime = std::numeric_limits<qreal>::infinity();
+    for (Shown &shown : shownSeries)
+        reveal(shown);
+    // The time line stays where the map is.
+    shownTime = time;
+    plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void DataPlot::fit()
+{
+    // Unrevealed points count too: fitting shows the whole recording.
+    bool found = false;
+    QCPRange range;
+    for (const Shown &shown : shownSeries) {
+        if (shown.sorted.isEmpty())
+            continue;
+        const double first = shown.sorted.first().key;
+        const double last = shown.sorted.last().key;
+        range = found ? QCPRange(std::min(range.lower, first), std::max(range.upper, last))
+                      : QCPRange(first, last);
+        found = true;
+    }
+    if (!found)
+        range = QCPRange(0, 1);
+    if (range.size() == 0)
+        range = QCPRange(range.lower - 0.5, range.upper + 0.5);
+    const double margin = range.size() * 0.02;
+    plot->xAxis->setRange(range.lower - margin, range.upper + margin);
+    plot->yAxis->setRange(-valueMargin, 1 + valueMargin);
+    plot->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void DataPlot::zoomIn()
 {
-    view->scale(1.25, 1.25);
+    zoomBy(0.8);
 }
 
 void DataPlot::zoomOut()
 {
-    view->scale(0.8, 0.8);
-}
-
-void DataPlot::mouseMovedInScene(QPointF point)
-{
-    const qreal x = (point.x() - leftMargin) / plotWidth * xMax;
-    const qreal y = 1 - (point.y() - topMargin) / (bottomY - topMargin);
-    // Above the y axis or right of the x axis there is nothing to read off.
-    if (y > 1 || x > xMax)
-        return;
-    xLabel->setText("x: " + QString::number(x, 'g', 6).left(6));
-    yLabel->setText("y: " + QString::number(y, 'g', 6).left(6));
+    zoomBy(1.25);
 }
 
 void DataPlot::closeEvent(QCloseEvent *event)
@@ -231,120 +293,243 @@ void DataPlot::closeEvent(QCloseEvent *event)
     deleteLater();
 }
 
-void DataPlot::addSeries(QList<QPointF *> *points, const QString &name, const QColor &color,
-                         bool animated, bool isPoints)
+void DataPlot::addSeries(const PlotSeries &series, bool isLevel, const PlotLevel &level)
 {
-    ownedSeries.append(points);
-
-    QList<QColor> &pool = isPoints ? freePointColors : freeLineColors;
-    QColor chosen = color;
-    if (!pool.contains(color) && !pool.isEmpty())
-        chosen = pool.first();
-    pool.removeOne(chosen);
-
-    const int firstIndex = isPoints ? 0 : 1;
-    int lastIndex = int(points->size()) - 1;
-    if (animated) {
-        series.append(points);
-        seriesColors.append(chosen);
-        seriesIsPoints.append(isPoints);
-        lastIndex = std::min(lastIndex, shownIndex);
+    Shown shown;
+    shown.series = series;
+    shown.series.color = chooseColor(series.color);
+    shown.isLevel = isLevel;
+    shown.level = level;
+    const qsizetype n = std::min(series.times.size(), series.values.size());
+    shown.sorted.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        // A time that is not a finite number has no place on the axis.
+        if (std::isfinite(series.times.at(i)))
+            shown.sorted.append(QCPGraphData(series.times.at(i), series.values.at(i)));
     }
-    for (int i = firstIndex; i <= lastIndex; ++i)
-        draw(i, chosen, points, isPoints);
+    // Times not in order are points at their own times all the same.
+    std::stable_sort(shown.sorted.begin(), shown.sorted.end(),
+                     [](const QCPGraphData &a, const QCPGraphData &b) { return a.key < b.key; });
 
-    addTextAt(scene, name, initialWidth + 40, initialHeight / 2 - 40 + legendOffset);
-    if (isPoints) {
-        QGraphicsEllipseItem *marker = scene->addEllipse(0, 0, 3, 3, QPen(chosen), QBrush(chosen));
-        marker->setPos(initialWidth + 35, initialHeight / 2 - 30 + legendOffset);
+    const QColor color = shown.series.color;
+    shown.graph = plot->addGraph();
+    shown.graph->setName(series.name);
+    if (isLevel) {
+        shown.graph->setLineStyle(QCPGraph::lsStepLeft);
+        shown.graph->setPen(QPen(color, 2.5));
+        shown.graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, color, color, 4));
+        ++levelCount;
     } else {
-        const qreal m = initialHeight / 2 - 28 + legendOffset;
-        scene->addLine(initialWidth + 33, m, initialWidth + 37, m,
-                       QPen(QBrush(chosen), 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        const auto shape = shapes().at(sharingColor(color) % shapes().size());
+        shown.graph->setLineStyle(QCPGraph::lsLine);
+        shown.graph->setPen(QPen(color, 1.5));
+        shown.graph->setScatterStyle(QCPScatterStyle(shape, color, color, 6));
     }
-    legendOffset += 15;
+    shownSeries.push_back(std::move(shown));
+    reveal(shownSeries.back());
+    updateAxes();
+    keepLegendWhole();
+    if (shownSeries.size() == 1)
+        fit();
+    plot->replot(QCustomPlot::rpQueuedReplot);
 }
 
-int DataPlot::longestSeries() const
+QColor DataPlot::chooseColor(const QColor &preferred) const
 {
-    int longest = 0;
-    for (const QList<QPointF *> *points : std::as_const(series))
-        longest = std::max(longest, int(points->size()));
-    return longest;
-}
-
-void DataPlot::draw(int index, const QColor &color, const QList<QPointF *> *points, bool isPoints)
-{
-    if (isPoints)
-        drawPoint(index, color, points);
-    else
-        drawSegment(index, color, points);
-}
-
-void DataPlot::drawPoint(int index, const QColor &color, const QList<QPointF *> *points)
-{
-    const qsizetype n = points->size();
-    if (n > longSeriesPoints) {
-        longSeriesItem(points, color, true)->addDot(scenePosition(*points->at(index), points));
-        return;
+    // An emotion keeps the map's colour, even when another agent's series of
+    // the same emotion has it already (their markers then differ).
+    if (preferred.isValid())
+        return preferred;
+    QList<QColor> used;
+    for (const Shown &shown : shownSeries)
+        used.append(shown.series.color);
+    const QList<QColor> &palette = otherColors();
+    for (const QColor &candidate : palette) {
+        const bool apart = std::all_of(used.begin(), used.end(), [&](const QColor &c) {
+            return colorDistance(c, candidate) >= 60;
+        });
+        if (apart)
+            return candidate;
     }
-    qreal d = 1;
-    if (n <= 50)
-        d = 8;
-    else if (n <= 400)
-        d = 1 + 5.0 * (400 - n) / 400;
-    QPen pen(color);
-    pen.setCosmetic(true);
-    QGraphicsEllipseItem *dot = scene->addEllipse(0, 0, d, d, pen, QBrush(color));
-    const QPointF centre = scenePosition(*points->at(index), points);
-    dot->setPos(centre.x() - d / 2, centre.y() - d / 2);
-}
-
-void DataPlot::drawSegment(int index, const QColor &color, const QList<QPointF *> *points)
-{
-    if (index == 0)
-        return;
-    const QPointF &previous = *points->at(index - 1);
-    const QPointF &current = *points->at(index);
-    // Only consecutive seconds are joined; a gap leaves the line broken.
-    if (previous.x() + 1 != current.x())
-        return;
-    if (points->size() > longSeriesPoints) {
-        longSeriesItem(points, color, false)
-            ->addSegment(QLineF(scenePosition(previous, points), scenePosition(current, points)));
-        return;
+    for (const QColor &candidate : palette) {
+        if (!used.contains(candidate))
+            return candidate;
     }
-    scene->addLine(QLineF(scenePosition(previous, points), scenePosition(current, points)),
-                   QPen(QBrush(color), 3, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
+    // More series than colours: turn round the hue circle.
+    return QColor::fromHsv(int(used.size() * 47) % 360, 200, 160);
 }
 
-QPointF DataPlot::scenePosition(const QPointF &point, const QList<QPointF *> *points) const
+int DataPlot::sharingColor(const QColor &color) const
 {
-    // x is scaled by the series' own last point, y = 1 is the top of the axis.
-    const qreal lastX = points->last()->x();
-    const qreal r = lastX == 0 ? 0 : point.x() / lastX;
-    return {leftMargin + r * plotWidth, topMargin + (bottomY - topMargin) * (1 - point.y())};
+    return int(std::count_if(shownSeries.begin(), shownSeries.end(), [&](const Shown &shown) {
+        return !shown.isLevel && shown.series.color == color;
+    }));
 }
 
-PlotSeriesItem *DataPlot::longSeriesItem(const QList<QPointF *> *points, const QColor &color,
-                                         bool dots)
+void DataPlot::reveal(Shown &shown)
 {
-    PlotSeriesItem *&item = longSeriesItems[points];
-    if (!item) {
-        // The item spans every point the series can reveal, so revealing
-        // more never changes its geometry.
-        QPointF lowest = scenePosition(*points->first(), points);
-        QPointF highest = lowest;
-        for (const QPointF *point : *points) {
-            const QPointF position = scenePosition(*point, points);
-            lowest =
-                QPointF(std::min(lowest.x(), position.x()), std::min(lowest.y(), position.y()));
-            highest =
-                QPointF(std::max(highest.x(), position.x()), std::max(highest.y(), position.y()));
+    const auto end =
+        std::upper_bound(shown.sorted.constBegin(), shown.sorted.constEnd(), shownTime,
+                         [](qreal time, const QCPGraphData &point) { return time < point.key; });
+    const qsizetype wanted = end - shown.sorted.constBegin();
+    if (wanted > shown.revealed) {
+        // Only the newly revealed points are added: playback costs a few
+        // points per step, not a rebuild of the series.
+        shown.graph->data()->add(
+            QVector<QCPGraphData>(shown.sorted.constBegin() + shown.revealed, end), true);
+    } else if (wanted < shown.revealed) {
+        shown.graph->data()->removeAfter(shownTime);
+    }
+    shown.revealed = wanted;
+}
+
+void DataPlot::removeSeries(QCPGraph *graph)
+{
+    const auto found = std::find_if(shownSeries.begin(), shownSeries.end(),
+                                    [graph](const Shown &shown) { return shown.graph == graph; });
+    if (found == shownSeries.end())
+        return;
+    shownSeries.erase(found);
+    plot->removeGraph(graph);
+    hoverMark->setVisible(false);
+    readout->clear();
+    updateAxes();
+    keepLegendWhole();
+    plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void DataPlot::updateAxes()
+{
+    bool points = false;
+    QMap<double, QString> ticks;
+    for (const Shown &shown : shownSeries) {
+        if (!shown.isLevel) {
+            points = true;
+            continue;
         }
-        item = new PlotSeriesItem(dots ? PlotSeriesItem::Dots : PlotSeriesItem::Segments, color,
-                                  QRectF(lowest, highest));
-        scene->addItem(item);
+        // Levels past the last one share the top; their texts are joined.
+        QString &text = ticks[shown.level.value];
+        if (!text.split(QStringLiteral(" / ")).contains(shown.level.label))
+            text = text.isEmpty() ? shown.level.label : text + " / " + shown.level.label;
     }
-    return item;
+    levelTicker->setTicks(ticks);
+    const bool levels = !ticks.isEmpty();
+    // Intensities take the left axis; level texts take it when there are no
+    // intensities, otherwise the right one.
+    plot->yAxis->setLabel(points || !levels ? tr("Intensity") : QString());
+    if (levels && !points) {
+        plot->yAxis->setTicker(levelTicker);
+        plot->yAxis2->setVisible(false);
+    } else {
+        if (plot->yAxis->ticker() == levelTicker)
+            plot->yAxis->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
+        plot->yAxis2->setVisible(levels);
+    }
+}
+
+void DataPlot::placeLegend(LegendPlace place)
+{
+    QCPLegend *legend = plot->legend;
+    if (legend->layout())
+        legend->layout()->take(legend);
+    if (legendHolder) {
+        plot->plotLayout()->remove(legendHolder);
+        legendHolder = nullptr;
+    }
+    plot->plotLayout()->simplify();
+    legend->setVisible(place != LegendPlace::Hidden);
+    if (place == LegendPlace::Inside || place == LegendPlace::Hidden) {
+        plot->axisRect()->insetLayout()->addElement(legend, Qt::AlignTop | Qt::AlignRight);
+    } else {
+        // Outside the axis rectangle the legend takes the room its longest
+        // name needs, so no name is ever cut; an empty element beside it
+        // takes the rest of its row or column.
+        legendHolder = new QCPLayoutGrid;
+        legendHolder->setMargins(QMargins(4, 4, 8, 4));
+        legendHolder->addElement(0, 0, legend);
+        const bool right = place == LegendPlace::Right;
+        legendHolder->addElement(right ? 1 : 0, right ? 0 : 1, new QCPLayoutElement(plot));
+        if (right) {
+            legendHolder->setRowStretchFactor(0, 0.001);
+            plot->plotLayout()->addElement(1, 1, legendHolder);
+            plot->plotLayout()->setColumnStretchFactor(1, 0.001);
+        } else {
+            legendHolder->setColumnStretchFactor(0, 0.001);
+            plot->plotLayout()->addElement(2, 0, legendHolder);
+            plot->plotLayout()->setRowStretchFactor(2, 0.001);
+        }
+    }
+    keepLegendWhole();
+    plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void DataPlot::keepLegendWhole()
+{
+    // The plot never gets smaller than its texts need, so no legend name or
+    // axis caption is ever cut.
+    plot->setMinimumSize(plot->plotLayout()->minimumOuterSizeHint().expandedTo(QSize(300, 200)));
+}
+
+void DataPlot::pressed(QMouseEvent *event)
+{
+    pressPosition = event->pos();
+}
+
+void DataPlot::clicked(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton ||
+        (event->pos() - pressPosition).manhattanLength() > clickDistance)
+        return;
+    if (!plot->axisRect()->rect().contains(event->pos()))
+        return;
+    if (plot->legend->visible() && plot->legend->outerRect().contains(event->pos()))
+        return;
+    emit seekRequested(plot->xAxis->pixelToCoord(event->pos().x()));
+}
+
+void DataPlot::hovered(QMouseEvent *event)
+{
+    const QPointF pointer = event->pos();
+    const Shown *nearest = nullptr;
+    QCPGraphData nearestPoint;
+    double best = hoverDistance;
+    const double from = plot->xAxis->pixelToCoord(pointer.x() - hoverDistance);
+    const double to = plot->xAxis->pixelToCoord(pointer.x() + hoverDistance);
+    for (const Shown &shown : shownSeries) {
+        const QCPGraphDataContainer &data = *shown.graph->data();
+        for (auto it = data.findBegin(std::min(from, to), false),
+                  end = data.findEnd(std::max(from, to), false);
+             it != end; ++it) {
+            if (std::isnan(it->value))
+                continue;
+            const QPointF at(plot->xAxis->coordToPixel(it->key),
+                             plot->yAxis->coordToPixel(it->value));
+            const double distance = std::hypot(at.x() - pointer.x(), at.y() - pointer.y());
+            if (distance < best) {
+                best = distance;
+                nearest = &shown;
+                nearestPoint = *it;
+            }
+        }
+    }
+    hoverMark->setVisible(nearest);
+    if (nearest) {
+        hoverMark->position->setCoords(nearestPoint.key, nearestPoint.value);
+        QString text = nearest->series.name + QStringLiteral(": ") +
+                       tr("time %1 s, value %2")
+                           .arg(QString::number(nearestPoint.key, 'g', 6),
+                                QString::number(nearestPoint.value, 'g', 6));
+        if (nearest->isLevel)
+            text += QStringLiteral(" (") + nearest->level.label + ')';
+        readout->setText(text);
+    } else {
+        readout->clear();
+    }
+    plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void DataPlot::zoomBy(double factor)
+{
+    plot->xAxis->scaleRange(factor, plot->xAxis->range().center());
+    plot->replot(QCustomPlot::rpQueuedReplot);
 }

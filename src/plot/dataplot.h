@@ -1,87 +1,115 @@
 #ifndef DATAPLOT_H
 #define DATAPLOT_H
 
+#include "plotseries.h"
+#include "seriesoperations.h"
+
 #include <QColor>
-#include <QHash>
 #include <QList>
-#include <QPointF>
+#include <QSharedPointer>
 #include <QString>
+#include <QVector>
 #include <QWidget>
+#include <qcustomplot.h>
 
-class ClickableQGraphicsScene;
-class PlotSeriesItem;
-class QGraphicsTextItem;
-class QGraphicsView;
+#include <vector>
+
+class QComboBox;
 class QLabel;
+class QMouseEvent;
 
-// A window that plots series of values over time, revealed point by point in
-// step with the map's playback. The window owns the series it is given.
+// A window that plots series over time and reveals them in step with the
+// map: every point whose time is at or before the map's current time is
+// shown, and a vertical line marks that time. The time axis zooms with the
+// wheel around the pointer and pans by dragging; a click asks the map to
+// seek there; hovering reads off the nearest point; a right click on a
+// legend entry removes its series.
 class DataPlot : public QWidget
 {
     Q_OBJECT
 
 public:
-    DataPlot(const QString &title, qreal yMax, qreal xMax, const QString &yAxisLabel,
-             QWidget *parent);
-    ~DataPlot() override;
+    explicit DataPlot(const QString &title, QWidget *parent = nullptr);
 
+    // The title in the plot and of the window.
     void setTitle(const QString &title);
-    void addIntensityLabel();
-    // Each takes ownership of the list and its points.
-    void addPointSeries(QList<QPointF *> *points, const QString &name, const QColor &color,
-                        bool animated);
-    void addLineSeries(QList<QPointF *> *points, const QString &name, const QColor &color,
-                       bool animated);
-    qreal takeLevel();
+    // Emotions and averages: lines through the points, a marker on each.
+    void addPointSeries(const PlotSeries &series);
+    // Goals and beliefs: a step line on the description's level, which the
+    // y axis labels with the description.
+    void addLineSeries(const PlotSeries &series, const PlotLevel &level);
+    // Levels handed out so far, so that goals added later take new ones.
+    int levelsInUse() const;
+    // Every series the window holds (revealed or not), in legend order,
+    // with the colour it is drawn in.
+    QList<PlotSeries> allSeries() const;
+    // Writes the whole plot, axes and legend uncut, at least at its size on
+    // screen: SVG or PDF by the name's suffix, otherwise a picture in the
+    // format of the suffix (PNG when there is none).
+    bool saveTo(const QString &fileName);
+
+signals:
+    void seekRequested(qreal time);
 
 public slots:
-    void showInd(int ind);
+    // Shows every point whose time is at or before time and moves the time
+    // line there.
+    void showInd(qreal time);
     void exportToImage();
     void showAllInds();
+    // Shows the whole time span of every series and the full value range.
+    void fit();
     void zoomIn();
     void zoomOut();
-    void mouseMovedInScene(QPointF point);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void addSeries(QList<QPointF *> *points, const QString &name, const QColor &color,
-                   bool animated, bool isPoints);
-    // Points in the longest animated series; 0 when there is none.
-    int longestSeries() const;
-    void draw(int index, const QColor &color, const QList<QPointF *> *points, bool isPoints);
-    void drawPoint(int index, const QColor &color, const QList<QPointF *> *points);
-    void drawSegment(int index, const QColor &color, const QList<QPointF *> *points);
-    QPointF scenePosition(const QPointF &point, const QList<QPointF *> *points) const;
-    PlotSeriesItem *longSeriesItem(const QList<QPointF *> *points, const QColor &color, bool dots);
+    enum class LegendPlace
+    {
+        Right,
+        Below,
+        Inside,
+        Hidden
+    };
 
-    ClickableQGraphicsScene *scene;
-    QGraphicsView *view;
-    QList<QColor> freePointColors;
-    QList<QColor> freeLineColors;
-    qreal leftMargin = 20;
-    qreal topMargin = 20;
-    qreal plotWidth;
-    qreal bottomY;
-    qreal legendOffset = 0;
-    QList<QList<QPointF *> *> series;
-    QList<QColor> seriesColors;
-    QList<bool> seriesIsPoints;
-    int shownIndex = -1;
-    QGraphicsTextItem *titleItem;
-    int initialWidth;
-    int initialHeight;
-    qreal xMax;
-    qreal yMax;
-    QLabel *xLabel;
-    QLabel *yLabel;
-    QList<qreal> levels;
-    QString yAxisLabel;
-    QList<QList<QPointF *> *> ownedSeries;
-    // Series longer than this many points are drawn by one item each.
-    static constexpr int longSeriesPoints = 1000;
-    QHash<const QList<QPointF *> *, PlotSeriesItem *> longSeriesItems;
+    struct Shown
+    {
+        PlotSeries series;
+        QCPGraph *graph;
+        QVector<QCPGraphData> sorted;
+        qsizetype revealed = 0;
+        bool isLevel = false;
+        PlotLevel level;
+    };
+
+    void addSeries(const PlotSeries &series, bool isLevel, const PlotLevel &level);
+    QColor chooseColor(const QColor &preferred) const;
+    int sharingColor(const QColor &color) const;
+    void reveal(Shown &shown);
+    void removeSeries(QCPGraph *graph);
+    void updateAxes();
+    void placeLegend(LegendPlace place);
+    void keepLegendWhole();
+    void clicked(QMouseEvent *event);
+    void hovered(QMouseEvent *event);
+    void pressed(QMouseEvent *event);
+    void zoomBy(double factor);
+
+    QCustomPlot *plot;
+    QCPTextElement *titleElement;
+    // The grid that holds the legend outside the axis rectangle, if it is.
+    QCPLayoutGrid *legendHolder = nullptr;
+    QCPItemStraightLine *timeLine;
+    QCPItemTracer *hoverMark;
+    QLabel *readout;
+    QComboBox *legendPlace;
+    QSharedPointer<QCPAxisTickerText> levelTicker;
+    std::vector<Shown> shownSeries;
+    int levelCount = 0;
+    qreal shownTime;
+    QPoint pressPosition;
 };
 
 #endif

@@ -166,9 +166,14 @@ QImage standard(const OrvelleMainWindow &window, QStyle::StandardPixmap which)
     return picture(window.style()->standardIcon(which));
 }
 
-int itemCount(const DataPlot *plot)
+// Points the plot shows now, over all its series.
+int shownPointCount(const DataPlot *plot)
 {
-    return int(plot->findChild<QGraphicsView *>()->scene()->items().size());
+    const QCustomPlot *custom = plot->findChild<QCustomPlot *>();
+    int count = 0;
+    for (int i = 0; i < custom->graphCount(); ++i)
+        count += custom->graph(i)->data()->size();
+    return count;
 }
 
 QList<DataPlot *> openPlots()
@@ -541,11 +546,11 @@ void TestControls::ticksRevealOpenPlots()
     const QList<DataPlot *> open{plots.at(0), plots.at(2)};
     QList<int> before;
     for (DataPlot *plot : open)
-        before << itemCount(plot);
+        before << shownPointCount(plot);
 
     viewer.map()->showLastFrame();
     for (int i = 0; i < open.size(); ++i)
-        QVERIFY2(itemCount(open.at(i)) > before.at(i), qPrintable(QString::number(i)));
+        QVERIFY2(shownPointCount(open.at(i)) > before.at(i), qPrintable(QString::number(i)));
 }
 
 void TestControls::steppingFollowedEverywhere_data()

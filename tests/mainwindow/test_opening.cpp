@@ -183,9 +183,13 @@ void TestOpening::replacementStartsAfresh()
     QCOMPARE(window.windowTitle(), QStringLiteral("second.xml - Orvelle"));
     QCOMPARE(window.findChild<QLabel *>("nAgentLabel")->text(), QString());
     QCOMPARE(window.findChild<QTextBrowser *>("coordsTextBrowser")->toPlainText(), QString());
-    for (QListWidget *list : window.findChildren<QListWidget *>())
+    for (QListWidget *list :
+         window.findChild<QWidget *>("agentInfoGroupBox")->findChildren<QListWidget *>())
         QCOMPARE(list->count(), 0);
-    QCOMPARE(window.findChild<QTextBrowser *>("currentTimeTextBrowser")->toPlainText(), QString());
+    // The new recording starts at its first frame, shown at once.
+    QCOMPARE(map->getShownFrameIndex(), 0);
+    QCOMPARE(window.findChild<QTextBrowser *>("currentTimeTextBrowser")->toPlainText(),
+             QString::number(map->getShownTime(), 'g', 6) + QStringLiteral(" sec"));
     auto *slider = window.findChild<QSlider *>("mapSlider");
     QCOMPARE(slider->value(), 0);
     QCOMPARE(slider->maximum(), 7);

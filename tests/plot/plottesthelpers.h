@@ -2,125 +2,73 @@
 #define PLOTTESTHELPERS_H
 
 #include "dataplot.h"
+#include "plotcontents.h"
 
 #include <QApplication>
-#include <QBrush>
-#include <QGraphicsEllipseItem>
-#include <QGraphicsLineItem>
-#include <QGraphicsScene>
-#include <QGraphicsTextItem>
-#include <QGraphicsView>
 #include <QList>
-#include <QPen>
-#include <QPointF>
+#include <QStringList>
+#include <QTest>
 #include <QWidget>
+#include <qcustomplot.h>
 
 #include <algorithm>
 
-// Scene geometry of a plot built at the default 640 x 480: the y axis spans
-// scene y 20 (value 1) to 460 (value 0), the legend starts right of x 640.
-constexpr qreal kTop = 20;
-constexpr qreal kBottom = 460;
-constexpr qreal kLegendX = 640;
-
-inline QGraphicsScene *plotScene(const DataPlot *plot)
+inline QCustomPlot *customPlot(const DataPlot *plot)
 {
-    return plot->findChild<QGraphicsView *>()->scene();
+    return plot->findChild<QCustomPlot *>(QStringLiteral("plot"));
 }
 
-inline QList<QGraphicsTextItem *> textItems(const DataPlot *plot, const QString &text)
+inline QList<QCPGraph *> graphs(const DataPlot *plot)
 {
-    QList<QGraphicsTextItem *> found;
-    for (QGraphicsItem *item : plotScene(plot)->items()) {
-        auto *t = qgraphicsitem_cast<QGraphicsTextItem *>(item);
-        if (t && t->toPlainText() == text)
-            found.append(t);
-    }
-    return found;
-}
-
-inline qreal valueAt(qreal sceneY)
-{
-    return 1 - (sceneY - kTop) / (kBottom - kTop);
-}
-
-// Dots of the plot area (not legend markers), as (scene x of the centre,
-// plotted value), ordered from left to right.
-inline QList<QPointF> dots(const DataPlot *plot, const QColor &color)
-{
-    QList<QPointF> result;
-    for (QGraphicsItem *item : plotScene(plot)->items()) {
-        auto *e = qgraphicsitem_cast<QGraphicsEllipseItem *>(item);
-        if (!e || e->pos().x() >= kLegendX || e->brush().color() != color)
-            continue;
-        const QPointF centre = e->pos() + e->rect().center();
-        result.append(QPointF(centre.x(), valueAt(centre.y())));
-    }
-    std::sort(result.begin(), result.end(),
-              [](const QPointF &a, const QPointF &b) { return a.x() < b.x(); });
+    QList<QCPGraph *> result;
+    QCustomPlot *custom = customPlot(plot);
+    for (int i = 0; i < custom->graphCount(); ++i)
+        result.append(custom->graph(i));
     return result;
 }
 
-inline QList<QGraphicsEllipseItem *> allDots(const DataPlot *plot)
+inline QCPGraph *graphNamed(const DataPlot *plot, const QString &name)
 {
-    QList<QGraphicsEllipseItem *> result;
-    for (QGraphicsItem *item : plotScene(plot)->items()) {
-        auto *e = qgraphicsitem_cast<QGraphicsEllipseItem *>(item);
-        if (e && e->pos().x() < kLegendX)
-            result.append(e);
+    for (QCPGraph *graph : graphs(plot)) {
+        if (graph->name() == name)
+            return graph;
     }
-    return result;
+    return nullptr;
 }
 
-// Series line segments of the plot area: width 3, left of the legend.
-inline QList<QLineF> segments(const DataPlot *plot, const QColor &color)
+// The points a graph shows now, in time order, as "t=v" ("-" for a break).
+inline QStringList shownPoints(const QCPGraph *graph)
 {
-    QList<QLineF> result;
-    for (QGraphicsItem *item : plotScene(plot)->items()) {
-        auto *l = qgraphicsitem_cast<QGraphicsLineItem *>(item);
-        if (!l || l->pen().widthF() != 3 || l->line().x1() >= kLegendX || l->pen().color() != color)
-            continue;
-        result.append(l->line());
-    }
-    std::sort(result.begin(), result.end(),
-              [](const QLineF &a, const QLineF &b) { return a.x1() < b.x1(); });
-    return result;
+    QStringList points;
+    for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it)
+        points.append(pointText(it->key, it->value));
+    return points;
 }
 
-// Legend entries in order from top to bottom.
+// Legend names from top to bottom.
 inline QStringList legendTexts(const DataPlot *plot)
 {
-    QList<QGraphicsTextItem *> entries;
-    for (QGraphicsItem *item : plotScene(plot)->items()) {
-        auto *t = qgraphicsitem_cast<QGraphicsTextItem *>(item);
-        if (t && t->pos().x() > kLegendX)
-            entries.append(t);
+    QStringList names;
+    QCPLegend *legend = customPlot(plot)->legend;
+    for (int i = 0; i < legend->itemCount(); ++i) {
+        if (auto *entry = qobject_cast<QCPPlottableLegendItem *>(legend->item(i)))
+            names.append(entry->plottable()->name());
     }
-    std::sort(entries.begin(), entries.end(),
-              [](auto *a, auto *b) { return a->pos().y() < b->pos().y(); });
-    QStringList texts;
-    for (auto *t : entries)
-        texts.append(t->toPlainText());
-    return texts;
+    return names;
 }
 
-// Colours of the legend markers (dots or short lines) from top to bottom.
-inline QList<QColor> legendColors(const DataPlot *plot)
+// Lays the plot out at its current size so that pixel positions hold.
+inline void layOut(const DataPlot *plot)
 {
-    QList<QPair<qreal, QColor>> markers;
-    for (QGraphicsItem *item : plotScene(plot)->items()) {
-        if (auto *e = qgraphicsitem_cast<QGraphicsEllipseItem *>(item);
-            e && e->pos().x() > kLegendX)
-            markers.append({e->pos().y(), e->brush().color()});
-        if (auto *l = qgraphicsitem_cast<QGraphicsLineItem *>(item); l && l->line().x1() > kLegendX)
-            markers.append({l->line().y1(), l->pen().color()});
-    }
-    std::sort(markers.begin(), markers.end(),
-              [](const auto &a, const auto &b) { return a.first < b.first; });
-    QList<QColor> colors;
-    for (const auto &m : markers)
-        colors.append(m.second);
-    return colors;
+    customPlot(plot)->replot(QCustomPlot::rpImmediateRefresh);
+}
+
+// Where a plot point lies on the widget.
+inline QPoint pixelOf(const DataPlot *plot, double time, double value)
+{
+    QCustomPlot *custom = customPlot(plot);
+    return QPoint(qRound(custom->xAxis->coordToPixel(time)),
+                  qRound(custom->yAxis->coordToPixel(value)));
 }
 
 inline QList<DataPlot *> openPlots()

@@ -3,36 +3,29 @@
 
 #include <QObject>
 
-// The plot window on its own: layout, colours, drawing, revealing, readout
-// and export.
+// The plot window on its own: revealing, colours, axes, navigation, seeking,
+// the readout, series removal and export.
 class TestDataPlot : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void fixedLayout();
-    void numbersUseSixSignificantDigits();
-    void intensityLabelOnlyWithoutAxisText();
-    void setTitleReplacesSceneTitleOnly();
-    void takeLevelSequence();
-    void colourChoice_data();
-    void colourChoice();
-    void legendEntries();
-    void dotPositions();
-    void dotsAtOneSecondSeriesSitOnTheAxis();
-    void dotDiameter_data();
-    void dotDiameter();
-    void segmentsOnlyBetweenConsecutiveSeconds();
-    void longSeriesDrawnByOneItem();
-    void showIndRevealsOnlyForward();
-    void unanimatedSeriesDrawnWhole();
-    void showAllInds();
-    void pointerReadout_data();
-    void pointerReadout();
-    void zoomButtons();
+    void cleanup();
+
+    void revealFollowsTime_data();
+    void revealFollowsTime();
+    void seriesAddedLaterRevealedToTheWindowsTime();
+    void colours();
+    void levelTicksLabelled();
+    void clickSeeksDragPans();
+    void wheelZoomsAroundPointerDoubleClickFits();
+    void hoverReadsNearestPoint();
+    void rightClickOnLegendRemovesSeries();
+    void legendNeverCut_data();
+    void legendNeverCut();
+    void exportFormats_data();
+    void exportFormats();
     void closingDestroysTheWindow();
-    void exportPicture_data();
-    void exportPicture();
 };
 
 #endif

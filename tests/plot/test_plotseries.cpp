@@ -1,137 +1,69 @@
 #include "test_plotseries.h"
 
+#include "../mainwindow/modalanswerer.h"
 #include "orvellemainwindow.h"
 #include "plottesthelpers.h"
+#include "recordingtext.h"
 #include "spacialandtemporalmapwidget.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QLabel>
 #include <QSlider>
-#include <QTest>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
-// Agent "7" gets number 0 and "9" number 1. Agent 9 is listed first at time
-// 1 and is missing at time 2, so it must be found by number, not position.
-const char *const kRecording = R"(<?xml version="1.0" encoding="UTF-8"?>
-<orvelle version="1.0">
-  <geographic_bonduaries>
-    <type>2d_carthesian</type>
-    <lower_left><x>0</x><y>0</y></lower_left>
-    <upper_right><x>100</x><y>100</y></upper_right>
-  </geographic_bonduaries>
-  <frame_set time_units="seg">
-    <f t="0">
-      <a n="7" c="10 10"><el><e n="happy" i="0.2"/></el></a>
-      <a n="9" c="50 50"><el><e n="happy" i="0.6"/><e n="fear" i="1.0"/></el>
-        <gl><g d="eat"/><g d="sleep"/></gl><bl><b d="sky is blue"/></bl></a>
-    </f>
-    <f t="1">
-      <a n="9" c="55 50"><el><e n="fear" i="0.4"/></el><gl><g d="sleep"/></gl></a>
-      <a n="7" c="12 10"><el><e n="happy" i="0.8"/></el></a>
-    </f>
-    <f t="2">
-      <a n="7" c="14 10"><el><e n="happy" i="0.5"/></el></a>
-    </f>
-    <f t="3">
-      <a n="7" c="16 10"/>
-      <a n="9" c="60 50"><el><e n="happy" i="0.3"/></el><gl><g d="eat"/></gl>
-        <bl><b d="sky is blue"/></bl></a>
-    </f>
-  </frame_set>
-</orvelle>
-)";
-
 const QColor kFear(122, 27, 224);
 
-QStringList messages;
-
-void collectMessage(QtMsgType type, const QMessageLogContext &, const QString &text)
+// A window over the recording, loaded from the working directory as the
+// program does at start-up.
+std::unique_ptr<OrvelleMainWindow> windowOver(const QByteArray &xml)
 {
-    if (type == QtDebugMsg)
-        messages.append(text);
+    QFile file(QStringLiteral("emotional_map.xml"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(xml) != xml.size())
+        return nullptr;
+    file.close();
+    auto window = std::make_unique<OrvelleMainWindow>();
+    if (window->startFailed)
+        return nullptr;
+    return window;
 }
-
-struct DenseSeries
-{
-    explicit DenseSeries(QList<QPointF *> *list) : points(list) {}
-    ~DenseSeries()
-    {
-        qDeleteAll(*points);
-        delete points;
-    }
-    QList<QPointF> values() const
-    {
-        QList<QPointF> result;
-        for (const QPointF *p : *points)
-            result.append(*p);
-        return result;
-    }
-    QList<QPointF *> *points;
-};
 
 SpacialAndTemporalMapWidget *mapOf(OrvelleMainWindow &window)
 {
     return window.findChild<SpacialAndTemporalMapWidget *>();
 }
 
-// Clicks the map's items until the agent of that number is selected.
-bool selectAgent(OrvelleMainWindow &window, int number)
+// Clicks the map's circles until the agent with that id is selected.
+bool selectAgent(OrvelleMainWindow &window, const QString &id)
 {
     SpacialAndTemporalMapWidget *map = mapOf(window);
+    auto *label = window.findChild<QLabel *>(QStringLiteral("nAgentLabel"));
     for (QGraphicsItem *item : map->findChild<QGraphicsView *>()->scene()->items()) {
         map->objectClickedInScene(item);
-        if (map->getSelectedAgent() == number)
+        if (label->text() == id)
             return true;
     }
     return false;
 }
 
-// The plotted values of a series, second by second, read back from its dots
-// or, for a line series, from its segments.
-QList<qreal> dotValues(const DataPlot *plot, const QColor &color)
+// Points in time order; points at one time in the order of their text.
+QStringList byTime(QStringList points)
 {
-    QList<qreal> values;
-    for (const QPointF &dot : dots(plot, color))
-        values.append(dot.y());
-    return values;
+    std::stable_sort(points.begin(), points.end(), [](const QString &a, const QString &b) {
+        const double ta = a.section('=', 0, 0).toDouble();
+        const double tb = b.section('=', 0, 0).toDouble();
+        return ta != tb ? ta < tb : a < b;
+    });
+    return points;
 }
 
-QList<qreal> lineValues(const DataPlot *plot, const QColor &color)
-{
-    const QList<QLineF> lines = segments(plot, color);
-    QList<qreal> values;
-    if (!lines.isEmpty())
-        values.append(valueAt(lines.first().y1()));
-    for (const QLineF &line : lines)
-        values.append(valueAt(line.y2()));
-    return values;
-}
-
-bool sameValues(const QList<qreal> &actual, const QList<qreal> &expected)
-{
-    if (actual.size() != expected.size())
-        return false;
-    for (int i = 0; i < actual.size(); ++i)
-        if (qAbs(actual[i] - expected[i]) > 1e-9)
-            return false;
-    return true;
-}
-
-QString show(const QList<qreal> &values)
-{
-    QStringList texts;
-    for (qreal v : values)
-        texts.append(QString::number(v));
-    return texts.join(", ");
-}
-
-#define COMPARE_VALUES(actual, expected)                                                           \
-    QVERIFY2(sameValues(actual, expected),                                                         \
-             qPrintable("got " + show(actual) + ", expected " + show(expected)))
-
-// The plot windows opened since before.
 QList<DataPlot *> newPlots(const QList<DataPlot *> &before)
 {
     QList<DataPlot *> result;
@@ -148,17 +80,23 @@ void closeAndWait(DataPlot *plot)
     QTRY_VERIFY(guard.isNull());
 }
 
-} // namespace
+QString plotTitle(const DataPlot *plot)
+{
+    return customPlot(plot)->findChild<QCPTextElement *>()->text();
+}
 
-#define REQUIRE_MAP(window) QVERIFY(mapOf(window))
+const QStringList kTwoAgents{
+    "0: 7 happy=0.2 | 9 happy=0.6 fear=1 +eat +sleep ~sky_is_blue",
+    "1: 9 fear=0.4 +sleep | 7 happy=0.8",
+    "2: 7 happy=0.5",
+    "3: 7 | 9 happy=0.3 +eat ~sky_is_blue",
+};
+
+} // namespace
 
 void TestPlotSeries::initTestCase()
 {
     QVERIFY(dir.isValid());
-    QFile file(dir.filePath("emotional_map.xml"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(kRecording);
-    file.close();
     previousDir = QDir::currentPath();
     // The window loads "emotional_map.xml" from the working directory.
     QVERIFY(QDir::setCurrent(dir.path()));
@@ -174,188 +112,124 @@ void TestPlotSeries::cleanup()
     qDeleteAll(openPlots());
 }
 
-void TestPlotSeries::fillSeries_data()
+void TestPlotSeries::contents_data()
 {
-    QTest::addColumn<QList<QPointF>>("collected");
-    QTest::addColumn<int>("size");
-    QTest::addColumn<QList<QPointF>>("dense");
-    QTest::addColumn<int>("overflowLines");
-
-    QTest::newRow("gaps hold zero")
-        << QList<QPointF>{{2, 0.3}, {5, 0.8}} << 8
-        << QList<QPointF>{{0, 0}, {1, 0}, {2, 0.3}, {3, 0}, {4, 0}, {5, 0.8}, {6, 0}, {7, 0}} << 0;
-    QTest::newRow("last in a second wins with its own time")
-        << QList<QPointF>{{0, 0.1}, {0.5, 0.2}, {1.0, 0.3}, {1.5, 0.4}} << 2
-        << QList<QPointF>{{0.5, 0.2}, {1.5, 0.4}} << 0;
-    QTest::newRow("one point") << QList<QPointF>{{0.75, 0.6}} << 1 << QList<QPointF>{{0.75, 0.6}}
-                               << 0;
-    QTest::newRow("nothing collected")
-        << QList<QPointF>{} << 3 << QList<QPointF>{{0, 0}, {1, 0}, {2, 0}} << 0;
-    QTest::newRow("out of order: later points still used")
-        << QList<QPointF>{{0, 0.1}, {5, 0.2}, {3, 0.3}} << 4
-        << QList<QPointF>{{0, 0.1}, {1, 0}, {2, 0}, {3, 0.3}} << 1;
-    QTest::newRow("negative times skipped") << QList<QPointF>{{-1, 0.5}, {-0.5, 0.6}, {1, 0.7}} << 3
-                                            << QList<QPointF>{{0, 0}, {1, 0.7}, {2, 0}} << 2;
-    QTest::newRow("not a number skipped") << QList<QPointF>{{qQNaN(), 0.5}, {qInf(), 0.5}, {1, 0.7}}
-                                          << 2 << QList<QPointF>{{0, 0}, {1, 0.7}} << 2;
-    QTest::newRow("size 0") << QList<QPointF>{{0, 0.5}} << 0 << QList<QPointF>{} << 1;
-    QTest::newRow("negative size") << QList<QPointF>{} << -5 << QList<QPointF>{} << 0;
+    addPlotContentRows();
 }
 
-void TestPlotSeries::fillSeries()
+void TestPlotSeries::contents()
 {
-    QFETCH(QList<QPointF>, collected);
-    QFETCH(int, size);
-    QFETCH(QList<QPointF>, dense);
-    QFETCH(int, overflowLines);
+    QFETCH(QStringList, frames);
+    QFETCH(QString, plot);
+    QFETCH(QStringList, series);
 
-    QList<QPointF *> input;
-    for (const QPointF &p : collected)
-        input.append(new QPointF(p));
-    const auto freeInput = qScopeGuard([&] { qDeleteAll(input); });
+    auto window = windowOver(recordingXml(frames));
+    QVERIFY(window);
+    if (plot == "average") {
+        window->plotAllEmotions();
+    } else {
+        QVERIFY(selectAgent(*window, "a"));
+        const char *slot = plot == "emotions" ? "plotEmotions"
+                           : plot == "goals"  ? "plotGoals"
+                                              : "plotBeliefs";
+        QVERIFY(QMetaObject::invokeMethod(window.get(), slot));
+    }
+    const QList<DataPlot *> plots = openPlots();
+    QCOMPARE(plots.size(), 1);
+    plots[0]->showAllInds();
 
-    OrvelleMainWindow window;
-    messages.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(collectMessage);
-    DenseSeries result(window.fillSeries(input, size));
-    qInstallMessageHandler(previous);
-
-    QCOMPARE(result.values(), dense);
-    QCOMPARE(messages.size(), overflowLines);
-    // The dense series is new: none of its points is one of the input's.
-    for (const QPointF *p : *result.points)
-        QVERIFY(!input.contains(p));
+    QStringList names;
+    for (const QString &expected : series) {
+        const QString name = expected.section(": ", 0, 0);
+        names.append(name);
+        const QCPGraph *graph = graphNamed(plots[0], name);
+        QVERIFY2(graph, qPrintable(name));
+        QCOMPARE(shownPoints(graph),
+                 byTime(expected.section(": ", 1).split(' ', Qt::SkipEmptyParts)));
+    }
+    QCOMPARE(legendTexts(plots[0]), names);
 }
 
-void TestPlotSeries::fillSeriesOverflowLine()
+void TestPlotSeries::colorsEqualTheMaps()
 {
-    QList<QPointF *> input{new QPointF(0, 0.1), new QPointF(5, 0.2), new QPointF(3, 0.3)};
-    const auto freeInput = qScopeGuard([&] { qDeleteAll(input); });
-
-    OrvelleMainWindow window;
-    messages.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(collectMessage);
-    DenseSeries result(window.fillSeries(input, 4));
-    qInstallMessageHandler(previous);
-
-    QStringList addresses;
-    for (const QPointF *p : input)
-        addresses.append(QStringLiteral("0x%1").arg(quintptr(p), 0, 16));
-    QCOMPARE(messages,
-             QStringList("Out of bounds ind  5  size  4   (" + addresses.join(", ") + ")"));
+    auto window = windowOver(recordingXml(
+        {"0: a happy=0.5 curious=0.2 bored=0.1 fear=0.3", "1: a happy=0.6 | b curious=0.9"},
+        {"happy=10,200,30", "curious=255,140,0"}));
+    QVERIFY(window);
+    QVERIFY(selectAgent(*window, "a"));
+    window->plotAllEmotions();
+    window->plotEmotions();
+    SpacialAndTemporalMapWidget *map = mapOf(*window);
+    const QList<DataPlot *> plots = openPlots();
+    QCOMPARE(plots.size(), 2);
+    for (DataPlot *plot : plots) {
+        for (const QString emotion : {"happy", "curious", "fear"}) {
+            QCPGraph *graph = graphNamed(plot, emotion);
+            if (!graph)
+                graph = graphNamed(plot, emotion + QStringLiteral(", n='a'"));
+            QVERIFY(graph);
+            QCOMPARE(graph->pen().color(), map->getEmotionColor(emotion));
+        }
+    }
 }
 
 void TestPlotSeries::noSelectionNoWindow()
 {
-    OrvelleMainWindow window;
-    REQUIRE_MAP(window);
-    QCOMPARE(mapOf(window)->getSelectedAgent(), -1);
-    window.plotEmotions();
-    window.plotGoals();
-    window.plotBeliefs();
+    auto window = windowOver(recordingXml(kTwoAgents));
+    QVERIFY(window);
+    QCOMPARE(mapOf(*window)->getSelectedAgent(), -1);
+    window->plotEmotions();
+    window->plotGoals();
+    window->plotBeliefs();
     QVERIFY(openPlots().isEmpty());
 }
 
-void TestPlotSeries::agentPlots_data()
+void TestPlotSeries::titles_data()
 {
     QTest::addColumn<QString>("slot");
     QTest::addColumn<QString>("title");
-    QTest::addColumn<bool>("dotSeries");
     QTest::addColumn<QStringList>("legend");
-    QTest::addColumn<QList<QColor>>("colors");
-    QTest::addColumn<QList<QList<qreal>>>("values");
 
     QTest::newRow("emotions") << "plotEmotions"
-                              << "Emotions of the agent '9'" << true
-                              << QStringList{"happy, n='9'", "fear, n='9'"}
-                              << QList<QColor>{Qt::red, kFear}
-                              << QList<QList<qreal>>{{0.6, 0, 0, 0.3}, {1.0, 0.4, 0, 0}};
-    // Goals take the levels 0.10, 0.15 in the order first met, and the line
-    // colours from the start of the palette.
+                              << "Emotions of the agent '9'"
+                              << QStringList{"happy, n='9'", "fear, n='9'"};
     QTest::newRow("goals") << "plotGoals"
-                           << "Goals of the agent '9'" << false
-                           << QStringList{"eat, n='9'", "sleep, n='9'"}
-                           << QList<QColor>{Qt::red, Qt::blue}
-                           << QList<QList<qreal>>{{0.10, 0, 0, 0.10}, {0.15, 0.15, 0, 0}};
+                           << "Goals of the agent '9'" << QStringList{"eat, n='9'", "sleep, n='9'"};
     QTest::newRow("beliefs") << "plotBeliefs"
-                             << "Beliefs of the agent '9'" << false
-                             << QStringList{"sky is blue, n='9'"} << QList<QColor>{Qt::red}
-                             << QList<QList<qreal>>{{0.10, 0, 0, 0.10}};
+                             << "Beliefs of the agent '9'" << QStringList{"sky is blue, n='9'"};
+    QTest::newRow("average") << "plotAllEmotions"
+                             << "Average Emotional Intensity" << QStringList{"happy", "fear"};
 }
 
-void TestPlotSeries::agentPlots()
+void TestPlotSeries::titles()
 {
     QFETCH(QString, slot);
     QFETCH(QString, title);
-    QFETCH(bool, dotSeries);
     QFETCH(QStringList, legend);
-    QFETCH(QList<QColor>, colors);
-    QFETCH(QList<QList<qreal>>, values);
 
-    OrvelleMainWindow window;
-    REQUIRE_MAP(window);
-    QVERIFY(selectAgent(window, 1));
-    QVERIFY(QMetaObject::invokeMethod(&window, slot.toLatin1().constData()));
-
+    auto window = windowOver(recordingXml(kTwoAgents));
+    QVERIFY(window);
+    QVERIFY(selectAgent(*window, "9"));
+    QVERIFY(QMetaObject::invokeMethod(window.get(), slot.toLatin1().constData()));
     const QList<DataPlot *> plots = openPlots();
     QCOMPARE(plots.size(), 1);
-    DataPlot *plot = plots.first();
-    QCOMPARE(plot->windowTitle(), title);
-    QCOMPARE(textItems(plot, title).size(), 1);
-    QVERIFY(plot->isVisible());
-    QCOMPARE(legendTexts(plot), legend);
-    QCOMPARE(legendColors(plot), colors);
-    QCOMPARE(textItems(plot, "Intensity").size(), dotSeries ? 1 : 0);
-    // The last frame's time ends the x axis.
-    QCOMPARE(textItems(plot, "3").value(0)->pos(), QPointF(630, 460));
-
-    // Playback stands at the first frame, so only second 0 is revealed.
-    for (const QColor &color : colors) {
-        if (dotSeries)
-            QCOMPARE(dots(plot, color).size(), 1);
-        else
-            QCOMPARE(segments(plot, color).size(), 0);
-    }
-
-    plot->showAllInds();
-    for (int i = 0; i < colors.size(); ++i) {
-        if (dotSeries)
-            COMPARE_VALUES(dotValues(plot, colors[i]), values[i]);
-        else
-            COMPARE_VALUES(lineValues(plot, colors[i]), values[i]);
-    }
-}
-
-void TestPlotSeries::averagePlot()
-{
-    OrvelleMainWindow window;
-    REQUIRE_MAP(window);
-    // Needs no selection.
-    window.plotAllEmotions();
-
-    const QList<DataPlot *> plots = openPlots();
-    QCOMPARE(plots.size(), 1);
-    DataPlot *plot = plots.first();
-    QCOMPARE(plot->windowTitle(), QString("Average Emotional Intensity"));
-    QCOMPARE(textItems(plot, "Intensity").size(), 1);
-    QCOMPARE(legendTexts(plot), (QStringList{"happy", "fear"}));
-    plot->showAllInds();
-    // At time 0 "happy" averages 0.2 and 0.6; an agent without the emotion
-    // does not count, and a frame without it adds nothing.
-    COMPARE_VALUES(dotValues(plot, Qt::red), (QList<qreal>{0.4, 0.8, 0.5, 0.3}));
-    COMPARE_VALUES(dotValues(plot, kFear), (QList<qreal>{1.0, 0.4, 0, 0}));
+    QCOMPARE(plots[0]->windowTitle(), title);
+    QCOMPARE(plotTitle(plots[0]), title);
+    QVERIFY(plots[0]->isVisible());
+    QCOMPARE(legendTexts(plots[0]), legend);
 }
 
 void TestPlotSeries::addIntoNewestOpenWindow()
 {
-    OrvelleMainWindow window;
-    REQUIRE_MAP(window);
-    QVERIFY(selectAgent(window, 1));
+    auto window = windowOver(recordingXml(kTwoAgents));
+    QVERIFY(window);
+    window->show();
+    QVERIFY(selectAgent(*window, "9"));
     // Goals, then the average, then beliefs; the beliefs window is closed.
     QList<DataPlot *> opened;
     for (const char *slot : {"plotGoals", "plotAllEmotions", "plotBeliefs"}) {
         const QList<DataPlot *> before = openPlots();
-        QVERIFY(QMetaObject::invokeMethod(&window, slot));
+        QVERIFY(QMetaObject::invokeMethod(window.get(), slot));
         const QList<DataPlot *> created = newPlots(before);
         QCOMPARE(created.size(), 1);
         opened.append(created.first());
@@ -364,78 +238,133 @@ void TestPlotSeries::addIntoNewestOpenWindow()
     DataPlot *average = opened[1];
     closeAndWait(opened[2]);
 
-    // The newest window still open receives the series, whichever
-    // operation made it.
-    auto *emotionsAdd = window.findChild<QCheckBox *>("emotionsPlotCheckBox");
+    // The newest window still open receives the series, whichever operation
+    // made it, comes to the front and is titled "Multiple plot".
+    window->activateWindow();
+    auto *emotionsAdd = window->findChild<QCheckBox *>("emotionsPlotCheckBox");
     emotionsAdd->setChecked(true);
-    window.plotEmotions();
+    window->plotEmotions();
     QCOMPARE(openPlots().size(), 2);
     QVERIFY(emotionsAdd->isChecked());
     QCOMPARE(legendTexts(average), (QStringList{"happy", "fear", "happy, n='9'", "fear, n='9'"}));
-    QCOMPARE(textItems(average, "Multiple plot").size(), 1);
-    QCOMPARE(average->windowTitle(), QString("Average Emotional Intensity"));
-    QVERIFY(textItems(goals, "Multiple plot").isEmpty());
+    QCOMPARE(average->windowTitle(), QString("Multiple plot"));
+    QCOMPARE(plotTitle(average), QString("Multiple plot"));
+    QTRY_VERIFY(average->isActiveWindow());
+    QCOMPARE(goals->windowTitle(), QString("Goals of the agent '9'"));
 
     closeAndWait(average);
-    window.plotEmotions();
+    window->plotEmotions();
     QCOMPARE(openPlots(), QList<DataPlot *>{goals});
-    QCOMPARE(goals->windowTitle(), QString("Goals of the agent '9'"));
-    QCOMPARE(textItems(goals, "Multiple plot").size(), 1);
-    QVERIFY(textItems(goals, "Goals of the agent '9'").isEmpty());
-    // Emotions bring their axis text to a window made without one.
-    QCOMPARE(textItems(goals, "Intensity").size(), 1);
+    QCOMPARE(goals->windowTitle(), QString("Multiple plot"));
     QCOMPARE(legendTexts(goals),
              (QStringList{"eat, n='9'", "sleep, n='9'", "happy, n='9'", "fear, n='9'"}));
-    // Revealed up to the window's own position at once.
-    QCOMPARE(dots(goals, Qt::red).size(), 1);
 
-    // Goals added again take the window's next levels and line colours.
-    window.findChild<QCheckBox *>("goalPlotCheckBox")->setChecked(true);
-    window.plotGoals();
+    // Goals added again take the window's next levels.
+    window->findChild<QCheckBox *>("goalPlotCheckBox")->setChecked(true);
+    window->plotGoals();
     QCOMPARE(openPlots().size(), 1);
     goals->showAllInds();
-    COMPARE_VALUES(lineValues(goals, Qt::green), (QList<qreal>{0.20, 0, 0, 0.20}));
-    COMPARE_VALUES(lineValues(goals, Qt::yellow), (QList<qreal>{0.25, 0.25, 0, 0}));
+    const QList<QCPGraph *> all = graphs(goals);
+    QCOMPARE(all.size(), 6);
+    QCOMPARE(shownPoints(all[4]), (QStringList{"0=0.2", "1=-", "3=0.2"}));
+    QCOMPARE(shownPoints(all[5]), (QStringList{"0=0.25", "1=0.25", "2=-"}));
 }
 
 void TestPlotSeries::addWithNothingOpenUnticks()
 {
-    OrvelleMainWindow window;
-    REQUIRE_MAP(window);
-    QVERIFY(selectAgent(window, 1));
-    window.plotBeliefs();
+    auto window = windowOver(recordingXml(kTwoAgents));
+    QVERIFY(window);
+    QVERIFY(selectAgent(*window, "9"));
+    window->plotBeliefs();
     closeAndWait(openPlots().value(0));
 
-    auto *add = window.findChild<QCheckBox *>("beliefsPlotCheckBox");
+    auto *add = window->findChild<QCheckBox *>("beliefsPlotCheckBox");
     add->setChecked(true);
-    window.plotBeliefs();
+    window->plotBeliefs();
     const QList<DataPlot *> plots = openPlots();
     QCOMPARE(plots.size(), 1);
     QVERIFY(!add->isChecked());
     QVERIFY(plots.first()->isVisible());
-    QCOMPARE(textItems(plots.first(), "Beliefs of the agent '9'").size(), 1);
-    QVERIFY(textItems(plots.first(), "Multiple plot").isEmpty());
+    QCOMPARE(plots.first()->windowTitle(), QString("Beliefs of the agent '9'"));
+}
+
+void TestPlotSeries::revealFollowsTheMap()
+{
+    auto window = windowOver(recordingXml(
+        {"0: a happy=0.1", "0.5: a happy=0.9", "1: a happy=0.2", "1.5: a happy=0.8", "2: a"}));
+    QVERIFY(window);
+    QVERIFY(selectAgent(*window, "a"));
+    window->plotEmotions();
+    window->plotAllEmotions();
+    const QList<DataPlot *> plots = openPlots();
+    QCOMPARE(plots.size(), 2);
+    const QCPGraph *agent = graphNamed(plots[0], "happy, n='a'");
+    if (!agent)
+        agent = graphNamed(plots[1], "happy, n='a'");
+    QVERIFY(agent);
+    // Before playback the map is on its first frame.
+    QCOMPARE(shownPoints(agent), QStringList{"0=0.1"});
+
+    SpacialAndTemporalMapWidget *map = mapOf(*window);
+    map->tooglePlay();
+    const QStringList all{"0=0.1", "0.5=0.9", "1=0.2", "1.5=0.8", "2=-"};
+    for (int step = 1; step <= 5; ++step) {
+        map->update();
+        // Exactly the frames the map has reached, not the one after.
+        for (DataPlot *plot : plots) {
+            const QCPGraph *graph = graphNamed(plot, "happy, n='a'");
+            if (!graph)
+                graph = graphNamed(plot, "happy");
+            QCOMPARE(shownPoints(graph), all.mid(0, step));
+            auto *line = customPlot(plot)->findChild<QCPItemStraightLine *>();
+            QCOMPARE(line->point1->coords().x(), 0.5 * (step - 1));
+        }
+    }
 }
 
 void TestPlotSeries::revealAfterPlaybackEnded()
 {
-    OrvelleMainWindow window;
-    REQUIRE_MAP(window);
-    QVERIFY(selectAgent(window, 1));
+    auto window = windowOver(recordingXml(kTwoAgents));
+    QVERIFY(window);
+    QVERIFY(selectAgent(*window, "9"));
     // Playing to the end rewinds the cursor to the first frame (time 0) and
     // leaves the time slider at its end.
-    SpacialAndTemporalMapWidget *map = mapOf(window);
-    auto *slider = window.findChild<QSlider *>("mapSlider");
+    SpacialAndTemporalMapWidget *map = mapOf(*window);
+    auto *slider = window->findChild<QSlider *>("mapSlider");
     map->tooglePlay();
     for (int frame = 0; frame < 4; ++frame)
         map->update();
     QVERIFY(!map->isPlaying());
     QCOMPARE(slider->value(), slider->maximum());
 
-    window.plotEmotions();
-    window.plotAllEmotions();
+    window->plotEmotions();
+    window->plotAllEmotions();
     const QList<DataPlot *> plots = openPlots();
     QCOMPARE(plots.size(), 2);
-    for (DataPlot *plot : plots)
-        QCOMPARE(dots(plot, Qt::red).size(), 4);
+    for (DataPlot *plot : plots) {
+        const QCPGraph *happy = graphs(plot).first();
+        QCOMPARE(shownPoints(happy).last().section('=', 0, 0), QString("3"));
+    }
+}
+
+void TestPlotSeries::longRecordingOpensAtOnce()
+{
+    // 45 frames over 5,000,000 s are 45 points, not five million seconds.
+    QStringList frames;
+    for (int i = 0; i < 45; ++i)
+        frames.append(QString::number(i * 5000000.0 / 44, 'f', 3) + ": a happy=0.5 +eat");
+    auto window = windowOver(recordingXml(frames));
+    QVERIFY(window);
+    QVERIFY(selectAgent(*window, "a"));
+    ModalAnswerer answerer;
+    window->plotEmotions();
+    window->plotGoals();
+    window->plotAllEmotions();
+    QVERIFY(answerer.boxes.isEmpty());
+    const QList<DataPlot *> plots = openPlots();
+    QCOMPARE(plots.size(), 3);
+    for (DataPlot *plot : plots) {
+        plot->showAllInds();
+        QCOMPARE(graphs(plot).first()->data()->size(), 45);
+    }
 }

@@ -4,8 +4,9 @@
 #include <QObject>
 #include <QTemporaryDir>
 
-// The main window's plot operations: the dense series and the windows they
-// fill, over a small recording loaded by the window itself.
+// The main window's plot operations over recordings loaded by the window
+// itself: what each plot holds, which window receives it, and how plots
+// follow the map.
 class TestPlotSeries : public QObject
 {
     Q_OBJECT
@@ -15,17 +16,17 @@ private slots:
     void cleanupTestCase();
     void cleanup();
 
-    void fillSeries_data();
-    void fillSeries();
-    void fillSeriesOverflowLine();
-
+    void contents_data();
+    void contents();
+    void colorsEqualTheMaps();
     void noSelectionNoWindow();
-    void agentPlots_data();
-    void agentPlots();
-    void averagePlot();
+    void titles_data();
+    void titles();
     void addIntoNewestOpenWindow();
     void addWithNothingOpenUnticks();
+    void revealFollowsTheMap();
     void revealAfterPlaybackEnded();
+    void longRecordingOpensAtOnce();
 
 private:
     QTemporaryDir dir;

@@ -62,8 +62,6 @@ void closePlotWindows()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-const QString tooLongTitle = QStringLiteral("Plot");
-
 class TestHostileRecordings : public QObject
 {
     Q_OBJECT
@@ -75,7 +73,6 @@ private slots:
     {
         QTest::addColumn<Writer>("writer");
         QTest::addColumn<bool>("contentErrors");
-        QTest::addColumn<bool>("plotRefused");
 
         QTest::newRow("agents only in later frames") << Writer([](QTextStream &out) {
             area(out);
@@ -88,7 +85,7 @@ private slots:
             agent(out, "c", "40 40");
             out << "</f>";
             end(out);
-        }) << false << false;
+        }) << false;
 
         QTest::newRow("frames with fewer agents than the first") << Writer([](QTextStream &out) {
             area(out);
@@ -99,7 +96,7 @@ private slots:
             agent(out, "c", "60 60");
             out << "</f><f t=\"2\"/>";
             end(out);
-        }) << false << false;
+        }) << false;
 
         QTest::newRow("negative and unordered times") << Writer([](QTextStream &out) {
             area(out);
@@ -109,7 +106,7 @@ private slots:
                 out << "</f>";
             }
             end(out);
-        }) << false << false;
+        }) << false;
 
         QTest::newRow("only negative times") << Writer([](QTextStream &out) {
             area(out);
@@ -119,7 +116,7 @@ private slots:
                 out << "</f>";
             }
             end(out);
-        }) << false << false;
+        }) << false;
 
         QTest::newRow("nan and inf in every number") << Writer([](QTextStream &out) {
             area(out, "<x>nan</x><y>-inf</y>", "<x>inf</x><y>nan</y>",
@@ -132,7 +129,7 @@ private slots:
                 out << "</f>";
             }
             end(out);
-        }) << true << false;
+        }) << true;
 
         QTest::newRow("area of zero size") << Writer([](QTextStream &out) {
             area(out, "<x>0</x><y>0</y>", "<x>0</x><y>0</y>");
@@ -143,7 +140,7 @@ private slots:
                 out << "</f>";
             }
             end(out);
-        }) << false << false;
+        }) << false;
 
         QTest::newRow("10,000 agents in one frame") << Writer([](QTextStream &out) {
             area(out);
@@ -155,7 +152,7 @@ private slots:
                 out << "</f>";
             }
             end(out);
-        }) << false << false;
+        }) << false;
 
         QTest::newRow("100,000 frames") << Writer([](QTextStream &out) {
             area(out);
@@ -163,7 +160,7 @@ private slots:
                 out << "<f t=\"" << frame << "\"><a n=\"a\" c=\"" << frame % 100
                     << " 50\"><el><e n=\"happy\" i=\"0.5\"/></el></a></f>";
             end(out);
-        }) << false << false;
+        }) << false;
 
         QTest::newRow("last frame time of five million seconds") << Writer([](QTextStream &out) {
             area(out);
@@ -173,14 +170,13 @@ private slots:
                 out << "</f>";
             }
             end(out);
-        }) << false << true;
+        }) << false;
     }
 
     void playsSelectsAndPlots()
     {
         QFETCH(Writer, writer);
         QFETCH(bool, contentErrors);
-        QFETCH(bool, plotRefused);
 
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
@@ -235,19 +231,11 @@ private slots:
         window.plotBeliefs();
         window.plotAllEmotions();
         const QList<DataPlot *> plots = plotWindows();
-        if (plotRefused) {
-            QVERIFY(plots.isEmpty());
-            QVERIFY(!answerer.boxes.isEmpty());
-            QCOMPARE(answerer.boxes.last().title, tooLongTitle);
-            QVERIFY2(answerer.boxes.last().text.contains(QStringLiteral("5e+06")),
-                     qPrintable(answerer.boxes.last().text));
-        } else {
-            QVERIFY(!plots.isEmpty());
-            for (DataPlot *plot : plots)
-                plot->showAllInds();
-            for (int step = 0; step < 3; ++step)
-                map->update();
-        }
+        QVERIFY(!plots.isEmpty());
+        for (DataPlot *plot : plots)
+            plot->showAllInds();
+        for (int step = 0; step < 3; ++step)
+            map->update();
         map->stop();
         QVERIFY2(clock.elapsed() < 120000, "took longer than two minutes");
         QVERIFY(answerer.others.isEmpty());
