@@ -8,8 +8,10 @@
 #include <QFile>
 #include <QImage>
 #include <QMap>
+#include <QPainter>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -151,6 +153,8 @@ private slots:
     void movies();
     void plotData_data();
     void plotData();
+    void plotPictures_data();
+    void plotPictures();
     void plotDataEqualsTheSeries_data();
     void plotDataEqualsTheSeries();
     void checkTellsWhetherTheWindowWouldOpen_data();
@@ -363,6 +367,51 @@ void TestRender::plotData()
     QFile file(out);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), expected);
+}
+
+void TestRender::plotPictures_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("png") << "plot.png";
+    QTest::newRow("svg") << "plot.svg";
+    QTest::newRow("pdf") << "plot.pdf";
+}
+
+void TestRender::plotPictures()
+{
+    QFETCH(QString, name);
+    const QString out = path(name);
+    const Run result =
+        run({mood, "--plot", "emotions", "--agent", "a", "-o", out, "--size", "640x400"});
+    QCOMPARE(result.status, 0);
+    QCOMPARE(result.err, QString());
+    QImage picture;
+    if (name.endsWith(QLatin1String(".svg"))) {
+        QSvgRenderer svg(out);
+        QVERIFY(svg.isValid());
+        picture = QImage(svg.defaultSize(), QImage::Format_ARGB32);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        svg.render(&painter);
+    } else if (name.endsWith(QLatin1String(".pdf"))) {
+        QProcess pdftoppm;
+        pdftoppm.start(QStringLiteral("pdftoppm"),
+                       {"-r", "72", "-png", "-singlefile", out, out + "-page"});
+        QVERIFY(pdftoppm.waitForFinished(-1));
+        picture.load(out + "-page.png");
+    } else {
+        picture.load(out);
+    }
+    // The plot area of a 640 x 400 window, beside its buttons.
+    QVERIFY2(picture.width() >= 400 && picture.height() >= 300,
+             qPrintable(QStringLiteral("%1x%2").arg(picture.width()).arg(picture.height())));
+    // The happy series is drawn in the happy colour somewhere.
+    bool red = false;
+    for (int y = 0; y < picture.height() && !red; ++y) {
+        for (int x = 0; x < picture.width() && !red; ++x)
+            red = near(picture.pixelColor(x, y), happyRed, 40);
+    }
+    QVERIFY(red);
 }
 
 void TestRender::plotDataEqualsTheSeries_data()
