@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <ctime>
 #include <malloc.h>
 
 namespace {
@@ -30,6 +31,15 @@ qint64 residentKb()
     return -1;
 }
 
+// Processor time of the calling thread, in ns: unlike the wall clock, it
+// does not grow while the scheduler runs other processes.
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 bool generate(const QString &path, int frames)
 {
     QProcess generator;
@@ -41,29 +51,51 @@ bool generate(const QString &path, int frames)
     return generator.exitStatus() == QProcess::NormalExit && generator.exitCode() == 0;
 }
 
-// Opens a recording in the window and returns the longest time in ms the
-// event loop went without a turn until the recording is on screen.
-double openAndWatch(OrvelleMainWindow &window, const QString &path, double *seconds)
+struct Watch
 {
+    double longestGapMs = 0; // wall clock between two turns
+    double longestCpuMs = 0; // the GUI thread's own work between two turns
+    double showingMs = 0;    // the turn that puts the recording on screen
+    double seconds = 0;
+};
+
+// Opens a recording in the window and watches the event loop's turns until
+// the recording is on screen.
+Watch openAndWatch(OrvelleMainWindow &window, const QString &path)
+{
+    Watch watch;
     QElapsedTimer clock, whole;
     qint64 longest = 0;
+    qint64 longestCpu = 0;
+    qint64 cpu = threadCpuNs();
     QTimer turns;
     turns.setInterval(0);
     QObject::connect(&turns, &QTimer::timeout, [&] {
         longest = qMax(longest, clock.nsecsElapsed());
         clock.restart();
+        const qint64 now = threadCpuNs();
+        longestCpu = qMax(longestCpu, now - cpu);
+        cpu = now;
     });
     whole.start();
     clock.start();
     turns.start();
     window.openRecording(path);
-    while (window.isLoading())
+    QElapsedTimer turn;
+    qint64 lastTurn = 0;
+    while (window.isLoading()) {
+        turn.start();
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    // The turn that puts the new recording on screen counts too.
-    QCoreApplication::processEvents();
+        lastTurn = turn.nsecsElapsed();
+    }
+    // The turn that put the new recording on screen counts too.
     longest = qMax(longest, clock.nsecsElapsed());
-    *seconds = whole.elapsed() / 1000.0;
-    return longest / 1e6;
+    longestCpu = qMax(longestCpu, threadCpuNs() - cpu);
+    watch.longestGapMs = longest / 1e6;
+    watch.longestCpuMs = longestCpu / 1e6;
+    watch.showingMs = lastTurn / 1e6;
+    watch.seconds = whole.elapsed() / 1000.0;
+    return watch;
 }
 
 } // namespace
@@ -85,19 +117,18 @@ int main(int argc, char **argv)
 
     OrvelleMainWindow window(small);
     window.show();
-    double seconds = 0;
     malloc_trim(0);
     const qint64 before = residentKb();
-    const double stall = openAndWatch(window, large, &seconds);
+    const Watch watch = openAndWatch(window, large);
     const qint64 withLarge = residentKb();
-    double back = 0;
-    openAndWatch(window, small, &back);
+    openAndWatch(window, small);
     malloc_trim(0);
     const qint64 after = residentKb();
 
-    std::printf("| GUI-thread stall during a %.1f MB load | %.1f ms | longest gap between "
-                "two event-loop turns; load %.2f s in the window |\n",
-                megabytes, stall, seconds);
+    std::printf("| GUI-thread stall during a %.1f MB load | %.1f ms | longest gap between two "
+                "event-loop turns (wall clock); longest GUI-thread work between two turns %.1f "
+                "ms; putting the recording on screen %.1f ms; load %.2f s in the window |\n",
+                megabytes, watch.longestGapMs, watch.longestCpuMs, watch.showingMs, watch.seconds);
     std::printf("| Memory around replacing a %.1f MB recording | %.1f -> %.1f -> %.1f MB | "
                 "RSS with the small recording, with the large one, back to the small one |\n",
                 megabytes, before / 1024.0, withLarge / 1024.0, after / 1024.0);

@@ -267,9 +267,12 @@ void OrvelleMainWindow::recordingLoaded()
             return;
     }
 
+    const bool clean = result.isClean();
     forgetRecording();
     rawData = result.model.release();
     showMap();
+    if (!clean)
+        return;
     if (!(starting && seedStart))
         setWindowTitle(tr("%1 - Orvelle").arg(QFileInfo(result.fileName).fileName()));
     actions->setCurrentFile(result.fileName);

@@ -4,6 +4,7 @@
 // stepping buttons and keys, loop, trail, legend, hover and the agent finder.
 #include "agenthover.h"
 #include "dataplot.h"
+#include "mapshortcuts.h"
 #include "orvellemainwindow.h"
 #include "spacialandtemporalmapwidget.h"
 
@@ -225,8 +226,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
         }
         case 13: {
-            // The window's actions: the keys' shortcuts and the bar's buttons.
-            const QList<QAction *> actions = window->findChildren<QAction *>();
+            // The map's keys. The File menu's actions open other recordings
+            // or dialogs, which is not playback.
+            const auto *shortcuts = window->findChild<MapShortcuts *>();
+            const QList<QAction *> actions =
+                shortcuts ? shortcuts->findChildren<QAction *>() : QList<QAction *>();
             if (!actions.isEmpty())
                 actions.at(bytes.below(unsigned(actions.size())))->trigger();
             break;
