@@ -31,6 +31,10 @@ OrvelleActions::OrvelleActions(QWidget *window)
     exportMapAction =
         file->addAction(tr("&Export Map..."), this, &OrvelleActions::exportMapRequested);
     exportMapAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    exportVideoAction =
+        file->addAction(tr("Export &Video..."), this, &OrvelleActions::exportVideoRequested);
+    exportVideoAction->setObjectName(QStringLiteral("exportVideoAction"));
+    exportVideoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
     file->addSeparator();
     // Plot windows are windows of their own; Quit ends them too.
     quitAction = file->addAction(tr("&Quit"), qApp, &QApplication::closeAllWindows);
@@ -56,9 +60,10 @@ OrvelleActions::OrvelleActions(QWidget *window)
     fitAction = map->addAction(tr("F&it"));
     fitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
 
-    for (QAction *action : {openAction, reloadAction, exportMapAction, quitAction, playPauseAction,
-                            stepBackAction, stepForwardAction, firstFrameAction, lastFrameAction,
-                            zoomInAction, zoomOutAction, fitAction})
+    for (QAction *action :
+         {openAction, reloadAction, exportMapAction, exportVideoAction, quitAction, playPauseAction,
+          stepBackAction, stepForwardAction, firstFrameAction, lastFrameAction, zoomInAction,
+          zoomOutAction, fitAction})
         action->setShortcutContext(Qt::WindowShortcut);
     connect(recentFiles, &RecentFiles::changed, this, &OrvelleActions::fillRecentMenu);
     fillRecentMenu();
@@ -105,5 +110,6 @@ void OrvelleActions::updateEnabled()
     openAction->setEnabled(!loading);
     reloadAction->setEnabled(!loading && !currentFile.isEmpty());
     exportMapAction->setEnabled(!currentFile.isEmpty());
+    exportVideoAction->setEnabled(!currentFile.isEmpty());
     fillRecentMenu();
 }

@@ -28,6 +28,7 @@ public:
     QAction *getReloadAction() const { return reloadAction; }
     QMenu *getRecentMenu() const { return recentMenu; }
     QAction *getExportMapAction() const { return exportMapAction; }
+    QAction *getExportVideoAction() const { return exportVideoAction; }
     QAction *getQuitAction() const { return quitAction; }
     RecentFiles *getRecentFiles() const { return recentFiles; }
     QAction *getPlayPauseAction() const { return playPauseAction; }
@@ -50,6 +51,7 @@ signals:
     // file for Reload.
     void openRequested(const QString &fileName);
     void exportMapRequested();
+    void exportVideoRequested();
 
 private:
     void chooseFile();
@@ -62,6 +64,7 @@ private:
     QAction *reloadAction;
     QMenu *recentMenu;
     QAction *exportMapAction;
+    QAction *exportVideoAction;
     QAction *quitAction;
     QAction *playPauseAction;
     QAction *stepBackAction;

@@ -13,6 +13,7 @@
 #include "recordingloader.h"
 #include "spacialandtemporalmapwidget.h"
 #include "ui_orvellemainwindow.h"
+#include "videoexport.h"
 
 #include <QAction>
 #include <QEvent>
@@ -80,6 +81,11 @@ OrvelleMainWindow::OrvelleMainWindow(const QString &startFile, QWidget *parent)
     connect(actions, &OrvelleActions::exportMapRequested, this, [this] {
         if (mapWidget)
             mapWidget->exportToImage();
+    });
+    auto *videoExport = new VideoExport(this);
+    connect(actions, &OrvelleActions::exportVideoRequested, this, [this, videoExport] {
+        if (mapWidget)
+            videoExport->exportVideo(mapWidget, int(rawData->getFrames().size()));
     });
 
     // The start file, else the default file, is loaded before the window is

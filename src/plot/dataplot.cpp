@@ -1,6 +1,7 @@
 #include "dataplot.h"
 
 #include "picturewriter.h"
+#include "seriescsv.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -115,6 +116,7 @@ DataPlot::DataPlot(const QString &title, QWidget *parent)
         void (DataPlot::*slot)();
     };
     const Action actions[] = {{tr("Export"), "exportButton", &DataPlot::exportToImage},
+                              {tr("Save Data..."), "saveDataButton", &DataPlot::saveData},
                               {tr("Show all"), "showAllButton", &DataPlot::showAllInds},
                               {tr("Fit"), "fitButton", &DataPlot::fit},
                               {tr("Zoom in"), "zoomInButton", &DataPlot::zoomIn},
@@ -240,6 +242,18 @@ void DataPlot::exportToImage()
     if (!saveTo(fileName))
         QMessageBox::warning(this, tr("Export Plot"),
                              tr("The picture could not be saved to %1.").arg(fileName));
+}
+
+void DataPlot::saveData()
+{
+    const QString fileName = QFileDialog::getSaveFileName(
+        this, tr("Save Data"), QStringLiteral("."), SeriesCsv::fileFilter());
+    if (fileName.isEmpty())
+        return;
+    QString error;
+    if (!SeriesCsv::write(fileName, allSeries(), &error))
+        QMessageBox::warning(this, tr("Save Data"),
+                             tr("The data could not be saved to %1.").arg(fileName));
 }
 
 void DataPlot::showAllInds()

@@ -56,6 +56,8 @@ public slots:
     // line there.
     void showInd(qreal time);
     void exportToImage();
+    // Writes every series the window holds as CSV, in a file asked for.
+    void saveData();
     void showAllInds();
     // Shows the whole time span of every series and the full value range.
     void fit();

@@ -1,6 +1,7 @@
 #include "rendercommand.h"
 
 #include "agent.h"
+#include "dataplot.h"
 #include "frame.h"
 #include "mapmovie.h"
 #include "mappingrawdata.h"
@@ -33,6 +34,7 @@ QString seconds(qreal time)
 
 // The map as the window lays it out at start-up.
 const QSize defaultMapSize(500, 281);
+const QSize defaultPlotSize(800, 500);
 
 SeriesOperations::Kind seriesKind(RenderOptions::PlotKind kind)
 {
@@ -87,6 +89,10 @@ int RenderCommand::picture()
     const QSize size = options.size.isEmpty() ? defaultMapSize : options.size;
     SpacialAndTemporalMapWidget map(model.get(), size.width(), size.height());
     map.seekTime(clampedTime(options.time, QStringLiteral("--time")));
+    if (!options.select.isEmpty() && !map.selectAgentById(options.select)) {
+        say(tr("no agent with id '%1' in %2").arg(options.select, options.input));
+        return RenderOptions::UsageError;
+    }
 
     QString error;
     const bool written = PictureWriter::write(
@@ -116,6 +122,10 @@ int RenderCommand::video()
     map.seekTime(options.from ? clampedTime(*options.from, QStringLiteral("--from"))
                               : frames.first()->getTime());
     const int first = map.getShownFrameIndex();
+    if (!options.select.isEmpty() && !map.selectAgentById(options.select)) {
+        say(tr("no agent with id '%1' in %2").arg(options.select, options.input));
+        return RenderOptions::UsageError;
+    }
 
     VideoEncoder encoder(options.output, size, options.framesPerSecond);
     if (!encoder.start()) {
@@ -142,25 +152,46 @@ int RenderCommand::plot()
     if (!load())
         return RenderOptions::FileProblem;
     const SeriesOperations operations(model.get());
-    QList<PlotSeries> series;
-    if (options.plot == RenderOptions::PlotKind::Average) {
-        series = operations.averageEmotions();
-    } else {
-        const int number = agentNumber(options.agent);
+    int number = -1;
+    if (options.plot != RenderOptions::PlotKind::Average) {
+        number = agentNumber(options.agent);
         if (number < 0) {
             say(tr("no agent with id '%1' in %2").arg(options.agent, options.input));
             return RenderOptions::UsageError;
         }
-        series = operations.agentSeries(seriesKind(options.plot), number);
     }
 
-    QString error;
-    if (QFileInfo(options.output).suffix().toLower() != QLatin1String("csv")) {
-        say(tr("plot pictures are not available yet"));
-        return RenderOptions::FileProblem;
+    // The plot window itself, offscreen, filled as the window's plot
+    // buttons fill it and with every point revealed.
+    const SeriesOperations::Kind kind = seriesKind(options.plot);
+    DataPlot window(options.plot == RenderOptions::PlotKind::Average
+                        ? SeriesOperations::averageTitle()
+                        : SeriesOperations::agentTitle(kind, options.agent));
+    if (options.plot == RenderOptions::PlotKind::Average) {
+        for (const PlotSeries &series : operations.averageEmotions())
+            window.addPointSeries(series);
+    } else if (kind == SeriesOperations::Kind::Emotions) {
+        for (const PlotSeries &series : operations.agentSeries(kind, number))
+            window.addPointSeries(series);
+    } else {
+        QList<PlotLevel> levels;
+        const QList<PlotSeries> series = operations.agentSeries(kind, number, 0, &levels);
+        for (qsizetype i = 0; i < series.size(); ++i)
+            window.addLineSeries(series.at(i), levels.at(i));
     }
-    if (!SeriesCsv::write(options.output, series, &error)) {
-        say(error);
+    window.resize(options.size.isEmpty() ? defaultPlotSize : options.size);
+    window.show();
+    window.showAllInds();
+    QCoreApplication::processEvents();
+
+    QString error;
+    if (QFileInfo(options.output).suffix().toLower() == QLatin1String("csv")) {
+        if (!SeriesCsv::write(options.output, window.allSeries(), &error)) {
+            say(error);
+            return RenderOptions::FileProblem;
+        }
+    } else if (QFileInfo(options.output).isDir() || !window.saveTo(options.output)) {
+        say(tr("cannot write %1").arg(options.output));
         return RenderOptions::FileProblem;
     }
     return RenderOptions::Ok;

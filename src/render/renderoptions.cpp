@@ -25,11 +25,11 @@ constexpr int fastestFrameRate = 240;
 // Options that take a value, and those that are switches.
 const QSet<QString> &valueOptions()
 {
-    static const QSet<QString> options{QStringLiteral("--time"),   QStringLiteral("-o"),
-                                       QStringLiteral("--output"), QStringLiteral("--size"),
-                                       QStringLiteral("--video"),  QStringLiteral("--from"),
-                                       QStringLiteral("--to"),     QStringLiteral("--fps"),
-                                       QStringLiteral("--plot"),   QStringLiteral("--agent")};
+    static const QSet<QString> options{
+        QStringLiteral("--time"), QStringLiteral("-o"),       QStringLiteral("--output"),
+        QStringLiteral("--size"), QStringLiteral("--select"), QStringLiteral("--video"),
+        QStringLiteral("--from"), QStringLiteral("--to"),     QStringLiteral("--fps"),
+        QStringLiteral("--plot"), QStringLiteral("--agent")};
     return options;
 }
 
@@ -46,6 +46,8 @@ bool optionFits(const QString &option, RenderOptions::Task task)
 {
     using Task = RenderOptions::Task;
     if (option == QLatin1String("--legend"))
+        return task == Task::Picture || task == Task::Video;
+    if (option == QLatin1String("--select"))
         return task == Task::Picture || task == Task::Video;
     if (option == QLatin1String("--size"))
         return task == Task::Picture || task == Task::Video || task == Task::Plot;
@@ -195,6 +197,7 @@ RenderOptions RenderOptions::parse(const QStringList &arguments)
         options.size = QSize(width, height);
     }
     options.legend = given.contains(QLatin1String("--legend"));
+    options.select = values.value(QStringLiteral("--select"));
     options.agent = values.value(QStringLiteral("--agent"));
 
     switch (options.task) {
@@ -265,6 +268,7 @@ Options:
   --size WxH              picture or movie size in pixels (map: 500x281,
                           the window's map; plot: 800x500)
   --legend                draw the emotions' legend on the map
+  --select ID             draw the selection ring around agent ID
   --from T0, --to T1      the movie's first and last time (default: all)
   --fps N                 movie frames per second (default 2, the window's
                           playback speed)

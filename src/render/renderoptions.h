@@ -53,6 +53,7 @@ public:
     // Empty when not given: each task has its own default size.
     QSize size;
     bool legend = false;
+    QString select;
     PlotKind plot = PlotKind::Emotions;
     QString agent;
 

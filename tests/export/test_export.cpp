@@ -305,6 +305,8 @@ void TestExport::mapExportOffersVectorFormats()
     frame->addAgent(agent);
     data.addFrame(frame);
     SpacialAndTemporalMapWidget map(&data, 200, 200);
+    // The map alone, so its middle is the picture's middle.
+    map.setLegendVisible(false);
     map.resize(240, 240);
     map.show();
     QVERIFY(QTest::qWaitForWindowExposed(&map));

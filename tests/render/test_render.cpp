@@ -8,8 +8,10 @@
 #include <QFile>
 #include <QImage>
 #include <QMap>
+#include <QPainter>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -145,11 +147,14 @@ private slots:
     void pictureShowsTheFrameAtTime_data();
     void pictureShowsTheFrameAtTime();
     void svgHoldsOneCirclePerAgent();
+    void selectionAndLegend();
     void pdfConvertsToTheSamePicture();
     void movies_data();
     void movies();
     void plotData_data();
     void plotData();
+    void plotPictures_data();
+    void plotPictures();
     void plotDataEqualsTheSeries_data();
     void plotDataEqualsTheSeries();
     void checkTellsWhetherTheWindowWouldOpen_data();
@@ -262,6 +267,31 @@ void TestRender::svgHoldsOneCirclePerAgent()
     QCOMPARE(circles, 3);
 }
 
+void TestRender::selectionAndLegend()
+{
+    const QString plain = path(QStringLiteral("plain.svg"));
+    const QString marked = path(QStringLiteral("marked.svg"));
+    QCOMPARE(run({walk, "--time", "2", "-o", plain, "--size", "300x200"}).status, 0);
+    QCOMPARE(
+        run({walk, "--time", "2", "-o", marked, "--size", "300x200", "--select", "b", "--legend"})
+            .status,
+        0);
+    QFile plainFile(plain);
+    QFile markedFile(marked);
+    QVERIFY(plainFile.open(QIODevice::ReadOnly) && markedFile.open(QIODevice::ReadOnly));
+    const QByteArray without = plainFile.readAll();
+    const QByteArray with = markedFile.readAll();
+    // The selection ring is one more circle; the legend names the emotions.
+    const auto circles = [](const QByteArray &svg) {
+        return svg.count("<circle") + svg.count("<ellipse");
+    };
+    QCOMPARE(circles(with), circles(without) + 1);
+    for (const char *emotion : {">happy<", ">fear<", ">hope<"}) {
+        QVERIFY2(with.contains(emotion), emotion);
+        QVERIFY2(!without.contains(emotion), emotion);
+    }
+}
+
 void TestRender::pdfConvertsToTheSamePicture()
 {
     const QString out = path(QStringLiteral("map.pdf"));
@@ -337,6 +367,51 @@ void TestRender::plotData()
     QFile file(out);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), expected);
+}
+
+void TestRender::plotPictures_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("png") << "plot.png";
+    QTest::newRow("svg") << "plot.svg";
+    QTest::newRow("pdf") << "plot.pdf";
+}
+
+void TestRender::plotPictures()
+{
+    QFETCH(QString, name);
+    const QString out = path(name);
+    const Run result =
+        run({mood, "--plot", "emotions", "--agent", "a", "-o", out, "--size", "640x400"});
+    QCOMPARE(result.status, 0);
+    QCOMPARE(result.err, QString());
+    QImage picture;
+    if (name.endsWith(QLatin1String(".svg"))) {
+        QSvgRenderer svg(out);
+        QVERIFY(svg.isValid());
+        picture = QImage(svg.defaultSize(), QImage::Format_ARGB32);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        svg.render(&painter);
+    } else if (name.endsWith(QLatin1String(".pdf"))) {
+        QProcess pdftoppm;
+        pdftoppm.start(QStringLiteral("pdftoppm"),
+                       {"-r", "72", "-png", "-singlefile", out, out + "-page"});
+        QVERIFY(pdftoppm.waitForFinished(-1));
+        picture.load(out + "-page.png");
+    } else {
+        picture.load(out);
+    }
+    // The plot area of a 640 x 400 window, beside its buttons.
+    QVERIFY2(picture.width() >= 400 && picture.height() >= 300,
+             qPrintable(QStringLiteral("%1x%2").arg(picture.width()).arg(picture.height())));
+    // The happy series is drawn in the happy colour somewhere.
+    bool red = false;
+    for (int y = 0; y < picture.height() && !red; ++y) {
+        for (int x = 0; x < picture.width() && !red; ++x)
+            red = near(picture.pixelColor(x, y), happyRed, 40);
+    }
+    QVERIFY(red);
 }
 
 void TestRender::plotDataEqualsTheSeries_data()
@@ -466,6 +541,9 @@ void TestRender::errors_data()
         << QStringList{walkFile, "--time", "1", "-o", "x.png", "--fps", "5"} << 2 << "--fps";
     QTest::newRow("--to before --from")
         << QStringList{walkFile, "--video", "x.gif", "--from", "2", "--to", "1"} << 2 << "before";
+    QTest::newRow("unknown agent to select")
+        << QStringList{walkFile, "--time", "1", "-o", "x.png", "--select", "zebra"} << 2
+        << "'zebra'";
     QTest::newRow("unknown agent to plot")
         << QStringList{walkFile, "--plot", "beliefs", "--agent", "zebra", "-o", "x.csv"} << 2
         << "'zebra'";
@@ -520,7 +598,7 @@ void TestRender::helpAndVersion()
     QCOMPARE(help.status, 0);
     QVERIFY(help.out.startsWith(QLatin1String("Usage: orvelle-render FILE")));
     for (const char *option : {"--time", "--video", "--plot", "--check", "--size", "--legend",
-                               "--from", "--to", "--fps", "--agent"})
+                               "--select", "--from", "--to", "--fps", "--agent"})
         QVERIFY2(help.out.contains(QLatin1String(option)), option);
     const Run version = run({"--version"});
     QCOMPARE(version.status, 0);

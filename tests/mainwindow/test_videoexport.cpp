@@ -1,0 +1,161 @@
+// The window's Export Video: the range question, the file, the progress
+// dialog's Cancel and the warning when the movie cannot be written.
+#include "mappingrawdata.h"
+#include "recordingloader.h"
+#include "spacialandtemporalmapwidget.h"
+#include "videoexport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// Plays the user: picks a range button, types the file name, cancels the
+// progress once it shows if asked to, and notes every warning.
+class User : public QObject
+{
+public:
+    User(const QString &range, const QString &fileName, bool cancel)
+        : range(range), fileName(fileName), cancel(cancel)
+    {
+        connect(&timer, &QTimer::timeout, this, [this] { answer(); });
+        timer.start(10);
+    }
+    QStringList warnings;
+    bool cancelled = false;
+
+private:
+    void answer()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (!widget->isVisible())
+                continue;
+            if (auto *progress = qobject_cast<QProgressDialog *>(widget)) {
+                if (cancel && !cancelled && progress->value() > 0) {
+                    cancelled = true;
+                    progress->cancel();
+                }
+            } else if (auto *box = qobject_cast<QMessageBox *>(widget)) {
+                if (box->icon() == QMessageBox::Warning) {
+                    warnings << box->text();
+                    box->accept();
+                    continue;
+                }
+                for (QAbstractButton *button : box->buttons()) {
+                    if (button->text() == range) {
+                        button->click();
+                        break;
+                    }
+                }
+            } else if (auto *dialog = qobject_cast<QFileDialog *>(widget)) {
+                dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(fileName);
+                static_cast<QDialog *>(dialog)->accept();
+            }
+        }
+    }
+
+    QString range;
+    QString fileName;
+    bool cancel;
+    QTimer timer;
+};
+
+int frameCount(const QString &fileName)
+{
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"),
+                  {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                   "stream=nb_read_frames", "-of", "default=noprint_wrappers=1:nokey=1", fileName});
+    ffprobe.waitForFinished(-1);
+    return ffprobe.readAllStandardOutput().trimmed().toInt();
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+class TestVideoExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void range_data();
+    void range();
+    void cancelLeavesNoFile();
+    void unwritableFolderIsReported();
+
+private:
+    LoadResult example;
+    std::unique_ptr<SpacialAndTemporalMapWidget> map;
+    QWidget window;
+};
+
+void TestVideoExport::initTestCase()
+{
+    example =
+        RecordingLoader::loadNow(QStringLiteral(ORVELLE_SOURCE_DIR "/examples/emotional_map.xml"));
+    QVERIFY(example.isClean());
+    map = std::make_unique<SpacialAndTemporalMapWidget>(example.model.get(), 160, 90);
+    map->resize(160, 90);
+}
+
+void TestVideoExport::range_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("frames");
+    QTest::newRow("whole recording") << "Whole Recording" << 241;
+    QTest::newRow("from the current time") << "From Current Time" << 41;
+}
+
+void TestVideoExport::range()
+{
+    QFETCH(QString, button);
+    QFETCH(int, frames);
+    QTemporaryDir folder;
+    map->seekTime(100);
+    QCOMPARE(map->getShownFrameIndex(), 200);
+    const QString fileName = folder.filePath(QStringLiteral("movie.gif"));
+    User user(button, fileName, false);
+    VideoExport(&window).exportVideo(map.get(), int(example.model->getFrames().size()));
+    QVERIFY(user.warnings.isEmpty());
+    QCOMPARE(frameCount(fileName), frames);
+    // The map is back where the user left it.
+    QCOMPARE(map->getShownFrameIndex(), 200);
+}
+
+void TestVideoExport::cancelLeavesNoFile()
+{
+    QTemporaryDir folder;
+    User user(QStringLiteral("Whole Recording"), folder.filePath(QStringLiteral("movie.mp4")),
+              true);
+    VideoExport(&window).exportVideo(map.get(), int(example.model->getFrames().size()));
+    QVERIFY(user.cancelled);
+    QVERIFY(user.warnings.isEmpty());
+    QCOMPARE(entries(folder.path()), QStringList());
+}
+
+void TestVideoExport::unwritableFolderIsReported()
+{
+    User user(QStringLiteral("Whole Recording"), QStringLiteral("/proc/movie.mp4"), false);
+    VideoExport(&window).exportVideo(map.get(), int(example.model->getFrames().size()));
+    QCOMPARE(user.warnings.size(), 1);
+    QVERIFY2(user.warnings.first().startsWith(
+                 QLatin1String("The video could not be saved to /proc/movie.mp4.")),
+             qPrintable(user.warnings.first()));
+}
+
+QTEST_MAIN(TestVideoExport)
+#include "test_videoexport.moc"
