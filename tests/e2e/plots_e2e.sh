@@ -13,37 +13,7 @@ probe=$(realpath "$3")
 plotprobe=$(realpath "$4")
 source "$(dirname "$(realpath "$0")")/xdisplay.sh"
 
-if ! command -v Xvfb >/dev/null; then
-    echo "SKIP: Xvfb is not installed (Debian package xvfb)"
-    exit 77
-fi
-if ! command -v xdotool >/dev/null; then
-    echo "FAIL: xdotool is not installed"
-    exit 1
-fi
-
-work=$(mktemp -d)
-xvfb_pid=""
-viewer_pid=""
-cleanup() {
-    [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-if ! start_display "$work"; then
-    echo "FAIL: Xvfb did not start"
-    cat "$work/xvfb.log"
-    exit 1
-fi
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}exitcode=86"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}exitcode=86"
-if [[ "${LSAN_OPTIONS:-}" != *suppressions=* ]]; then
-    echo "leak:libdbus-1.so" >"$work/lsan.supp"
-    export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
-fi
+e2e_begin
 
 fail() {
     echo "FAIL: $*"

@@ -14,44 +14,7 @@ probe=$(realpath "$3")
 examples=$(realpath "$4")
 source "$(dirname "$(realpath "$0")")/xdisplay.sh"
 
-if ! command -v Xvfb >/dev/null; then
-    echo "SKIP: Xvfb is not installed (Debian package xvfb)"
-    exit 77
-fi
-for tool in xdotool xprop; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "FAIL: $tool is not installed (Debian packages xdotool, x11-utils)"
-        exit 1
-    fi
-done
-
-work=$(mktemp -d)
-xvfb_pid=""
-viewer_pid=""
-cleanup() {
-    # A viewer is still running here only when a check has failed.
-    [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-if ! start_display "$work"; then
-    echo "FAIL: Xvfb did not start"
-    cat "$work/xvfb.log"
-    exit 1
-fi
-
-# In a sanitizer build a report must not pass for the viewer's own status 1.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}exitcode=86"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}exitcode=86"
-# The toolkit's D-Bus client keeps a buffer to the end on an X display; that
-# leak is the library's, not the viewer's.
-if [[ "${LSAN_OPTIONS:-}" != *suppressions=* ]]; then
-    echo "leak:libdbus-1.so" >"$work/lsan.supp"
-    export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
-fi
+e2e_begin
 
 failures=0
 fail() {

@@ -32,3 +32,50 @@ click() {
     fi
     timeout 10 xdotool click 1
 }
+
+# e2e_begin: what every end-to-end script does first. Skips (77) without
+# Xvfb and fails without the X tools; makes $work, removed on exit with the
+# viewer ($viewer_pid) and the display; starts the display; keeps sanitizer
+# reports apart from the viewer's own status 1; and keeps the viewer's
+# settings (recent files, the legend) in this run.
+e2e_begin() {
+    if ! command -v Xvfb >/dev/null; then
+        echo "SKIP: Xvfb is not installed (Debian package xvfb)"
+        exit 77
+    fi
+    local tool
+    for tool in xdotool xprop; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "FAIL: $tool is not installed (Debian packages xdotool, x11-utils)"
+            exit 1
+        fi
+    done
+
+    work=$(mktemp -d)
+    xvfb_pid=""
+    viewer_pid=""
+    trap e2e_cleanup EXIT
+
+    if ! start_display "$work"; then
+        echo "FAIL: Xvfb did not start"
+        cat "$work/xvfb.log"
+        exit 1
+    fi
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}exitcode=86"
+    export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}exitcode=86"
+    # The toolkit's D-Bus client keeps a buffer to the end on an X display;
+    # that leak is the library's, not the viewer's.
+    if [[ "${LSAN_OPTIONS:-}" != *suppressions=* ]]; then
+        echo "leak:libdbus-1.so" >"$work/lsan.supp"
+        export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
+    fi
+    export XDG_CONFIG_HOME="$work/config"
+}
+
+# A viewer is still running here only when a check has failed.
+e2e_cleanup() {
+    [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
