@@ -39,12 +39,8 @@ for _ in $(seq 300); do
     sleep 0.1
 done
 [ -n "$window" ] || fail "no window titled Orvelle"
-eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=[0-9]+$')"
-(cd "$work" && timeout 60 "$probe" layout "$WIDTH" "$HEIGHT") >"$work/layout" 2>>"$work/log" ||
+window_layout "$window" "$work" "$work/layout" ||
     fail "the layout of the window could not be read"
-read -r -a map <<<"$(field map "$work/layout")"
-map[0]=$((map[0] + X))
-map[1]=$((map[1] + Y))
 read -r slider_x slider_y slider_w <<<"$(field mapSlider "$work/layout")"
 read -r legend_x legend_y <<<"$(field legendEntry "$work/layout")"
 legend_hue=$(field legendHue "$work/layout")
@@ -92,7 +88,7 @@ shot end
 [ "$(changed right end)" -ge 100 ] || fail "End did not show the last frame: $(changed right end)"
 echo "PASS: End shows the last frame"
 
-click $((X + slider_x + slider_w / 4)) $((Y + slider_y))
+click $((wx + slider_x + slider_w / 4)) $((wy + slider_y))
 sleep 0.7
 shot groove
 [ "$(changed end groove)" -ge 100 ] || fail "a click on the slider groove did not seek"
@@ -100,7 +96,7 @@ echo "PASS: a click on the slider's groove seeks"
 
 before=$(timeout 30 "$probe" hue "$work/groove.png" "$legend_hue" "${map[@]}" |
     sed -n 's/^hue-pixels //p')
-click $((X + legend_x)) $((Y + legend_y))
+click $((wx + legend_x)) $((wy + legend_y))
 sleep 0.7
 shot legend
 after=$(timeout 30 "$probe" hue "$work/legend.png" "$legend_hue" "${map[@]}" |

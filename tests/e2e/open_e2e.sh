@@ -85,7 +85,7 @@ expect_exit() {
 # folder: its picture is found beside it. Then, while it plays, Ctrl+O opens
 # a second recording, which replaces it.
 open_from_elsewhere() {
-    local window geometry wx wy px py i second
+    local window wx wy px py i second
     local -a map
     mkdir "$case_dir/recording"
     cp "$examples/emotional_map.xml" "$examples/background.png" "$case_dir/recording/"
@@ -101,19 +101,11 @@ open_from_elsewhere() {
         fail "no window titled 'emotional_map.xml - Orvelle'"
         return
     fi
-    geometry=$(xdotool getwindowgeometry --shell "$window")
-    wx=$(sed -n 's/^X=//p' <<<"$geometry")
-    wy=$(sed -n 's/^Y=//p' <<<"$geometry")
-    if ! (cd "$case_dir/recording" && timeout 60 "$probe" layout \
-        "$(sed -n 's/^WIDTH=//p' <<<"$geometry")" \
-        "$(sed -n 's/^HEIGHT=//p' <<<"$geometry")") >"$case_dir/layout" 2>>"$case_dir/log"; then
+    if ! window_layout "$window" "$case_dir/recording" "$case_dir/layout"; then
         fail "the layout of the window could not be read"
         return
     fi
     read -r px py <<<"$(field playPauseButton "$case_dir/layout")"
-    read -r -a map <<<"$(field map "$case_dir/layout")"
-    map[0]=$((map[0] + wx))
-    map[1]=$((map[1] + wy))
 
     shot() {
         timeout 30 "$probe" grab "$case_dir/$1.png" &&

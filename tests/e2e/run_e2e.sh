@@ -159,7 +159,7 @@ end_viewer
 # The example recording as a user meets it: play it, see the agents appear
 # on the picture, pause, pick an agent, plot its emotions, close everything.
 play_example() {
-    local window geometry wx wy px py sx sy plot circle i
+    local window wx wy px py sx sy plot circle i
     local -a map
     cp "$examples/emotional_map.xml" "$examples/background.png" "$case_dir/"
     run_viewer
@@ -167,21 +167,13 @@ play_example() {
         fail "no window titled Orvelle"
         return
     fi
-    geometry=$(xdotool getwindowgeometry --shell "$window")
-    wx=$(sed -n 's/^X=//p' <<<"$geometry")
-    wy=$(sed -n 's/^Y=//p' <<<"$geometry")
     # The same window laid out off screen tells where its controls are.
-    if ! (cd "$case_dir" && timeout 60 "$probe" layout \
-        "$(sed -n 's/^WIDTH=//p' <<<"$geometry")" \
-        "$(sed -n 's/^HEIGHT=//p' <<<"$geometry")") >"$case_dir/layout" 2>>"$case_dir/log"; then
+    if ! window_layout "$window" "$case_dir" "$case_dir/layout"; then
         fail "the layout of the window could not be read"
         return
     fi
     read -r px py <<<"$(field playPauseButton "$case_dir/layout")"
     read -r sx sy <<<"$(field emotionsPlotPushButton "$case_dir/layout")"
-    read -r -a map <<<"$(field map "$case_dir/layout")"
-    map[0]=$((map[0] + wx))
-    map[1]=$((map[1] + wy))
 
     # shot NAME: the screen now, compared in the map area with the first one.
     shot() {

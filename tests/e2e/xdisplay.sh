@@ -79,3 +79,19 @@ e2e_cleanup() {
     wait 2>/dev/null
     rm -rf "$work"
 }
+
+# window_layout WINDOW FOLDER LAYOUT: where the window lies (wx, wy) and where
+# its controls are: the probe ($probe) lays the same window out off screen in
+# FOLDER (so it opens the same recording) and writes LAYOUT; map=(x y w h) is
+# the map's area on the screen.
+window_layout() {
+    local geometry
+    geometry=$(xdotool getwindowgeometry --shell "$1")
+    wx=$(sed -n 's/^X=//p' <<<"$geometry")
+    wy=$(sed -n 's/^Y=//p' <<<"$geometry")
+    (cd "$2" && timeout 60 "$probe" layout "$(sed -n 's/^WIDTH=//p' <<<"$geometry")" \
+        "$(sed -n 's/^HEIGHT=//p' <<<"$geometry")") >"$3" 2>>"$2/log" || return 1
+    read -r -a map <<<"$(sed -n 's/^map //p' "$3")"
+    map[0]=$((map[0] + wx))
+    map[1]=$((map[1] + wy))
+}
