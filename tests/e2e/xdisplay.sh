@@ -69,6 +69,8 @@ e2e_begin() {
         echo "leak:libdbus-1.so" >"$work/lsan.supp"
         export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
     fi
+    # What the viewer writes on standard error is checked line by line.
+    export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
     export XDG_CONFIG_HOME="$work/config"
 }
 
