@@ -23,9 +23,6 @@ fail() {
     exit 1
 }
 
-field() {
-    sed -n "s/^$1 //p" "$2"
-}
 
 cp "$examples/emotional_map.xml" "$examples/background.png" "$work/"
 (cd "$work" && exec timeout 90 "$orvelle") >"$work/log" 2>&1 &

@@ -37,37 +37,8 @@ run_viewer() {
     viewer_pid=$!
 }
 
-# find_window PATTERN TYPE: the visible window whose title matches PATTERN
-# (case and all) and whose type is NORMAL or DIALOG; waits up to 30 s.
-find_window() {
-    local pattern=$1 type=$2 id name
-    for _ in $(seq 300); do
-        kill -0 "$viewer_pid" 2>/dev/null || return 1
-        for id in $(xdotool search --onlyvisible --name "$pattern" 2>/dev/null); do
-            name=$(xdotool getwindowname "$id" 2>/dev/null)
-            [[ "$name" =~ $pattern ]] || continue
-            if xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null |
-                grep -q "_NET_WM_WINDOW_TYPE_${type}\b"; then
-                echo "$id"
-                return 0
-            fi
-        done
-        sleep 0.1
-    done
-    return 1
-}
 
-end_viewer() {
-    if [ -n "$viewer_pid" ]; then
-        kill "$viewer_pid" 2>/dev/null
-        wait "$viewer_pid" 2>/dev/null
-        viewer_pid=""
-    fi
-}
 
-field() {
-    sed -n "s/^$1 //p" "$2"
-}
 
 expect_exit() {
     local status

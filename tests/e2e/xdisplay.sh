@@ -97,3 +97,40 @@ window_layout() {
     map[0]=$((map[0] + wx))
     map[1]=$((map[1] + wy))
 }
+
+# find_window PATTERN TYPE: prints the id of the visible window whose title
+# matches the extended regular expression PATTERN (anchor it for an exact
+# title) and whose window type is TYPE (NORMAL or DIALOG), waiting up to 30 s
+# or until the viewer ($viewer_pid) has ended.
+find_window() {
+    local pattern=$1 type=$2 id name
+    for _ in $(seq 300); do
+        kill -0 "$viewer_pid" 2>/dev/null || return 1
+        for id in $(xdotool search --onlyvisible --name "$pattern" 2>/dev/null); do
+            # The search ignores case; the title must match with its case.
+            name=$(xdotool getwindowname "$id" 2>/dev/null)
+            [[ "$name" =~ $pattern ]] || continue
+            if xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null |
+                grep -q "_NET_WM_WINDOW_TYPE_${type}\b"; then
+                echo "$id"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    return 1
+}
+
+# A viewer left over by a failed check must not outlive its case.
+end_viewer() {
+    if [ -n "$viewer_pid" ]; then
+        kill "$viewer_pid" 2>/dev/null
+        wait "$viewer_pid" 2>/dev/null
+        viewer_pid=""
+    fi
+}
+
+# field NAME FILE: the rest of FILE's line that starts with NAME.
+field() {
+    sed -n "s/^$1 //p" "$2"
+}
