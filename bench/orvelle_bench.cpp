@@ -512,20 +512,24 @@ int main(int argc, char **argv)
         printTable(rows);
         return 0;
     }
-    for (int frames : playbackOnly ? QList<int>{} : frameCounts) {
+    // --plots: only the plots over long recordings.
+    const bool plotsOnly = app.arguments().contains(QStringLiteral("--plots"));
+    for (int frames : playbackOnly || plotsOnly ? QList<int>{} : frameCounts) {
         benchLoad(recording(frames), frames >= 9000 ? 3 : 9, rows);
         printTable(rows);
     }
-    for (int agents : {100, 1000, 10000})
-        benchPlayback(agents, false, rows);
-    for (int agents : {1000, 10000})
-        benchPlayback(agents, true, rows);
-    printTable(rows);
-    if (playbackOnly)
-        return 0;
-    const int plottedFrames = quick ? 900 : 9000;
-    benchPlots(recording(plottedFrames), plottedFrames, rows);
-    printTable(rows);
+    if (!plotsOnly) {
+        for (int agents : {100, 1000, 10000})
+            benchPlayback(agents, false, rows);
+        for (int agents : {1000, 10000})
+            benchPlayback(agents, true, rows);
+        printTable(rows);
+        if (playbackOnly)
+            return 0;
+        const int plottedFrames = quick ? 900 : 9000;
+        benchPlots(recording(plottedFrames), plottedFrames, rows);
+        printTable(rows);
+    }
 
     // Plots follow the number of frames, not the times: 100,000 frames of
     // two agents, and 45 frames whose last one is at 5,000,000 s.
