@@ -3,6 +3,7 @@
 //
 // Each load runs in a child process of its own, so that its peak memory is
 // its own and not what earlier runs left behind.
+#include "abstractmappingdatabuilder.h"
 #include "agent.h"
 #include "dataplot.h"
 #include "emotion.h"
@@ -86,7 +87,10 @@ int childLoad(const QString &path)
         errors = builder.getErrors();
     }
     const double seconds = timer.nsecsElapsed() / 1e9;
-    const size_t modelBytes = mallinfo2().uordblks - heapBefore;
+    // The arena's chunks are mappings of their own, outside the heap's
+    // figure; they count by what they hold.
+    const size_t modelBytes =
+        mallinfo2().uordblks - heapBefore + (model ? model->getArena().bytesUsed() : 0);
     qint64 agentFrames = 0;
     if (model) {
         for (const Frame *frame : model->getFrames())
@@ -95,6 +99,25 @@ int childLoad(const QString &path)
     std::printf("%.6f %lld %zu %lld %d\n", seconds, statusKb("VmHWM") - baseline, modelBytes,
                 agentFrames, errors.isEmpty() ? 0 : 1);
     return model ? 0 : 1;
+}
+
+// Child: the reader alone, handing everything to a builder that keeps
+// nothing: what the load costs beyond this is building the model.
+int childRead(const QString &path)
+{
+    class Ignoring : public AbstractMappingDataBuilder
+    {
+    public:
+        bool canDiscard() const override { return true; }
+        void discard() override {}
+    };
+    QElapsedTimer timer;
+    timer.start();
+    XMLHandler reader(path);
+    Ignoring builder;
+    const bool complete = reader.parse(&builder);
+    std::printf("%.6f\n", timer.nsecsElapsed() / 1e9);
+    return complete ? 0 : 1;
 }
 
 // Child: the floor for any validating reader, a bare streaming pass that
@@ -475,6 +498,8 @@ int main(int argc, char **argv)
 {
     if (argc == 3 && qstrcmp(argv[1], "--child-load") == 0)
         return childLoad(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && qstrcmp(argv[1], "--child-read") == 0)
+        return childRead(QString::fromLocal8Bit(argv[2]));
     if (argc == 3 && qstrcmp(argv[1], "--child-bare") == 0)
         return childBare(QString::fromLocal8Bit(argv[2]));
     if (argc == 3 && qstrcmp(argv[1], "--child-bare-expat") == 0)

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStringView>
+#include <algorithm>
 #include <cmath>
 
 MappingDataBuilder::MappingDataBuilder() : errors(QLatin1String(""))
@@ -25,8 +26,6 @@ void MappingDataBuilder::discard()
 {
     // Whatever was never committed is still ours; a model already handed
     // over belongs to the caller.
-    if (agentPending)
-        delete currentAgent;
     if (framePending)
         delete currentFrame;
     if (!handedOver)
@@ -34,17 +33,21 @@ void MappingDataBuilder::discard()
     errors = QLatin1String("");
     mappingRawData = nullptr;
     currentFrame = nullptr;
-    currentAgent = nullptr;
     agentPending = false;
     framePending = false;
     handedOver = false;
+    lastFrameSize = 0;
     agentNumbers.clear();
     nextAgentNumber = 0;
     texts.clear();
+    knownTexts.fill(Known());
+    knownIds.fill(Known());
+    agentId.clear();
     emotions.clear();
     goals.clear();
     beliefs.clear();
     lists.clear();
+    knownLists.fill(QStringList());
 }
 
 void MappingDataBuilder::setCoordinates(QString type, QPointF lowerLeft, QPointF upperRight)
@@ -52,8 +55,12 @@ void MappingDataBuilder::setCoordinates(QString type, QPointF lowerLeft, QPointF
     if (type != QLatin1String("2d_carthesian"))
         errors += QLatin1String("Error: the coordinates type ") + type +
                   QLatin1String(" is not supported. Try '2d_carthesian'\n");
-    if (mappingRawData && !handedOver)
+    if (mappingRawData && !handedOver) {
+        // What is pending was placed in the model that goes, and goes with it.
+        commitAgent();
+        commitFrame();
         delete mappingRawData;
+    }
     mappingRawData = new MappingRawData(lowerLeft, upperRight);
     handedOver = false;
 }
@@ -107,6 +114,7 @@ void MappingDataBuilder::beginFrame(double time)
     commitAgent();
     commitFrame();
     currentFrame = new Frame(time);
+    currentFrame->reserveAgents(lastFrameSize);
     framePending = true;
 }
 
@@ -114,13 +122,17 @@ void MappingDataBuilder::beginAgent(QString id, QString coordinates)
 {
     if (!framePending)
         return;
-    // The table's key is the id text shared by every frame of this agent.
-    auto found = agentNumbers.constFind(id);
-    if (found == agentNumbers.constEnd())
-        found = agentNumbers.insert(id, nextAgentNumber++);
-    const int number = found.value();
-    const QString sharedId = found.key();
     commitAgent();
+    // The table's key is the id text shared by every frame of this agent.
+    Known &known = slotFor(knownIds, id);
+    if (!sameBuffer(known.given, id)) {
+        auto found = agentNumbers.constFind(id);
+        if (found == agentNumbers.constEnd())
+            found = agentNumbers.insert(id, nextAgentNumber++);
+        known = Known{id, found.key(), found.value()};
+    }
+    agentNumber = known.agentNumber;
+    agentId = known.stored;
 
     // Split at every single space, keeping empty pieces; a missing piece is 0.
     double x = 0;
@@ -135,7 +147,7 @@ void MappingDataBuilder::beginAgent(QString id, QString coordinates)
         const qsizetype secondSpace = rest.indexOf(QLatin1Char(' '));
         y = NumberText::toDouble(secondSpace < 0 ? rest : rest.left(secondSpace));
     }
-    currentAgent = new Agent(number, QPointF(x, y), sharedId);
+    agentPosition = QPointF(x, y);
     agentPending = true;
 }
 
@@ -147,7 +159,7 @@ void MappingDataBuilder::addEmotion(QString name, double intensity)
     if (!(intensity >= 0 && intensity <= 1))
         errors += QLatin1String("Error in frame t=") +
                   QString::number(currentFrame->getTime(), 'g', 6) + QLatin1String(" agent n=") +
-                  QString::number(currentAgent->getNumber()) +
+                  QString::number(agentNumber) +
                   QLatin1String(": intensity out of bounds. Must be [0,1].\n");
     emotions.append(Emotion(shared(name), intensity));
 }
@@ -177,14 +189,11 @@ void MappingDataBuilder::commitAgent()
 {
     if (!agentPending)
         return;
-    currentAgent->setEmotions(emotions);
-    currentAgent->setGoals(shared(goals));
-    currentAgent->setBeliefs(shared(beliefs));
+    currentFrame->addAgent(Agent::create(mappingRawData->getArena(), agentNumber, agentPosition,
+                                         agentId, emotions, shared(goals), shared(beliefs)));
     emotions.clear();
     goals.clear();
     beliefs.clear();
-    currentFrame->addAgent(currentAgent);
-    currentAgent = nullptr;
     agentPending = false;
 }
 
@@ -192,6 +201,7 @@ void MappingDataBuilder::commitFrame()
 {
     if (!framePending)
         return;
+    lastFrameSize = currentFrame->getAgents().size();
     mappingRawData->addFrame(currentFrame);
     currentFrame = nullptr;
     framePending = false;
@@ -199,19 +209,41 @@ void MappingDataBuilder::commitFrame()
 
 QString MappingDataBuilder::shared(const QString &text)
 {
+    Known &known = slotFor(knownTexts, text);
+    if (sameBuffer(known.given, text))
+        return known.stored;
     auto found = texts.constFind(text);
-    if (found != texts.constEnd())
-        return *found;
-    texts.insert(text);
-    return text;
+    if (found == texts.constEnd())
+        found = texts.insert(text);
+    known = Known{text, *found, -1};
+    return *found;
 }
 
 QStringList MappingDataBuilder::shared(const QStringList &list)
 {
     if (list.isEmpty())
         return QStringList();
+    // The texts of the list are shared already, so an equal list stored
+    // before holds the very same buffers.
+    QStringList &known = knownLists[(quintptr(list.first().constData()) >> 4) % knownSize];
+    if (known.size() == list.size() &&
+        std::equal(list.cbegin(), list.cend(), known.cbegin(), sameBuffer))
+        return known;
     auto found = lists.constFind(list);
     if (found == lists.constEnd())
         found = lists.insert(list);
-    return *found;
+    known = *found;
+    return known;
+}
+
+MappingDataBuilder::Known &MappingDataBuilder::slotFor(std::array<Known, knownSize> &known,
+                                                       const QString &text)
+{
+    return known[(quintptr(text.constData()) >> 4) % knownSize];
+}
+
+bool MappingDataBuilder::sameBuffer(const QString &a, const QString &b)
+{
+    // A shared buffer cannot change while both hold it.
+    return a.isSharedWith(b) && a.constData() == b.constData() && a.size() == b.size();
 }

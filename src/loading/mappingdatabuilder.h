@@ -5,9 +5,12 @@
 #include "emotion.h"
 
 #include <QHash>
+#include <QPointF>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <array>
 
 class Agent;
 class Frame;
@@ -54,25 +57,44 @@ private:
     QString shared(const QString &text);
     QStringList shared(const QStringList &list);
 
+    // What was found for a text the last time the same buffer came in: the
+    // reader hands a repeated text over in the buffer of its first copy, so
+    // most texts are found without hashing their characters.
+    struct Known
+    {
+        QString given;
+        QString stored;
+        int agentNumber = -1;
+    };
+    static constexpr int knownSize = 256;
+    static Known &slotFor(std::array<Known, knownSize> &known, const QString &text);
+    static bool sameBuffer(const QString &a, const QString &b);
+
     QString errors;
     QString recordingFolder;
     MappingRawData *mappingRawData = nullptr;
     Frame *currentFrame = nullptr;
-    Agent *currentAgent = nullptr;
     bool agentPending = false;
     bool framePending = false;
     bool handedOver = false;
+    qsizetype lastFrameSize = 0;
     QHash<QString, int> agentNumbers;
     int nextAgentNumber = 0;
     QStringList timeUnits;
     QSet<QString> texts;
-    // The pending agent's emotions, goals and beliefs, handed over together
-    // when it is committed: one allocation for its emotions, and goal and
-    // belief lists shared by every agent that has the same.
+    std::array<Known, knownSize> knownTexts;
+    std::array<Known, knownSize> knownIds;
+    // The pending agent, placed in the model when it is committed: its
+    // emotions in one block beside it, and goal and belief lists shared by
+    // every agent that has the same.
+    int agentNumber = 0;
+    QPointF agentPosition;
+    QString agentId;
     QList<Emotion> emotions;
     QStringList goals;
     QStringList beliefs;
     QSet<QStringList> lists;
+    std::array<QStringList, knownSize> knownLists;
 };
 
 #endif

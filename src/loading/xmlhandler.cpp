@@ -75,10 +75,15 @@ public:
     {
         if (!utf8)
             return QString();
-        const QByteArrayView bytes(utf8);
+        // One walk over the text gives its length and its hash.
+        std::size_t hash = 14695981039346656037u;
+        qsizetype length = 0;
+        for (; utf8[length]; ++length)
+            hash = (hash ^ uchar(utf8[length])) * 1099511628211u;
+        const QByteArrayView bytes(utf8, length);
         if (bytes.isEmpty())
             return QString::fromUtf8(bytes);
-        Entry &entry = entries[qHash(bytes) % entries.size()];
+        Entry &entry = entries[hash % entries.size()];
         if (entry.key != bytes) {
             // The key is never shared, so resizing keeps its storage.
             entry.key.resize(bytes.size());
@@ -96,6 +101,29 @@ private:
     };
     std::array<Entry, 4096> entries;
 };
+
+// Writes the text into the string's own buffer when the text is ASCII and
+// nobody else holds the buffer, so a text read for every agent costs no
+// allocation.
+void assign(QString &target, const char *utf8)
+{
+    if (!utf8) {
+        target = QString();
+        return;
+    }
+    qsizetype length = 0;
+    bool ascii = true;
+    for (; utf8[length]; ++length)
+        ascii = ascii && uchar(utf8[length]) < 0x80;
+    if (!ascii) {
+        target = QString::fromUtf8(utf8, length);
+        return;
+    }
+    target.resize(length);
+    char16_t *out = reinterpret_cast<char16_t *>(target.data());
+    for (qsizetype i = 0; i < length; ++i)
+        out[i] = char16_t(uchar(utf8[i]));
+}
 
 // Expat reads UTF-8, UTF-16, ISO-8859-1 and US-ASCII itself; any other
 // single-byte encoding that Qt knows is mapped byte by byte.
@@ -210,6 +238,7 @@ private:
     bool hasDescriptionChild = false;
     // Cleared, not freed, between agents so their storage is reused.
     QString description;
+    QString coordinates;
     QStringList goals;
     QStringList beliefs;
     TextCache texts;
@@ -336,7 +365,8 @@ XMLHandler::Pass::Role XMLHandler::Pass::roleOf(const char *fullName, const char
     case Role::Frame:
         if (!is(name, "a"))
             return Role::Ignored;
-        builder->beginAgent(shared(attributes, "n"), text(attribute(attributes, "c")));
+        assign(coordinates, attribute(attributes, "c"));
+        builder->beginAgent(shared(attributes, "n"), coordinates);
         hasEmotions = hasGoals = hasBeliefs = false;
         goals.clear();
         beliefs.clear();

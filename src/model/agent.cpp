@@ -1,6 +1,9 @@
 #include "agent.h"
 
 #include "emotion.h"
+#include "modelarena.h"
+
+#include <QArrayDataPointer>
 
 Agent::Agent(int number, const QPointF &position, const QString &id)
     : number(number), position(position), id(id)
@@ -9,16 +12,42 @@ Agent::Agent(int number, const QPointF &position, const QString &id)
 
 Agent::~Agent()
 {
-    for (qsizetype i = qsizetype(emotionBlock.size()); i < emotions.size(); ++i)
-        delete emotions.at(i);
+    for (qsizetype i = 0; i < emotions.size(); ++i) {
+        if (i < placedEmotions)
+            emotions.at(i)->~Emotion();
+        else
+            delete emotions.at(i);
+    }
 }
 
-void Agent::setEmotions(const QList<Emotion> &values)
+Agent *Agent::create(ModelArena &arena, int number, const QPointF &position, const QString &id,
+                     QList<Emotion> &emotions, const QStringList &goals, const QStringList &beliefs)
 {
-    emotionBlock.assign(values.cbegin(), values.cend());
-    emotions.reserve(qsizetype(emotionBlock.size()));
-    for (Emotion &emotion : emotionBlock)
-        emotions.append(&emotion);
+    Agent *agent = arena.create<Agent>(number, position, id);
+    agent->placed = true;
+    agent->goals = goals;
+    agent->beliefs = beliefs;
+    const qsizetype count = emotions.size();
+    if (count == 0)
+        return agent;
+    auto *block = arena.allocateArray<Emotion>(size_t(count));
+    auto **pointers = arena.allocateArray<Emotion *>(size_t(count));
+    for (qsizetype i = 0; i < count; ++i)
+        pointers[i] = new (block + i) Emotion(std::move(emotions[i]));
+    // The list only looks at the arena's array of pointers, like a string
+    // made with fromRawData: it allocates nothing, and a change to it takes
+    // a copy of its own.
+    agent->emotions = QList<Emotion *>(QArrayDataPointer<Emotion *>::fromRawData(pointers, count));
+    agent->placedEmotions = int(count);
+    return agent;
+}
+
+void Agent::dispose(Agent *agent)
+{
+    if (agent && agent->placed)
+        agent->~Agent();
+    else
+        delete agent;
 }
 
 void Agent::addEmotion(Emotion *emotion)

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <vector>
+class ModelArena;
 
 // One agent at one frame. The same simulated agent has one Agent per frame
 // that lists it; those objects share number and id. A recording holds
@@ -22,17 +22,21 @@ public:
     Agent(const Agent &) = delete;
     Agent &operator=(const Agent &) = delete;
 
+    // An agent placed in the arena with its emotions, moved from the given
+    // list, beside it; the lists of goals and beliefs are shared with the
+    // caller. Give it to a frame, which destroys it; the arena frees it.
+    static Agent *create(ModelArena &arena, int number, const QPointF &position, const QString &id,
+                         QList<Emotion> &emotions, const QStringList &goals,
+                         const QStringList &beliefs);
+    // Deletes an agent made with new, destroys one placed in an arena.
+    static void dispose(Agent *agent);
+
     // Each takes ownership of what it is given.
     void addEmotion(Emotion *emotion);
     void addGoal(QString *goal);
     void addBelief(QString *belief);
     void addGoal(const QString &goal) { goals.append(goal); }
     void addBelief(const QString &belief) { beliefs.append(belief); }
-    // For an agent that has none yet, all at once: the emotions are copied
-    // into one block, the lists are shared with the caller.
-    void setEmotions(const QList<Emotion> &values);
-    void setGoals(const QStringList &list) { goals = list; }
-    void setBeliefs(const QStringList &list) { beliefs = list; }
 
     int getNumber() const { return number; }
     QPointF getPosition() const { return position; }
@@ -46,11 +50,12 @@ public:
 
 private:
     int number;
+    // The first placedEmotions of the list live in the agent's arena, and
+    // the agent only destroys them; any added one by one are owned.
+    int placedEmotions = 0;
+    bool placed = false;
     QPointF position;
     QList<Emotion *> emotions;
-    // Emotions given together (as the builder does) live in one block, the
-    // first of the list; any added one by one after them are owned one by one.
-    std::vector<Emotion> emotionBlock;
     QStringList goals;
     QStringList beliefs;
     QString id;

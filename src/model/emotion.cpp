@@ -1,3 +1,3 @@
 #include "emotion.h"
 
-Emotion::Emotion(const QString &name, double intensity) : name(name), intensity(intensity) {}
+Emotion::Emotion(QString name, double intensity) : name(std::move(name)), intensity(intensity) {}

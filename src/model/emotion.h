@@ -9,7 +9,7 @@
 class Emotion
 {
 public:
-    Emotion(const QString &name, double intensity);
+    Emotion(QString name, double intensity);
 
     const QString &getName() const { return name; }
     double getIntensity() const { return intensity; }

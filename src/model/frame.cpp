@@ -6,12 +6,18 @@ Frame::Frame(double time) : time(time) {}
 
 Frame::~Frame()
 {
-    qDeleteAll(agents);
+    for (Agent *agent : std::as_const(agents))
+        Agent::dispose(agent);
 }
 
 void Frame::addAgent(Agent *agent)
 {
     agents.append(agent);
+}
+
+void Frame::reserveAgents(qsizetype count)
+{
+    agents.reserve(count);
 }
 
 bool Frame::nextAgent()

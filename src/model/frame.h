@@ -15,7 +15,10 @@ public:
     Frame(const Frame &) = delete;
     Frame &operator=(const Frame &) = delete;
 
+    // Takes ownership: an agent made with new is deleted with the frame, one
+    // placed in the model's arena is destroyed.
     void addAgent(Agent *agent);
+    void reserveAgents(qsizetype count);
 
     double getTime() const { return time; }
     const QList<Agent *> &getAgents() const { return agents; }

@@ -1,6 +1,8 @@
 #ifndef MAPPINGRAWDATA_H
 #define MAPPINGRAWDATA_H
 
+#include "modelarena.h"
+
 #include <QColor>
 #include <QHash>
 #include <QList>
@@ -20,6 +22,11 @@ public:
 
     void addFrame(Frame *frame);
     const QList<Frame *> &getFrames() const { return frames; }
+
+    // Where a builder places the model's agents and emotions: they live as
+    // long as the model.
+    ModelArena &getArena() { return arena; }
+    const ModelArena &getArena() const { return arena; }
 
     QPointF getLowerLeft() const { return lowerLeft; }
     QPointF getUpperRight() const { return upperRight; }
@@ -46,6 +53,7 @@ public:
 
 private:
     QList<Frame *> frames;
+    ModelArena arena;
     QPointF lowerLeft;
     QPointF upperRight;
     int frameCursor = 0;
