@@ -1,15 +1,15 @@
 #include "abstractmappingdatabuilder.h"
 
-void AbstractMappingDataBuilder::setCoordinates(QString, QPointF, QPointF) {}
-void AbstractMappingDataBuilder::setBackgroundImage(QString) {}
+void AbstractMappingDataBuilder::setCoordinates(const QString &, QPointF, QPointF) {}
+void AbstractMappingDataBuilder::setBackgroundImage(const QString &) {}
 void AbstractMappingDataBuilder::setAgentEllipseSize(double) {}
-void AbstractMappingDataBuilder::setAgentColor(QString, QColor) {}
-void AbstractMappingDataBuilder::beginFrameSet(QString) {}
+void AbstractMappingDataBuilder::setAgentColor(const QString &, QColor) {}
+void AbstractMappingDataBuilder::beginFrameSet(const QString &) {}
 void AbstractMappingDataBuilder::beginFrame(double) {}
-void AbstractMappingDataBuilder::beginAgent(QString, QString) {}
-void AbstractMappingDataBuilder::addEmotion(QString, double) {}
-void AbstractMappingDataBuilder::addGoal(QString) {}
-void AbstractMappingDataBuilder::addBelief(QString) {}
+void AbstractMappingDataBuilder::beginAgent(const QString &, const QString &) {}
+void AbstractMappingDataBuilder::addEmotion(const QString &, double) {}
+void AbstractMappingDataBuilder::addGoal(const QString &) {}
+void AbstractMappingDataBuilder::addBelief(const QString &) {}
 bool AbstractMappingDataBuilder::canDiscard() const
 {
     return false;

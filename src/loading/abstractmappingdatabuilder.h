@@ -14,16 +14,16 @@ class AbstractMappingDataBuilder : public QObject
 public:
     AbstractMappingDataBuilder() = default;
 
-    virtual void setCoordinates(QString type, QPointF lowerLeft, QPointF upperRight);
-    virtual void setBackgroundImage(QString path);
+    virtual void setCoordinates(const QString &type, QPointF lowerLeft, QPointF upperRight);
+    virtual void setBackgroundImage(const QString &path);
     virtual void setAgentEllipseSize(double size);
-    virtual void setAgentColor(QString emotion, QColor color);
-    virtual void beginFrameSet(QString units);
+    virtual void setAgentColor(const QString &emotion, QColor color);
+    virtual void beginFrameSet(const QString &units);
     virtual void beginFrame(double time);
-    virtual void beginAgent(QString id, QString coordinates);
-    virtual void addEmotion(QString name, double intensity);
-    virtual void addGoal(QString description);
-    virtual void addBelief(QString description);
+    virtual void beginAgent(const QString &id, const QString &coordinates);
+    virtual void addEmotion(const QString &name, double intensity);
+    virtual void addGoal(const QString &description);
+    virtual void addBelief(const QString &description);
 
     // A builder that can forget everything it was handed lets the reader
     // build while it checks the file, in one pass, and take it all back when

@@ -50,7 +50,7 @@ void MappingDataBuilder::discard()
     knownLists.fill(QStringList());
 }
 
-void MappingDataBuilder::setCoordinates(QString type, QPointF lowerLeft, QPointF upperRight)
+void MappingDataBuilder::setCoordinates(const QString &type, QPointF lowerLeft, QPointF upperRight)
 {
     if (type != QLatin1String("2d_carthesian"))
         errors += QLatin1String("Error: the coordinates type ") + type +
@@ -65,7 +65,7 @@ void MappingDataBuilder::setCoordinates(QString type, QPointF lowerLeft, QPointF
     handedOver = false;
 }
 
-void MappingDataBuilder::setBackgroundImage(QString path)
+void MappingDataBuilder::setBackgroundImage(const QString &path)
 {
     // The model keeps where the picture was found, so that it is drawn
     // whatever the working directory; messages name the path as written.
@@ -94,13 +94,13 @@ void MappingDataBuilder::setAgentEllipseSize(double size)
         mappingRawData->setAgentEllipseSize(size);
 }
 
-void MappingDataBuilder::setAgentColor(QString emotion, QColor color)
+void MappingDataBuilder::setAgentColor(const QString &emotion, QColor color)
 {
     if (mappingRawData)
         mappingRawData->setEmotionColor(emotion, color);
 }
 
-void MappingDataBuilder::beginFrameSet(QString units)
+void MappingDataBuilder::beginFrameSet(const QString &units)
 {
     if (!timeUnits.contains(units))
         errors += QLatin1String("Error: the times units ") + units +
@@ -118,7 +118,7 @@ void MappingDataBuilder::beginFrame(double time)
     framePending = true;
 }
 
-void MappingDataBuilder::beginAgent(QString id, QString coordinates)
+void MappingDataBuilder::beginAgent(const QString &id, const QString &coordinates)
 {
     if (!framePending)
         return;
@@ -151,7 +151,7 @@ void MappingDataBuilder::beginAgent(QString id, QString coordinates)
     agentPending = true;
 }
 
-void MappingDataBuilder::addEmotion(QString name, double intensity)
+void MappingDataBuilder::addEmotion(const QString &name, double intensity)
 {
     if (!agentPending)
         return;
@@ -164,13 +164,13 @@ void MappingDataBuilder::addEmotion(QString name, double intensity)
     emotions.append(Emotion(shared(name), intensity));
 }
 
-void MappingDataBuilder::addGoal(QString description)
+void MappingDataBuilder::addGoal(const QString &description)
 {
     if (agentPending)
         goals.append(shared(description));
 }
 
-void MappingDataBuilder::addBelief(QString description)
+void MappingDataBuilder::addBelief(const QString &description)
 {
     if (agentPending)
         beliefs.append(shared(description));
@@ -219,10 +219,11 @@ QString MappingDataBuilder::shared(const QString &text)
     return *found;
 }
 
-QStringList MappingDataBuilder::shared(const QStringList &list)
+const QStringList &MappingDataBuilder::shared(const QStringList &list)
 {
+    static const QStringList none;
     if (list.isEmpty())
-        return QStringList();
+        return none;
     // The texts of the list are shared already, so an equal list stored
     // before holds the very same buffers.
     QStringList &known = knownLists[(quintptr(list.first().constData()) >> 4) % knownSize];

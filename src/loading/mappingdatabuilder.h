@@ -25,16 +25,16 @@ public:
     MappingDataBuilder();
     ~MappingDataBuilder() override;
 
-    void setCoordinates(QString type, QPointF lowerLeft, QPointF upperRight) override;
-    void setBackgroundImage(QString path) override;
+    void setCoordinates(const QString &type, QPointF lowerLeft, QPointF upperRight) override;
+    void setBackgroundImage(const QString &path) override;
     void setAgentEllipseSize(double size) override;
-    void setAgentColor(QString emotion, QColor color) override;
-    void beginFrameSet(QString units) override;
+    void setAgentColor(const QString &emotion, QColor color) override;
+    void beginFrameSet(const QString &units) override;
     void beginFrame(double time) override;
-    void beginAgent(QString id, QString coordinates) override;
-    void addEmotion(QString name, double intensity) override;
-    void addGoal(QString description) override;
-    void addBelief(QString description) override;
+    void beginAgent(const QString &id, const QString &coordinates) override;
+    void addEmotion(const QString &name, double intensity) override;
+    void addGoal(const QString &description) override;
+    void addBelief(const QString &description) override;
     bool canDiscard() const override { return true; }
     // Frees the model under construction and forgets all errors and agents;
     // a model already handed over stays with its owner.
@@ -55,7 +55,7 @@ private:
     // Returns the stored copy of a text, so that names, ids, goals and beliefs
     // repeated over thousands of frames share one buffer.
     QString shared(const QString &text);
-    QStringList shared(const QStringList &list);
+    const QStringList &shared(const QStringList &list);
 
     // What was found for a text the last time the same buffer came in: the
     // reader hands a repeated text over in the buffer of its first copy, so

@@ -71,23 +71,24 @@ int integer(const char *utf8)
 class TextCache
 {
 public:
-    QString get(const char *utf8)
+    // Valid until the next call.
+    const QString &get(const char *utf8)
     {
         if (!utf8)
-            return QString();
+            return null;
         // One walk over the text gives its length and its hash.
         std::size_t hash = 14695981039346656037u;
         qsizetype length = 0;
         for (; utf8[length]; ++length)
             hash = (hash ^ uchar(utf8[length])) * 1099511628211u;
+        if (length == 0)
+            return empty;
         const QByteArrayView bytes(utf8, length);
-        if (bytes.isEmpty())
-            return QString::fromUtf8(bytes);
         Entry &entry = entries[hash % entries.size()];
         if (entry.key != bytes) {
             // The key is never shared, so resizing keeps its storage.
-            entry.key.resize(bytes.size());
-            std::memcpy(entry.key.data(), bytes.data(), size_t(bytes.size()));
+            entry.key.resize(length);
+            std::memcpy(entry.key.data(), utf8, size_t(length));
             entry.text = QString::fromUtf8(bytes);
         }
         return entry.text;
@@ -100,6 +101,8 @@ private:
         QString text;
     };
     std::array<Entry, 4096> entries;
+    const QString null;
+    const QString empty = QLatin1String("");
 };
 
 // Writes the text into the string's own buffer when the text is ASCII and
@@ -216,7 +219,7 @@ private:
     void end(Role role);
     void collectText();
     QString collectedText() const { return QString::fromUtf8(collected); }
-    QString shared(const char **attributes, const char *name)
+    const QString &shared(const char **attributes, const char *name)
     {
         return texts.get(attribute(attributes, name));
     }

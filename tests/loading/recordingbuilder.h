@@ -10,12 +10,12 @@
 class RecordingBuilder : public AbstractMappingDataBuilder
 {
 public:
-    void setCoordinates(QString type, QPointF lowerLeft, QPointF upperRight) override
+    void setCoordinates(const QString &type, QPointF lowerLeft, QPointF upperRight) override
     {
         calls << QStringLiteral("setCoordinates(%1, %2, %3)")
                      .arg(type, point(lowerLeft), point(upperRight));
     }
-    void setBackgroundImage(QString path) override
+    void setBackgroundImage(const QString &path) override
     {
         calls << QStringLiteral("setBackgroundImage(%1)").arg(path);
     }
@@ -23,7 +23,7 @@ public:
     {
         calls << QStringLiteral("setAgentEllipseSize(%1)").arg(size);
     }
-    void setAgentColor(QString emotion, QColor color) override
+    void setAgentColor(const QString &emotion, QColor color) override
     {
         calls << QStringLiteral("setAgentColor(%1, %2 %3 %4 %5)")
                      .arg(emotion)
@@ -32,24 +32,24 @@ public:
                      .arg(color.blue())
                      .arg(color.alpha());
     }
-    void beginFrameSet(QString units) override
+    void beginFrameSet(const QString &units) override
     {
         calls << QStringLiteral("beginFrameSet(%1)").arg(units);
     }
     void beginFrame(double time) override { calls << QStringLiteral("beginFrame(%1)").arg(time); }
-    void beginAgent(QString id, QString coordinates) override
+    void beginAgent(const QString &id, const QString &coordinates) override
     {
         calls << QStringLiteral("beginAgent(%1, %2)").arg(id, coordinates);
     }
-    void addEmotion(QString name, double intensity) override
+    void addEmotion(const QString &name, double intensity) override
     {
         calls << QStringLiteral("addEmotion(%1, %2)").arg(name).arg(intensity);
     }
-    void addGoal(QString description) override
+    void addGoal(const QString &description) override
     {
         calls << QStringLiteral("addGoal(%1)").arg(description);
     }
-    void addBelief(QString description) override
+    void addBelief(const QString &description) override
     {
         calls << QStringLiteral("addBelief(%1)").arg(description);
     }
