@@ -180,8 +180,10 @@ MappingRawData *MappingDataBuilder::getMappingRawData()
 {
     commitAgent();
     commitFrame();
-    if (mappingRawData)
+    if (mappingRawData) {
         handedOver = true;
+        mappingRawData->getArena().trim();
+    }
     return mappingRawData;
 }
 

@@ -88,10 +88,12 @@ double toDouble(QStringView text)
 
 double utf8ToDouble(QByteArrayView utf8)
 {
+    double value = 0;
+    if (readShortDecimal(utf8.data(), utf8.size(), value))
+        return value;
     bool plain = utf8.size() <= 64;
     for (qsizetype i = 0; i < utf8.size() && plain; ++i)
         plain = isPlainCharacter(char16_t(uchar(utf8[i])));
-    double value = 0;
     if (plain && readPlain(utf8.data(), utf8.size(), value))
         return value;
     return QString::fromUtf8(utf8).toDouble();

@@ -1,6 +1,7 @@
 #include "loadingtests.h"
 #include "recordingbuilder.h"
 
+#include "abstractmappingdatabuilder.h"
 #include "agent.h"
 #include "emotion.h"
 #include "frame.h"
@@ -124,6 +125,7 @@ private slots:
     void missingFileNamesTheReason();
     void externalEntitiesAreNeverRead();
     void commonOrderIsReadOnce();
+    void textsKeptByTheBuilderStayAsRead();
     void formatExampleLoadsCleanly();
     void exampleRecordingLoads();
 
@@ -338,6 +340,34 @@ void TestXMLHandler::builderCalls_data()
     QTest::newRow("UTF-8 without declaration, with BOM")
         << QByteArray("\xEF\xBB\xBF" + agents(accented.toUtf8())) << accentedCalls;
 
+    // Elements are matched by their local name; attributes only without a
+    // namespace.
+    const QStringList oneAgentCalls =
+        plainAreaCalls + QStringList{"beginFrameSet(seg)", "beginFrame(1)", "beginAgent(7, 1 2)",
+                                     "addEmotion(happy, 0.5)"};
+    QTest::newRow("elements with a namespace prefix")
+        << QByteArray("<o:orvelle xmlns:o=\"urn:orvelle\" version=\"1.0\">"
+                      "<o:geographic_bonduaries><o:type>2d_carthesian</o:type>"
+                      "<o:lower_left><o:x>0</o:x><o:y>0</o:y></o:lower_left>"
+                      "<o:upper_right><o:x>10</o:x><o:y>20</o:y></o:upper_right>"
+                      "<o:bg>b.png</o:bg></o:geographic_bonduaries>"
+                      "<o:frame_set time_units=\"seg\"><o:f t=\"1\"><o:a n=\"7\" c=\"1 2\">"
+                      "<o:el><o:e n=\"happy\" i=\"0.5\"/></o:el></o:a></o:f></o:frame_set>"
+                      "</o:orvelle>")
+        << oneAgentCalls;
+    QTest::newRow("default namespace")
+        << QByteArray("<orvelle xmlns=\"urn:orvelle\" version=\"1.0\">" + plainArea +
+                      frameSet("<f t=\"1\"><a n=\"7\" c=\"1 2\"><el><e n=\"happy\" "
+                               "i=\"0.5\"/></el></a></f>") +
+                      "</orvelle>")
+        << oneAgentCalls;
+    QTest::newRow("attributes with a namespace prefix are not read")
+        << QByteArray("<orvelle xmlns:o=\"urn:orvelle\" version=\"1.0\">" + plainArea +
+                      frameSet("<f t=\"1\"><a o:n=\"8\" n=\"7\" c=\"1 2\"><el><e n=\"happy\" "
+                               "o:i=\"0.9\" i=\"0.5\"/></el></a><a o:n=\"9\"/></f>") +
+                      "</orvelle>")
+        << oneAgentCalls + QStringList{"beginAgent(, )"};
+
     QTest::newRow("texts as written")
         << document("<geographic_bonduaries><type> 2d_carthesian </type>"
                     "<bg>a&amp;b <![CDATA[<c>]]>.png</bg></geographic_bonduaries>" +
@@ -421,6 +451,10 @@ void TestXMLHandler::structuralStops_data()
     QTest::newRow("no frame set") << document(plainArea) << noFrameSet << 0 << true;
     QTest::newRow("frame set below another element")
         << document(plainArea + "<x>" + frameSet("<f/>") + "</x>") << noFrameSet << 0 << true;
+    QTest::newRow("undeclared namespace prefix")
+        << QByteArray("<?xml version=\"1.0\"?>\n<o:orvelle version=\"1.0\">" + body +
+                      "</o:orvelle>")
+        << QString() << 2 << false;
     QTest::newRow("no frame set, not well-formed later")
         << QByteArray(document(plainArea) + "\n<x>") << QString() << 4 << false;
 }
@@ -650,6 +684,38 @@ void TestXMLHandler::commonOrderIsReadOnce()
     QVERIFY2(seen.size() <= size / 65536 + 3, qPrintable(QString::number(seen.size())));
     QVERIFY(std::is_sorted(seen.begin(), seen.end()));
     QCOMPARE(seen.last(), size);
+}
+
+void TestXMLHandler::textsKeptByTheBuilderStayAsRead()
+{
+    // The reader fills its buffers again for every agent; a builder that
+    // keeps what it was handed must not see it change afterwards.
+    class Keeper : public AbstractMappingDataBuilder
+    {
+    public:
+        bool canDiscard() const override { return true; }
+        void discard() override { kept.clear(); }
+        void beginAgent(const QString &id, const QString &coordinates) override
+        {
+            kept << id << coordinates;
+        }
+        void addEmotion(const QString &name, double) override { kept << name; }
+        void addGoal(const QString &description) override { kept << description; }
+        QStringList kept;
+    };
+    const QString path =
+        write(agents("<a n=\"a\" c=\"1 2\"><el><e n=\"happy\" i=\"0\"/></el>"
+                     "<gl><g d=\"eat\"/></gl></a>"
+                     "<a n=\"b\" c=\"33.5 -4\"><el><e n=\"fear\" i=\"0\"/></el></a>"
+                     "<a n=\"c\" c=\"\xc3\xa9 5\"><gl><g d=\"drink\"/></gl></a>"
+                     "<a n=\"a\" c=\"\"/><a n=\"b\" c=\"7 8\"><gl><g d=\"eat\"/></gl></a>"
+                     "<a n=\"c\"/>"));
+    Keeper keeper;
+    XMLHandler handler(path);
+    QVERIFY(handler.parse(&keeper));
+    QCOMPARE(keeper.kept, (QStringList{"a", "1 2", "happy", "eat", "b", "33.5 -4", "fear", "c",
+                                       QStringLiteral("\u00e9 5"), "drink", "a", "", "b", "7 8",
+                                       "eat", "c", QString()}));
 }
 
 void TestXMLHandler::formatExampleLoadsCleanly()

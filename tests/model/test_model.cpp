@@ -2,10 +2,15 @@
 #include "emotion.h"
 #include "frame.h"
 #include "mappingrawdata.h"
+#include "modelarena.h"
 
 #include <QTest>
 
+#include <algorithm>
+
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <malloc.h>
 #include <memory>
@@ -46,6 +51,11 @@ private slots:
     void cursorsAreNullOutsideTheirRange();
     void agentCursor();
     void ownersDestroyWhatTheyOwn();
+    void arenaPlacesApartAndAligned_data();
+    void arenaPlacesApartAndAligned();
+    void arenaTrimLeavesTheHeapAlone();
+    void placedAgentHoldsWhatItIsGiven();
+    void placedAndHeapAgentsShareAFrame();
 };
 
 void TestModel::freshModel()
@@ -260,6 +270,117 @@ void TestModel::ownersDestroyWhatTheyOwn()
         model->getFrames().at(1)->addAgent(agent);
     }
     QCOMPARE(mallinfo2().uordblks, before);
+}
+
+void TestModel::arenaPlacesApartAndAligned_data()
+{
+    QTest::addColumn<QList<int>>("sizes");
+    QTest::addColumn<int>("alignment");
+    QTest::newRow("agent-sized") << QList<int>(5000, 128) << 8;
+    QTest::newRow("odd sizes") << QList<int>{1, 3, 7, 33, 5, 1000, 2} << 8;
+    QTest::newRow("wide alignment") << QList<int>{1, 24, 3, 100} << 64;
+    // Larger than a chunk, then small ones again.
+    QTest::newRow("larger than a chunk") << QList<int>{16, 3 << 20, 16, 40 << 20, 8} << 16;
+}
+
+void TestModel::arenaPlacesApartAndAligned()
+{
+    QFETCH(QList<int>, sizes);
+    QFETCH(int, alignment);
+    ModelArena arena;
+    QList<unsigned char *> blocks;
+    std::size_t total = 0;
+    for (int i = 0; i < sizes.size(); ++i) {
+        auto *block = static_cast<unsigned char *>(arena.allocate(sizes[i], alignment));
+        QCOMPARE(reinterpret_cast<std::uintptr_t>(block) % alignment, std::uintptr_t(0));
+        std::memset(block, i & 0xff, sizes[i]);
+        blocks << block;
+        total += sizes[i];
+    }
+    // Each block still holds its own pattern: no two overlap.
+    for (int i = 0; i < sizes.size(); ++i) {
+        const unsigned char *block = blocks[i];
+        QVERIFY2(
+            std::all_of(block, block + sizes[i], [i](unsigned char c) { return c == (i & 0xff); }),
+            qPrintable(QString::number(i)));
+    }
+    QVERIFY(arena.bytesUsed() >= total);
+    QVERIFY(arena.bytesUsed() < total + std::size_t(sizes.size()) * alignment);
+}
+
+void TestModel::arenaTrimLeavesTheHeapAlone()
+{
+    // Chunks come from the heap between other blocks, as they do once the
+    // C library has raised its own mapping threshold.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    auto arena = std::make_unique<ModelArena>();
+    auto *placed = static_cast<char *>(arena->allocate(1000, 8));
+    std::memset(placed, 'p', 1000);
+    QList<char *> neighbours;
+    for (int i = 0; i < 64; ++i) {
+        neighbours << static_cast<char *>(std::malloc(100));
+        std::memset(neighbours.last(), 'n', 100);
+    }
+    arena->trim();
+    QVERIFY(std::all_of(placed, placed + 1000, [](char c) { return c == 'p'; }));
+    for (char *block : std::as_const(neighbours))
+        QVERIFY(std::all_of(block, block + 100, [](char c) { return c == 'n'; }));
+    // Placing more after a trim still works.
+    auto *more = static_cast<char *>(arena->allocate(200000, 8));
+    std::memset(more, 'm', 200000);
+    QCOMPARE(more[199999], 'm');
+    arena.reset();
+    for (char *block : std::as_const(neighbours))
+        std::free(block);
+    mallopt(M_MMAP_THRESHOLD, 128 << 10);
+}
+
+void TestModel::placedAgentHoldsWhatItIsGiven()
+{
+    ModelArena arena;
+    QList<Emotion> emotions{Emotion(QStringLiteral("happy"), 0.2),
+                            Emotion(QStringLiteral("fear"), 0.9),
+                            Emotion(QStringLiteral("hope"), 0.9)};
+    const QStringList goals{QStringLiteral("find food")};
+    Agent *agent = Agent::create(arena, 3, QPointF(1.5, -2), QStringLiteral("07"), emotions, goals,
+                                 QStringList());
+    QCOMPARE(agent->getNumber(), 3);
+    QCOMPARE(agent->getPosition(), QPointF(1.5, -2));
+    QCOMPARE(agent->getId(), QStringLiteral("07"));
+    QCOMPARE(agent->getEmotions().size(), 3);
+    QCOMPARE(agent->getEmotions().at(0)->getName(), QStringLiteral("happy"));
+    QCOMPARE(agent->getEmotions().at(2)->getIntensity(), 0.9);
+    QCOMPARE(agent->getDominantEmotion(), agent->getEmotions().at(1));
+    QCOMPARE(agent->getGoals(), goals);
+    QVERIFY(agent->getBeliefs().isEmpty());
+
+    // A copy of the list stays valid and unchanged when the agent gets more.
+    const QList<Emotion *> before = agent->getEmotions();
+    agent->addEmotion(new Emotion(QStringLiteral("relieved"), 1.0));
+    QCOMPARE(before.size(), 3);
+    QCOMPARE(agent->getEmotions().size(), 4);
+    QCOMPARE(agent->getEmotions().mid(0, 3), before);
+    QCOMPARE(agent->getDominantEmotion()->getName(), QStringLiteral("relieved"));
+    Agent::dispose(agent);
+}
+
+void TestModel::placedAndHeapAgentsShareAFrame()
+{
+    // Under the sanitizers this shows each kind destroyed the way it was made.
+    MappingRawData model(QPointF(0, 0), QPointF(1, 1));
+    auto *frame = new Frame(0);
+    model.addFrame(frame);
+    for (int i = 0; i < 3000; ++i) {
+        QList<Emotion> emotions{Emotion(QStringLiteral("happy"), 0.5)};
+        frame->addAgent(Agent::create(model.getArena(), i, QPointF(i, i), QString::number(i),
+                                      emotions, QStringList(), {QStringLiteral("b")}));
+        auto *made = new Agent(i, QPointF(), QStringLiteral("x"));
+        made->addEmotion(new Emotion(QStringLiteral("fear"), 0.1));
+        frame->addAgent(made);
+    }
+    QCOMPARE(frame->getAgents().size(), 6000);
+    QCOMPARE(frame->getAgents().at(4000)->getId(), QStringLiteral("2000"));
+    QCOMPARE(frame->getAgents().at(5999)->getEmotions().at(0)->getName(), QStringLiteral("fear"));
 }
 
 QTEST_GUILESS_MAIN(TestModel)
