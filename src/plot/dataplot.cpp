@@ -1,9 +1,9 @@
 #include "dataplot.h"
 
-#include "picturewriter.h"
 #include "revealfront.h"
 #include "revealgraph.h"
 #include "seriescsv.h"
+#include "viewpicture.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -277,12 +277,9 @@ void DataPlot::showInd(qreal time)
 
 void DataPlot::exportToImage()
 {
-    QString fileName = QFileDialog::getSaveFileName(this, tr("Export Plot"), QStringLiteral("."),
-                                                    PictureWriter::fileFilter());
+    const QString fileName = ViewPicture::askFileName(this, tr("Export Plot"));
     if (fileName.isEmpty())
         return;
-    if (QFileInfo(fileName).suffix().isEmpty())
-        fileName += QLatin1String(".png");
     if (!saveTo(fileName))
         QMessageBox::warning(this, tr("Export Plot"),
                              tr("The picture could not be saved to %1.").arg(fileName));

@@ -50,7 +50,8 @@ struct SaveAnswer
     QString boxText;
 };
 
-SaveAnswer exportThroughDialog(DataPlot &plot, const QString &path)
+SaveAnswer exportThroughDialog(DataPlot &plot, const QString &path,
+                               const QString &filter = QString())
 {
     SaveAnswer answer;
     QTimer answerer;
@@ -65,6 +66,8 @@ SaveAnswer exportThroughDialog(DataPlot &plot, const QString &path)
                 // Accepted directly: the dialog's own checks would refuse
                 // the unwritable names this test needs.
                 dialog->findChild<QLineEdit *>("fileNameEdit")->setText(path);
+                if (!filter.isEmpty())
+                    dialog->selectNameFilter(filter);
                 QMetaObject::invokeMethod(dialog, "done", Q_ARG(int, QDialog::Accepted));
             }
         } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
@@ -453,28 +456,25 @@ void TestDataPlot::legendNeverCut()
 void TestDataPlot::exportFormats_data()
 {
     QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("written");
     QTest::addColumn<bool>("warns");
 
-    QTest::newRow("png") << "plot.png"
-                         << "plot.png" << false;
-    QTest::newRow("no suffix: png") << "plot"
-                                    << "plot.png" << false;
-    QTest::newRow("svg") << "plot.svg"
-                         << "plot.svg" << false;
-    QTest::newRow("pdf") << "plot.pdf"
-                         << "plot.pdf" << false;
-    QTest::newRow("cancelled") << ""
-                               << "" << false;
-    QTest::newRow("no such folder") << "missing/plot.png"
-                                    << "" << true;
-    QTest::newRow("suffix names no format") << "plot.nothing"
-                                            << "" << true;
+    const QString svgFilter = QStringLiteral("SVG Files (*.svg)");
+    QTest::newRow("png") << "plot.png" << QString() << "plot.png" << false;
+    QTest::newRow("no suffix: png") << "plot" << QString() << "plot.png" << false;
+    QTest::newRow("no suffix, SVG chosen: svg") << "plot" << svgFilter << "plot.svg" << false;
+    QTest::newRow("svg") << "plot.svg" << QString() << "plot.svg" << false;
+    QTest::newRow("pdf") << "plot.pdf" << QString() << "plot.pdf" << false;
+    QTest::newRow("cancelled") << "" << QString() << "" << false;
+    QTest::newRow("no such folder") << "missing/plot.png" << QString() << "" << true;
+    QTest::newRow("suffix names no format") << "plot.nothing" << QString() << "" << true;
 }
 
 void TestDataPlot::exportFormats()
 {
     QFETCH(QString, fileName);
+    QFETCH(QString, filter);
     QFETCH(QString, written);
     QFETCH(bool, warns);
 
@@ -490,7 +490,7 @@ void TestDataPlot::exportFormats()
     layOut(plot.get());
 
     const QString path = fileName.isEmpty() ? QString() : dir.filePath(fileName);
-    const SaveAnswer answer = exportThroughDialog(*plot, path);
+    const SaveAnswer answer = exportThroughDialog(*plot, path, filter);
     QCOMPARE(answer.dialogCaption, QString("Export Plot"));
     if (warns) {
         QCOMPARE(answer.boxTitle, QString("Export Plot"));
