@@ -7,34 +7,9 @@
 # Exits 77 (skipped) when Xvfb is not installed.
 set -u
 
-orvelle=$(realpath "$1")
-closer=$(realpath "$2")
-probe=$(realpath "$3")
-plotprobe=$(realpath "$4")
 source "$(dirname "$(realpath "$0")")/xdisplay.sh"
-
-e2e_begin
-
-fail() {
-    echo "FAIL: $*"
-    echo "--- viewer output:"
-    cat "$work/log"
-    exit 1
-}
-
-# visible_window PATTERN: the id of the visible window whose title matches.
-visible_window() {
-    local id
-    for _ in $(seq 300); do
-        kill -0 "$viewer_pid" 2>/dev/null || return 1
-        for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
-            echo "$id"
-            return 0
-        done
-        sleep 0.1
-    done
-    return 1
-}
+e2e_begin "$@"
+plotprobe=$(realpath "$4")
 
 geometry() {
     xdotool getwindowgeometry --shell "$1" | sed -n "s/^$2=//p"
@@ -60,13 +35,13 @@ XML
 
 (cd "$work" && exec timeout 60 "$orvelle") >"$work/log" 2>&1 &
 viewer_pid=$!
-window=$(visible_window "^Orvelle") || fail "no main window"
+window=$(find_window "^Orvelle$" NORMAL) || fail "no main window"
 read -r bx by <<<"$(cd "$work" && timeout 60 "$plotprobe" button emotionsPlotAllPushButton \
     "$(geometry "$window" WIDTH)" "$(geometry "$window" HEIGHT)")" ||
     fail "the layout of the main window could not be read"
 click $(($(geometry "$window" X) + bx)) $(($(geometry "$window" Y) + by)) ||
     fail "could not click All"
-plot=$(visible_window "^Average Emotional Intensity$") || fail "no plot window after All"
+plot=$(find_window "^Average Emotional Intensity$" NORMAL) || fail "no plot window after All"
 sleep 1
 px=$(geometry "$plot" X)
 py=$(geometry "$plot" Y)
