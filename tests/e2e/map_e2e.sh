@@ -81,8 +81,4 @@ after=$(timeout 30 "$probe" hue "$work/legend.png" "$legend_hue" "${map[@]}" |
 echo "PASS: a legend entry hides its agents"
 
 "$closer" "$window" || fail "could not ask the window to close"
-wait "$viewer_pid"
-status=$?
-viewer_pid=""
-[ "$status" -eq 0 ] || fail "exit status $status"
-echo "PASS: closed"
+expect_exit 0

@@ -16,22 +16,8 @@ geometry() {
 }
 
 # One agent, happy at 0.2 in the first frame (which the map shows at once)
-# and 0.9 later.
-cat >"$work/emotional_map.xml" <<XML
-<?xml version="1.0" encoding="UTF-8"?>
-<orvelle version="1.0">
-  <geographic_bonduaries>
-    <type>2d_carthesian</type>
-    <lower_left><x>0</x><y>0</y></lower_left>
-    <upper_right><x>100</x><y>50</y></upper_right>
-  </geographic_bonduaries>
-  <frame_set time_units="seg">
-    <f t="0"><a n="walker" c="10 20"><el><e n="happy" i="0.2"/></el></a></f>
-    <f t="2"><a n="walker" c="12 21"><el><e n="happy" i="0.5"/></el></a></f>
-    <f t="4"><a n="walker" c="14 22"><el><e n="happy" i="0.9"/></el></a></f>
-  </frame_set>
-</orvelle>
-XML
+# and 0.9 later (a frame every two seconds).
+write_walker "$work/emotional_map.xml" 2 0.2 0.5 0.9
 
 (cd "$work" && exec timeout 60 "$orvelle") >"$work/log" 2>&1 &
 viewer_pid=$!
@@ -68,8 +54,4 @@ echo "PASS: a red point where the frame on the map lies, none for a later frame"
 
 "$closer" "$plot" || fail "could not ask the plot window to close"
 "$closer" "$window" || fail "could not ask the main window to close"
-wait "$viewer_pid"
-status=$?
-viewer_pid=""
-[ "$status" -eq 0 ] || fail "exit status $status"
-echo "PASS: the viewer ended with status 0"
+expect_exit 0

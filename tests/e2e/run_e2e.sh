@@ -17,26 +17,8 @@ run_viewer() {
     viewer_pid=$!
 }
 
-write_map() {
-    local intensity=$1
-    cat >"$case_dir/emotional_map.xml" <<XML
-<?xml version="1.0" encoding="UTF-8"?>
-<orvelle version="1.0">
-  <geographic_bonduaries>
-    <type>2d_carthesian</type>
-    <lower_left><x>0</x><y>0</y></lower_left>
-    <upper_right><x>100</x><y>50</y></upper_right>
-  </geographic_bonduaries>
-  <frame_set time_units="seg" size="2">
-    <f t="0"><a n="walker" c="10 20"><el><e n="happy" i="0.5"/></el></a></f>
-    <f t="1"><a n="walker" c="12 21"><el><e n="happy" i="$intensity"/></el></a></f>
-  </frame_set>
-</orvelle>
-XML
-}
-
 start_case valid-map
-write_map 0.75
+write_walker "$case_dir/emotional_map.xml" 1 0.5 0.75
 run_viewer
 if window=$(find_window "^Orvelle$" NORMAL); then
     "$closer" "$window" || fail "could not ask the window to close"
@@ -58,7 +40,7 @@ fi
 end_viewer
 
 start_case map-with-errors
-write_map 1.5
+write_walker "$case_dir/emotional_map.xml" 1 0.5 1.5
 run_viewer
 if box=$(find_window "^Error found$" DIALOG); then
     press "$box" Return

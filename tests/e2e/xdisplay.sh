@@ -100,7 +100,7 @@ start_case() {
 }
 
 # expect_exit STATUS: waits for the viewer (bounded by its own timeout) and
-# passes the case when it ends with STATUS.
+# passes the case (or the script's last check) when it ends with STATUS.
 expect_exit() {
     local status
     wait "$viewer_pid"
@@ -114,7 +114,7 @@ expect_exit() {
         fail "exit status $status, expected $1"
         return 1
     fi
-    echo "PASS: $case_name"
+    echo "PASS: ${case_name:-the viewer ended with status $1}"
 }
 
 # e2e_end: the script's status, once every case has run.
@@ -187,6 +187,32 @@ end_viewer() {
 # field NAME FILE: the rest of FILE's line that starts with NAME.
 field() {
     sed -n "s/^$1 //p" "$2"
+}
+
+# write_walker FILE SECONDS INTENSITY...: a recording of one agent, "walker",
+# over a 100 x 50 area: a frame every SECONDS from 0, one for each INTENSITY
+# of its "happy", each a step right and up from (10, 20).
+write_walker() {
+    local file=$1 seconds=$2 step=0 intensity
+    shift 2
+    {
+        cat <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<orvelle version="1.0">
+  <geographic_bonduaries>
+    <type>2d_carthesian</type>
+    <lower_left><x>0</x><y>0</y></lower_left>
+    <upper_right><x>100</x><y>50</y></upper_right>
+  </geographic_bonduaries>
+  <frame_set time_units="seg" size="$#">
+XML
+        for intensity in "$@"; do
+            echo "    <f t=\"$((step * seconds))\"><a n=\"walker\" c=\"$((10 + 2 * step)) $((20 + step))\"><el><e n=\"happy\" i=\"$intensity\"/></el></a></f>"
+            step=$((step + 1))
+        done
+        echo "  </frame_set>"
+        echo "</orvelle>"
+    } >"$file"
 }
 
 # circles_shot NAME: the screen now as $case_dir/NAME.png, and what changed
