@@ -5,6 +5,7 @@
 // movies, through the same tools a user would open them with.
 
 #include <QColor>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -14,6 +15,12 @@
 #include <QSvgRenderer>
 
 #include <cstdlib>
+
+// The files a folder holds, hidden ones too: what an export left behind.
+inline QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
 
 inline bool near(const QColor &a, const QColor &b, int tolerance = 24)
 {

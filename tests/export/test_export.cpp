@@ -41,11 +41,6 @@ void drawShapes(QPainter &painter)
     painter.drawEllipse(QPointF(40, 30), 5, 5);
 }
 
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-}
-
 // The colour of one pixel of the movie's first frame, decoded by ffmpeg.
 QColor firstFramePixel(const QString &fileName, const QSize &size, const QPoint &at)
 {
