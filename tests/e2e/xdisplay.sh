@@ -207,7 +207,8 @@ write_walker() {
   <frame_set time_units="seg" size="$#">
 XML
         for intensity in "$@"; do
-            echo "    <f t=\"$((step * seconds))\"><a n=\"walker\" c=\"$((10 + 2 * step)) $((20 + step))\"><el><e n=\"happy\" i=\"$intensity\"/></el></a></f>"
+            printf '    <f t="%s"><a n="walker" c="%s %s"><el><e n="happy" i="%s"/></el></a></f>\n' \
+                "$((step * seconds))" "$((10 + 2 * step))" "$((20 + step))" "$intensity"
             step=$((step + 1))
         done
         echo "  </frame_set>"

@@ -22,6 +22,7 @@ inline QStringList entries(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
+// Whether two colours differ by at most the tolerance in every channel.
 inline bool near(const QColor &a, const QColor &b, int tolerance = 24)
 {
     return std::abs(a.red() - b.red()) <= tolerance &&
