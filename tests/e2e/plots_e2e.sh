@@ -22,11 +22,10 @@ write_walker "$work/emotional_map.xml" 2 0.2 0.5 0.9
 (cd "$work" && exec timeout 60 "$orvelle") >"$work/log" 2>&1 &
 viewer_pid=$!
 window=$(find_window "^Orvelle$" NORMAL) || fail "no main window"
-read -r bx by <<<"$(cd "$work" && timeout 60 "$plotprobe" button emotionsPlotAllPushButton \
-    "$(geometry "$window" WIDTH)" "$(geometry "$window" HEIGHT)")" ||
+window_layout "$window" "$work" "$work/layout" ||
     fail "the layout of the main window could not be read"
-click $(($(geometry "$window" X) + bx)) $(($(geometry "$window" Y) + by)) ||
-    fail "could not click All"
+read -r bx by <<<"$(field emotionsPlotAllPushButton "$work/layout")"
+click $((wx + bx)) $((wy + by)) || fail "could not click All"
 plot=$(find_window "^Average Emotional Intensity$" NORMAL) || fail "no plot window after All"
 sleep 1
 px=$(geometry "$plot" X)
