@@ -40,8 +40,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <malloc.h>
 #include <memory>
+#include <numeric>
 
 namespace {
 
@@ -437,8 +439,9 @@ std::unique_ptr<OrvelleMainWindow> windowWithSelection(const QString &path)
     return window;
 }
 
-// Median time of a playback step with the paints that follow it.
-double playbackStepMs(SpacialAndTemporalMapWidget *map, int steps)
+// Median and mean time of a playback step with the paints that follow it:
+// the mean counts the steps that redraw a whole plot too.
+QPair<double, double> playbackStepMs(SpacialAndTemporalMapWidget *map, int steps)
 {
     QList<double> times;
     for (int i = 0; i < steps; ++i) {
@@ -449,7 +452,7 @@ double playbackStepMs(SpacialAndTemporalMapWidget *map, int steps)
         QCoreApplication::processEvents();
         times << timer.nsecsElapsed() / 1e6;
     }
-    return median(times);
+    return {median(times), std::accumulate(times.begin(), times.end(), 0.0) / times.size()};
 }
 
 // Each plot opened and painted once on a long recording, and what two open
@@ -462,34 +465,43 @@ void benchPlotScale(const QString &path, const QString &note, bool playback, QLi
         return;
     }
     auto *map = window->findChild<SpacialAndTemporalMapWidget *>();
-    map->seekTime(0);
     const char *plotSlots[] = {"plotEmotions", "plotGoals", "plotBeliefs", "plotAllEmotions"};
-    for (const char *slot : plotSlots) {
-        QElapsedTimer timer;
-        timer.start();
-        QMetaObject::invokeMethod(window.get(), slot);
-        for (DataPlot *plot : openPlots())
-            plot->findChild<QCustomPlot *>()->replot(QCustomPlot::rpImmediateRefresh);
-        QCoreApplication::processEvents();
-        rows << Row{QString::fromLatin1(slot) + "() opened and painted",
-                    QString::number(timer.nsecsElapsed() / 1e6, 'f', 1) + " ms", note};
-        closePlots();
+    // At the start a plot shows one point of each series; at the end all.
+    for (const bool atEnd : {false, true}) {
+        map->seekTime(atEnd ? std::numeric_limits<double>::max() : 0);
+        for (const char *slot : plotSlots) {
+            QElapsedTimer timer;
+            timer.start();
+            QMetaObject::invokeMethod(window.get(), slot);
+            for (DataPlot *plot : openPlots())
+                plot->findChild<QCustomPlot *>()->replot(QCustomPlot::rpImmediateRefresh);
+            QCoreApplication::processEvents();
+            rows << Row{QString::fromLatin1(slot) + "() opened and painted" +
+                            (atEnd ? " at the end" : ""),
+                        QString::number(timer.nsecsElapsed() / 1e6, 'f', 1) + " ms", note};
+            closePlots();
+        }
     }
     if (!playback)
         return;
     // Half-way, so that the plots show half of every series while playing.
-    const int steps = 60;
+    const int steps = 300;
     map->seek(0.5);
-    const double without = playbackStepMs(map, steps);
+    const auto without = playbackStepMs(map, steps);
     window->plotEmotions();
     window->plotAllEmotions();
     QCoreApplication::processEvents();
     map->seek(0.5);
-    const double with = playbackStepMs(map, steps);
+    const auto with = playbackStepMs(map, steps);
     closePlots();
-    rows << Row{"Playback step, no plot open", QString::number(without, 'f', 2) + " ms", note};
-    rows << Row{"Playback step, two plots open", QString::number(with, 'f', 2) + " ms",
-                note + "; +" + QString::number(with - without, 'f', 2) + " ms"};
+    auto figures = [](QPair<double, double> step) {
+        return QString::number(step.first, 'f', 2) + " ms (mean " +
+               QString::number(step.second, 'f', 2) + " ms)";
+    };
+    rows << Row{"Playback step, no plot open", figures(without), note};
+    rows << Row{"Playback step, two plots open", figures(with),
+                note + "; +" + QString::number(with.first - without.first, 'f', 2) + " ms (mean +" +
+                    QString::number(with.second - without.second, 'f', 2) + " ms)"};
 }
 
 } // namespace

@@ -63,7 +63,10 @@ MapNavigationBar::MapNavigationBar(QWidget *parent) : QWidget(parent)
     layout->addWidget(trailLabel);
     layout->addWidget(trailSeconds);
     layout->addWidget(legendSwitch);
-    layout->addWidget(buttonFor(fit, "fitButton"));
+    // A word among icons: framed, so that it reads as a button.
+    QToolButton *fitButton = buttonFor(fit, "fitButton");
+    fitButton->setAutoRaise(false);
+    layout->addWidget(fitButton);
     layout->addWidget(finder);
 
     connect(firstFrame, &QAction::triggered, this,

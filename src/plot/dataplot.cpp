@@ -1,7 +1,9 @@
 #include "dataplot.h"
 
-#include "picturewriter.h"
+#include "revealfront.h"
+#include "revealgraph.h"
 #include "seriescsv.h"
+#include "viewpicture.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -58,6 +60,24 @@ constexpr double valueMargin = 0.04;
 constexpr int clickDistance = 3;
 // Hovering reads off the nearest point within this many pixels.
 constexpr double hoverDistance = 20;
+// Points revealed while playing are drawn on the front layer alone until a
+// series has this many there; then everything is redrawn once.
+constexpr int maxFrontPoints = 64;
+
+// A marker drawn once into a picture: copying that picture to every point
+// is many times faster than drawing the shape anew at each of thousands.
+QCPScatterStyle rasterMarker(const QCPScatterStyle &shape)
+{
+    const int side = int(std::ceil(shape.size())) + 4;
+    QPixmap picture(side, side);
+    picture.fill(Qt::transparent);
+    QCPPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    shape.applyTo(&painter, shape.pen());
+    shape.drawShape(&painter, side / 2.0, side / 2.0);
+    painter.end();
+    return QCPScatterStyle(picture);
+}
 
 } // namespace
 
@@ -75,6 +95,18 @@ DataPlot::DataPlot(const QString &title, QWidget *parent)
     plot->axisRect()->setRangeDrag(Qt::Horizontal);
     plot->axisRect()->setRangeZoom(Qt::Horizontal);
     plot->setNoAntialiasingOnDrag(true);
+    // Lines drawn segment by segment: stroking a long zigzag of thousands of
+    // points as one wide polyline takes seconds.
+    plot->setPlottingHint(QCP::phFastPolylines, true);
+    // Newly revealed points and the time line go on a layer of their own,
+    // and the pointer's mark on another, so that playback and hovering
+    // repaint only those.
+    plot->addLayer(QStringLiteral("front"), plot->layer(QStringLiteral("main")),
+                   QCustomPlot::limAbove);
+    frontLayer = plot->layer(QStringLiteral("front"));
+    frontLayer->setMode(QCPLayer::lmBuffered);
+    plot->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmBuffered);
+    front = new RevealFront(plot, frontLayer->name());
 
     plot->plotLayout()->insertRow(0);
     titleElement = new QCPTextElement(plot, title, QFont(font().family(), 12, QFont::Bold));
@@ -95,6 +127,7 @@ DataPlot::DataPlot(const QString &title, QWidget *parent)
     plot->legend->setBrush(QColor(255, 255, 255, 230));
 
     timeLine = new QCPItemStraightLine(plot);
+    timeLine->setLayer(frontLayer);
     timeLine->setPen(QPen(QColor(90, 90, 90), 1, Qt::DashLine));
     timeLine->point1->setCoords(0, 0);
     timeLine->point2->setCoords(0, 1);
@@ -102,6 +135,7 @@ DataPlot::DataPlot(const QString &title, QWidget *parent)
     timeLine->setSelectable(false);
 
     hoverMark = new QCPItemTracer(plot);
+    hoverMark->setLayer(QStringLiteral("overlay"));
     hoverMark->setStyle(QCPItemTracer::tsCircle);
     hoverMark->setSize(12);
     hoverMark->setPen(QPen(Qt::black, 1.5));
@@ -166,7 +200,7 @@ void DataPlot::setTitle(const QString &title)
 {
     titleElement->setText(title);
     setWindowTitle(title);
-    plot->replot(QCustomPlot::rpQueuedReplot);
+    redrawAll();
 }
 
 void DataPlot::addPointSeries(const PlotSeries &series)
@@ -200,8 +234,12 @@ bool DataPlot::saveTo(const QString &fileName)
     const int width = std::max(plot->width(), minimum.width());
     const int height = std::max(plot->height(), minimum.height());
     const QString suffix = QFileInfo(fileName).suffix().toLower();
-    if (suffix == QLatin1String("pdf"))
-        return plot->savePdf(fileName, width, height);
+    if (suffix == QLatin1String("pdf")) {
+        useVectorMarkers(true);
+        const bool saved = plot->savePdf(fileName, width, height);
+        useVectorMarkers(false);
+        return saved;
+    }
     if (suffix == QLatin1String("svg")) {
         QSvgGenerator svg;
         svg.setFileName(fileName);
@@ -211,7 +249,9 @@ bool DataPlot::saveTo(const QString &fileName)
         QCPPainter painter;
         if (!painter.begin(&svg))
             return false;
+        useVectorMarkers(true);
         plot->toPainter(&painter, width, height);
+        useVectorMarkers(false);
         return painter.end();
     }
     const QByteArray format = suffix.isEmpty() ? QByteArray("PNG") : suffix.toLatin1();
@@ -223,22 +263,23 @@ void DataPlot::showInd(qreal time)
     if (std::isnan(time))
         return;
     shownTime = time;
+    bool settle = false;
     for (Shown &shown : shownSeries)
-        reveal(shown);
+        settle = reveal(shown) || settle;
     timeLine->point1->setCoords(time, 0);
     timeLine->point2->setCoords(time, 1);
     timeLine->setVisible(std::isfinite(time));
-    plot->replot(QCustomPlot::rpQueuedReplot);
+    if (settle)
+        redrawAll();
+    else
+        frontLayer->replot();
 }
 
 void DataPlot::exportToImage()
 {
-    QString fileName = QFileDialog::getSaveFileName(this, tr("Export Plot"), QStringLiteral("."),
-                                                    PictureWriter::fileFilter());
+    const QString fileName = ViewPicture::askFileName(this, tr("Export Plot"));
     if (fileName.isEmpty())
         return;
-    if (QFileInfo(fileName).suffix().isEmpty())
-        fileName += QLatin1String(".png");
     if (!saveTo(fileName))
         QMessageBox::warning(this, tr("Export Plot"),
                              tr("The picture could not be saved to %1.").arg(fileName));
@@ -264,7 +305,7 @@ void DataPlot::showAllInds()
         reveal(shown);
     // The time line stays where the map is.
     shownTime = time;
-    plot->replot(QCustomPlot::rpQueuedReplot);
+    redrawAll();
 }
 
 void DataPlot::fit()
@@ -288,7 +329,7 @@ void DataPlot::fit()
     const double margin = range.size() * 0.02;
     plot->xAxis->setRange(range.lower - margin, range.upper + margin);
     plot->yAxis->setRange(-valueMargin, 1 + valueMargin);
-    plot->replot(QCustomPlot::rpQueuedReplot);
+    redrawAll();
 }
 
 void DataPlot::zoomIn()
@@ -327,26 +368,27 @@ void DataPlot::addSeries(const PlotSeries &series, bool isLevel, const PlotLevel
                      [](const QCPGraphData &a, const QCPGraphData &b) { return a.key < b.key; });
 
     const QColor color = shown.series.color;
-    shown.graph = plot->addGraph();
+    shown.graph = new RevealGraph(plot->xAxis, plot->yAxis);
     shown.graph->setName(series.name);
     if (isLevel) {
         shown.graph->setLineStyle(QCPGraph::lsStepLeft);
         shown.graph->setPen(QPen(color, 2.5));
-        shown.graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, color, color, 4));
+        shown.marker = QCPScatterStyle(QCPScatterStyle::ssDisc, color, color, 4);
         ++levelCount;
     } else {
         const auto shape = shapes().at(sharingColor(color) % shapes().size());
         shown.graph->setLineStyle(QCPGraph::lsLine);
         shown.graph->setPen(QPen(color, 1.5));
-        shown.graph->setScatterStyle(QCPScatterStyle(shape, color, color, 6));
+        shown.marker = QCPScatterStyle(shape, color, color, 6);
     }
+    shown.graph->setScatterStyle(rasterMarker(shown.marker));
     shownSeries.push_back(std::move(shown));
     reveal(shownSeries.back());
     updateAxes();
     keepLegendWhole();
     if (shownSeries.size() == 1)
         fit();
-    plot->replot(QCustomPlot::rpQueuedReplot);
+    redrawAll();
 }
 
 QColor DataPlot::chooseColor(const QColor &preferred) const
@@ -381,12 +423,14 @@ int DataPlot::sharingColor(const QColor &color) const
     }));
 }
 
-void DataPlot::reveal(Shown &shown)
+bool DataPlot::reveal(Shown &shown)
 {
     const auto end =
         std::upper_bound(shown.sorted.constBegin(), shown.sorted.constEnd(), shownTime,
                          [](qreal time, const QCPGraphData &point) { return time < point.key; });
     const qsizetype wanted = end - shown.sorted.constBegin();
+    // Read before the points change: going back below it needs a redraw.
+    const int settled = shown.graph->settledCount();
     if (wanted > shown.revealed) {
         // Only the newly revealed points are added: playback costs a few
         // points per step, not a rebuild of the series.
@@ -396,6 +440,20 @@ void DataPlot::reveal(Shown &shown)
         shown.graph->data()->removeAfter(shownTime);
     }
     shown.revealed = wanted;
+    return wanted < settled || wanted - settled > maxFrontPoints;
+}
+
+void DataPlot::useVectorMarkers(bool vector)
+{
+    for (Shown &shown : shownSeries)
+        shown.graph->setScatterStyle(vector ? shown.marker : rasterMarker(shown.marker));
+}
+
+void DataPlot::redrawAll()
+{
+    for (Shown &shown : shownSeries)
+        shown.graph->setSettledCount(shown.graph->data()->size());
+    plot->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void DataPlot::removeSeries(QCPGraph *graph)
@@ -410,7 +468,7 @@ void DataPlot::removeSeries(QCPGraph *graph)
     readout->clear();
     updateAxes();
     keepLegendWhole();
-    plot->replot(QCustomPlot::rpQueuedReplot);
+    redrawAll();
 }
 
 void DataPlot::updateAxes()
@@ -475,7 +533,7 @@ void DataPlot::placeLegend(LegendPlace place)
         }
     }
     keepLegendWhole();
-    plot->replot(QCustomPlot::rpQueuedReplot);
+    redrawAll();
 }
 
 void DataPlot::keepLegendWhole()
@@ -540,11 +598,11 @@ void DataPlot::hovered(QMouseEvent *event)
     } else {
         readout->clear();
     }
-    plot->replot(QCustomPlot::rpQueuedReplot);
+    hoverMark->layer()->replot();
 }
 
 void DataPlot::zoomBy(double factor)
 {
     plot->xAxis->scaleRange(factor, plot->xAxis->range().center());
-    plot->replot(QCustomPlot::rpQueuedReplot);
+    redrawAll();
 }

@@ -17,6 +17,8 @@
 class QComboBox;
 class QLabel;
 class QMouseEvent;
+class RevealFront;
+class RevealGraph;
 
 // A window that plots series over time and reveals them in step with the
 // map: every point whose time is at or before the map's current time is
@@ -79,17 +81,25 @@ private:
     struct Shown
     {
         PlotSeries series;
-        QCPGraph *graph;
+        RevealGraph *graph;
         QVector<QCPGraphData> sorted;
         qsizetype revealed = 0;
         bool isLevel = false;
         PlotLevel level;
+        // The markers as shapes, for vector pictures; on screen they are
+        // drawn from a picture of the same shape.
+        QCPScatterStyle marker;
     };
 
     void addSeries(const PlotSeries &series, bool isLevel, const PlotLevel &level);
     QColor chooseColor(const QColor &preferred) const;
     int sharingColor(const QColor &color) const;
-    void reveal(Shown &shown);
+    // True when the points drawn must be settled by redrawing everything.
+    bool reveal(Shown &shown);
+    // Redraws every layer, with every revealed point settled.
+    void redrawAll();
+    // Markers as shapes (vector pictures) or as pictures of them (screen).
+    void useVectorMarkers(bool vector);
     void removeSeries(QCPGraph *graph);
     void updateAxes();
     void placeLegend(LegendPlace place);
@@ -103,6 +113,8 @@ private:
     QCPTextElement *titleElement;
     // The grid that holds the legend outside the axis rectangle, if it is.
     QCPLayoutGrid *legendHolder = nullptr;
+    QCPLayer *frontLayer;
+    RevealFront *front;
     QCPItemStraightLine *timeLine;
     QCPItemTracer *hoverMark;
     QLabel *readout;

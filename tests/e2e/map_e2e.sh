@@ -8,34 +8,15 @@
 # Exits 77 (skipped) when Xvfb is not installed.
 set -u
 
-orvelle=$(realpath "$1")
-closer=$(realpath "$2")
-probe=$(realpath "$3")
-examples=$(realpath "$4")
 source "$(dirname "$(realpath "$0")")/xdisplay.sh"
-
-e2e_begin
-
-fail() {
-    echo "FAIL: $*"
-    echo "--- viewer output:"
-    cat "$work/log"
-    exit 1
-}
-
+e2e_begin "$@"
+examples=$(realpath "$4")
 
 cp "$examples/emotional_map.xml" "$examples/background.png" "$work/"
 (cd "$work" && exec timeout 90 "$orvelle") >"$work/log" 2>&1 &
 viewer_pid=$!
 
-window=""
-for _ in $(seq 300); do
-    kill -0 "$viewer_pid" 2>/dev/null || fail "the viewer ended"
-    window=$(xdotool search --onlyvisible --name '^Orvelle$' 2>/dev/null | head -n1)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || fail "no window titled Orvelle"
+window=$(find_window "^Orvelle$" NORMAL) || fail "no window titled Orvelle"
 window_layout "$window" "$work" "$work/layout" ||
     fail "the layout of the window could not be read"
 read -r slider_x slider_y slider_w <<<"$(field mapSlider "$work/layout")"
@@ -51,9 +32,6 @@ changed() {
     timeout 30 "$probe" diff "$work/$1.png" "$work/$2.png" "${map[@]}" |
         sed -n 's/^changed-pixels //p'
 }
-press() {
-    xdotool windowfocus --sync "$window" key "$1"
-}
 
 # Keys go to the window, not to a text field: the map takes the focus.
 sleep 1
@@ -61,11 +39,11 @@ click $((map[0] + 3)) $((map[1] + 3))
 sleep 0.5
 shot start
 
-press space
+press "$window" space
 sleep 2.5
 shot playing
 [ "$(changed start playing)" -ge 200 ] || fail "Space did not play: $(changed start playing)"
-press space
+press "$window" space
 sleep 0.7
 shot paused
 sleep 1.2
@@ -73,13 +51,13 @@ shot still
 [ "$(changed paused still)" -le 50 ] || fail "Space did not pause: $(changed paused still)"
 echo "PASS: Space plays and pauses"
 
-press Right
+press "$window" Right
 sleep 0.7
 shot right
 [ "$(changed still right)" -ge 20 ] || fail "Right did not step: $(changed still right)"
 echo "PASS: Right steps one frame"
 
-press End
+press "$window" End
 sleep 0.7
 shot end
 [ "$(changed right end)" -ge 100 ] || fail "End did not show the last frame: $(changed right end)"
@@ -103,8 +81,4 @@ after=$(timeout 30 "$probe" hue "$work/legend.png" "$legend_hue" "${map[@]}" |
 echo "PASS: a legend entry hides its agents"
 
 "$closer" "$window" || fail "could not ask the window to close"
-wait "$viewer_pid"
-status=$?
-viewer_pid=""
-[ "$status" -eq 0 ] || fail "exit status $status"
-echo "PASS: closed"
+expect_exit 0

@@ -8,26 +8,14 @@
 # Exits 77 (skipped) when Xvfb is not installed.
 set -u
 
-orvelle=$(realpath "$1")
-closer=$(realpath "$2")
-probe=$(realpath "$3")
-examples=$(realpath "$4")
 source "$(dirname "$(realpath "$0")")/xdisplay.sh"
+e2e_begin "$@"
+examples=$(realpath "$4")
 
-e2e_begin
-
-failures=0
-fail() {
-    echo "FAIL: $case_name: $*"
-    echo "--- viewer output:"
-    cat "$case_dir/log"
-    failures=$((failures + 1))
-}
-
-start_case() {
-    case_name=$1
-    case_dir="$work/$case_name"
-    mkdir -p "$case_dir/elsewhere"
+# open_case NAME: a case whose viewer starts from its folder "elsewhere".
+open_case() {
+    start_case "$1"
+    mkdir "$case_dir/elsewhere"
 }
 
 # run_viewer ARGS...: the viewer started from the case's "elsewhere" folder.
@@ -37,26 +25,11 @@ run_viewer() {
     viewer_pid=$!
 }
 
-
-
-
-expect_exit() {
-    local status
-    wait "$viewer_pid"
-    status=$?
-    viewer_pid=""
-    if [ "$status" -ne "$1" ]; then
-        fail "exit status $status, expected $1"
-        return 1
-    fi
-    echo "PASS: $case_name"
-}
-
 # The example recording in a folder of its own, opened by name from another
 # folder: its picture is found beside it. Then, while it plays, Ctrl+O opens
 # a second recording, which replaces it.
 open_from_elsewhere() {
-    local window wx wy px py i second
+    local window wx wy play_x play_y i second
     local -a map
     mkdir "$case_dir/recording"
     cp "$examples/emotional_map.xml" "$examples/background.png" "$case_dir/recording/"
@@ -68,41 +41,7 @@ open_from_elsewhere() {
     sed 's|<bg>background.png</bg>||' "$examples/emotional_map.xml" >"$second"
 
     run_viewer ../recording/emotional_map.xml
-    if ! window=$(find_window "^emotional_map.xml - Orvelle$" NORMAL); then
-        fail "no window titled 'emotional_map.xml - Orvelle'"
-        return
-    fi
-    if ! window_layout "$window" "$case_dir/recording" "$case_dir/layout"; then
-        fail "the layout of the window could not be read"
-        return
-    fi
-    read -r px py <<<"$(field playPauseButton "$case_dir/layout")"
-
-    shot() {
-        timeout 30 "$probe" grab "$case_dir/$1.png" &&
-            timeout 30 "$probe" circles "$case_dir/before.png" "$case_dir/$1.png" "${map[@]}" \
-                >"$case_dir/$1.txt"
-    }
-
-    for i in $(seq 50); do
-        timeout 30 "$probe" grab "$case_dir/before.png" && shot before &&
-            [ "$(field background "$case_dir/before.txt")" -ge 100000 ] && break
-        sleep 0.2
-    done
-    if ! [ "$(field background "$case_dir/before.txt")" -ge 100000 ]; then
-        fail "the map does not show the picture beside the recording"
-        return
-    fi
-
-    click $((wx + px)) $((wy + py))
-    for i in $(seq 30); do
-        sleep 0.5
-        shot playing && [ "$(field emotion-pixels "$case_dir/playing.txt")" -ge 300 ] && break
-    done
-    if ! [ "$(field emotion-pixels "$case_dir/playing.txt")" -ge 300 ]; then
-        fail "the first recording does not play: $(tr '\n' ' ' <"$case_dir/playing.txt")"
-        return
-    fi
+    play_until_agents_show "^emotional_map.xml - Orvelle$" "$case_dir/recording" || return
 
     xdotool windowfocus --sync "$window" key ctrl+o
     if ! dialog=$(find_window "^Open Emotion Map$" DIALOG); then
@@ -134,14 +73,14 @@ open_from_elsewhere() {
     expect_exit 0
 }
 
-start_case open-from-elsewhere
+open_case open-from-elsewhere
 open_from_elsewhere
 end_viewer
 
-start_case named-file-missing
+open_case named-file-missing
 run_viewer missing.xml
 if box=$(find_window "^Orvelle$" DIALOG); then
-    xdotool windowfocus --sync "$box" key Return
+    press "$box" Return
     if expect_exit 1; then
         expected="orvelle: missing.xml: Parse error at line 0, column 0: No such file or directory"
         if [ "$(grep -v '^QStandardPaths' "$case_dir/err")" != "$expected" ]; then
@@ -153,12 +92,12 @@ else
 fi
 end_viewer
 
-start_case named-file-with-errors
+open_case named-file-with-errors
 printf '%s\n' '<?xml version="1.0"?><orvelle version="1.0"><geographic_bonduaries><type>2d_carthesian</type><lower_left><x>0</x><y>0</y></lower_left><upper_right><x>10</x><y>10</y></upper_right></geographic_bonduaries><frame_set time_units="sec"><f t="0"><a n="a" c="1 1"><el><e n="happy" i="0.5"/></el></a></f></frame_set></orvelle>' \
     >"$case_dir/elsewhere/bad.xml"
 run_viewer bad.xml
 if box=$(find_window "^Error found$" DIALOG); then
-    xdotool windowfocus --sync "$box" key Return
+    press "$box" Return
     if expect_exit 1; then
         grep -q "^orvelle: bad.xml: Error: the times units sec is not supported. Try 'seg'$" \
             "$case_dir/err" || fail "standard error does not say why: $(cat "$case_dir/err")"
@@ -168,4 +107,4 @@ else
 fi
 end_viewer
 
-[ "$failures" -eq 0 ] || exit 1
+e2e_end

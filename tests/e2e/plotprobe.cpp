@@ -1,13 +1,9 @@
 // Lets the plot end-to-end run find things on the screen.
 //
-// e2e_plotprobe button NAME WIDTH HEIGHT
-//     Run in the folder of the recording. Builds the viewer's window off
-//     screen at the given size and prints "X Y", the centre of the named
-//     control in window coordinates.
 // e2e_plotprobe point WIDTH HEIGHT TIME VALUE
-//     Opens the average plot of the recording off screen at the given size
-//     and prints "X Y", where the point (TIME, VALUE) lies in window
-//     coordinates.
+//     Run in the folder of the recording. Opens the average plot of the
+//     recording off screen at the given size and prints "X Y", where the
+//     point (TIME, VALUE) lies in window coordinates.
 // e2e_plotprobe colour FILE X Y RADIUS R G B
 //     Prints "found" when a pixel of nearly that colour lies within RADIUS
 //     of (X, Y) in the picture, "missing" otherwise.
@@ -17,7 +13,6 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QPushButton>
 #include <QTextStream>
 
 #include <cstdlib>
@@ -26,23 +21,6 @@ namespace {
 
 QTextStream out(stdout);
 QTextStream err(stderr);
-
-int button(int argc, char **argv, const QString &name, int width, int height)
-{
-    QApplication app(argc, argv);
-    OrvelleMainWindow window;
-    if (window.startFailed)
-        return 1;
-    window.setAttribute(Qt::WA_DontShowOnScreen);
-    window.resize(width, height);
-    window.show();
-    auto *control = window.findChild<QPushButton *>(name);
-    if (!control)
-        return 1;
-    const QPoint centre = control->mapTo(&window, control->rect().center());
-    out << centre.x() << ' ' << centre.y() << '\n';
-    return 0;
-}
 
 int point(int argc, char **argv, int width, int height, double time, double value)
 {
@@ -100,8 +78,6 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));
     const QString command = args.value(0);
-    if (command == QLatin1String("button") && args.size() == 4)
-        return button(argc, argv, args.at(1), args.at(2).toInt(), args.at(3).toInt());
     if (command == QLatin1String("point") && args.size() == 5)
         return point(argc, argv, args.at(1).toInt(), args.at(2).toInt(), args.at(3).toDouble(),
                      args.at(4).toDouble());
@@ -111,7 +87,6 @@ int main(int argc, char **argv)
             numbers.append(text.toInt());
         return colour(args.at(1), numbers);
     }
-    err << "usage: e2e_plotprobe button NAME WIDTH HEIGHT | point WIDTH HEIGHT TIME VALUE | "
-           "colour FILE X Y RADIUS R G B\n";
+    err << "usage: e2e_plotprobe point WIDTH HEIGHT TIME VALUE | colour FILE X Y RADIUS R G B\n";
     return 2;
 }

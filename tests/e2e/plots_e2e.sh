@@ -7,66 +7,26 @@
 # Exits 77 (skipped) when Xvfb is not installed.
 set -u
 
-orvelle=$(realpath "$1")
-closer=$(realpath "$2")
-probe=$(realpath "$3")
-plotprobe=$(realpath "$4")
 source "$(dirname "$(realpath "$0")")/xdisplay.sh"
-
-e2e_begin
-
-fail() {
-    echo "FAIL: $*"
-    echo "--- viewer output:"
-    cat "$work/log"
-    exit 1
-}
-
-# visible_window PATTERN: the id of the visible window whose title matches.
-visible_window() {
-    local id
-    for _ in $(seq 300); do
-        kill -0 "$viewer_pid" 2>/dev/null || return 1
-        for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
-            echo "$id"
-            return 0
-        done
-        sleep 0.1
-    done
-    return 1
-}
+e2e_begin "$@"
+plotprobe=$(realpath "$4")
 
 geometry() {
     xdotool getwindowgeometry --shell "$1" | sed -n "s/^$2=//p"
 }
 
 # One agent, happy at 0.2 in the first frame (which the map shows at once)
-# and 0.9 later.
-cat >"$work/emotional_map.xml" <<XML
-<?xml version="1.0" encoding="UTF-8"?>
-<orvelle version="1.0">
-  <geographic_bonduaries>
-    <type>2d_carthesian</type>
-    <lower_left><x>0</x><y>0</y></lower_left>
-    <upper_right><x>100</x><y>50</y></upper_right>
-  </geographic_bonduaries>
-  <frame_set time_units="seg">
-    <f t="0"><a n="walker" c="10 20"><el><e n="happy" i="0.2"/></el></a></f>
-    <f t="2"><a n="walker" c="12 21"><el><e n="happy" i="0.5"/></el></a></f>
-    <f t="4"><a n="walker" c="14 22"><el><e n="happy" i="0.9"/></el></a></f>
-  </frame_set>
-</orvelle>
-XML
+# and 0.9 later (a frame every two seconds).
+write_walker "$work/emotional_map.xml" 2 0.2 0.5 0.9
 
 (cd "$work" && exec timeout 60 "$orvelle") >"$work/log" 2>&1 &
 viewer_pid=$!
-window=$(visible_window "^Orvelle") || fail "no main window"
-read -r bx by <<<"$(cd "$work" && timeout 60 "$plotprobe" button emotionsPlotAllPushButton \
-    "$(geometry "$window" WIDTH)" "$(geometry "$window" HEIGHT)")" ||
+window=$(find_window "^Orvelle$" NORMAL) || fail "no main window"
+window_layout "$window" "$work" "$work/layout" ||
     fail "the layout of the main window could not be read"
-click $(($(geometry "$window" X) + bx)) $(($(geometry "$window" Y) + by)) ||
-    fail "could not click All"
-plot=$(visible_window "^Average Emotional Intensity$") || fail "no plot window after All"
+read -r bx by <<<"$(field emotionsPlotAllPushButton "$work/layout")"
+click $((wx + bx)) $((wy + by)) || fail "could not click All"
+plot=$(find_window "^Average Emotional Intensity$" NORMAL) || fail "no plot window after All"
 sleep 1
 px=$(geometry "$plot" X)
 py=$(geometry "$plot" Y)
@@ -93,8 +53,4 @@ echo "PASS: a red point where the frame on the map lies, none for a later frame"
 
 "$closer" "$plot" || fail "could not ask the plot window to close"
 "$closer" "$window" || fail "could not ask the main window to close"
-wait "$viewer_pid"
-status=$?
-viewer_pid=""
-[ "$status" -eq 0 ] || fail "exit status $status"
-echo "PASS: the viewer ended with status 0"
+expect_exit 0

@@ -78,7 +78,8 @@ int layout(int argc, char **argv, const QList<int> &size)
     window.resize(size.at(0), size.at(1));
     window.show();
 
-    for (const char *name : {"playPauseButton", "stopButton", "emotionsPlotPushButton"}) {
+    for (const char *name :
+         {"playPauseButton", "stopButton", "emotionsPlotPushButton", "emotionsPlotAllPushButton"}) {
         auto *button = window.findChild<QPushButton *>(name);
         if (!button) {
             err << "no control " << name << "\n";

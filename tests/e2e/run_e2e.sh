@@ -8,79 +8,17 @@
 # Exits 77 (skipped) when Xvfb is not installed.
 set -u
 
-orvelle=$(realpath "$1")
-closer=$(realpath "$2")
-probe=$(realpath "$3")
-examples=$(realpath "$4")
 source "$(dirname "$(realpath "$0")")/xdisplay.sh"
-
-e2e_begin
-
-failures=0
-fail() {
-    echo "FAIL: $case_name: $*"
-    echo "--- viewer output:"
-    cat "$case_dir/log"
-    failures=$((failures + 1))
-}
-
-# start_case NAME: a fresh working directory for the next viewer.
-start_case() {
-    case_name=$1
-    case_dir="$work/$case_name"
-    mkdir "$case_dir"
-}
+e2e_begin "$@"
+examples=$(realpath "$4")
 
 run_viewer() {
     (cd "$case_dir" && exec timeout 60 "$orvelle") >"$case_dir/log" 2>&1 &
     viewer_pid=$!
 }
 
-
-
-# Without a window manager nobody gives the keyboard focus: take it first.
-press() {
-    xdotool windowfocus --sync "$1" key "$2"
-}
-
-
-# expect_exit STATUS: waits for the viewer (bounded by its own timeout).
-expect_exit() {
-    local status
-    wait "$viewer_pid"
-    status=$?
-    viewer_pid=""
-    if [ "$status" -eq 124 ]; then
-        fail "the viewer did not end"
-        return 1
-    fi
-    if [ "$status" -ne "$1" ]; then
-        fail "exit status $status, expected $1"
-        return 1
-    fi
-    echo "PASS: $case_name"
-}
-
-write_map() {
-    local intensity=$1
-    cat >"$case_dir/emotional_map.xml" <<XML
-<?xml version="1.0" encoding="UTF-8"?>
-<orvelle version="1.0">
-  <geographic_bonduaries>
-    <type>2d_carthesian</type>
-    <lower_left><x>0</x><y>0</y></lower_left>
-    <upper_right><x>100</x><y>50</y></upper_right>
-  </geographic_bonduaries>
-  <frame_set time_units="seg" size="2">
-    <f t="0"><a n="walker" c="10 20"><el><e n="happy" i="0.5"/></el></a></f>
-    <f t="1"><a n="walker" c="12 21"><el><e n="happy" i="$intensity"/></el></a></f>
-  </frame_set>
-</orvelle>
-XML
-}
-
 start_case valid-map
-write_map 0.75
+write_walker "$case_dir/emotional_map.xml" 1 0.5 0.75
 run_viewer
 if window=$(find_window "^Orvelle$" NORMAL); then
     "$closer" "$window" || fail "could not ask the window to close"
@@ -102,7 +40,7 @@ fi
 end_viewer
 
 start_case map-with-errors
-write_map 1.5
+write_walker "$case_dir/emotional_map.xml" 1 0.5 1.5
 run_viewer
 if box=$(find_window "^Error found$" DIALOG); then
     press "$box" Return
@@ -125,64 +63,17 @@ end_viewer
 # The example recording as a user meets it: play it, see the agents appear
 # on the picture, pause, pick an agent, plot its emotions, close everything.
 play_example() {
-    local window wx wy px py sx sy plot circle i
+    local window wx wy play_x play_y sx sy plot circle
     local -a map
     cp "$examples/emotional_map.xml" "$examples/background.png" "$case_dir/"
     run_viewer
-    if ! window=$(find_window "^Orvelle$" NORMAL); then
-        fail "no window titled Orvelle"
-        return
-    fi
-    # The same window laid out off screen tells where its controls are.
-    if ! window_layout "$window" "$case_dir" "$case_dir/layout"; then
-        fail "the layout of the window could not be read"
-        return
-    fi
-    read -r px py <<<"$(field playPauseButton "$case_dir/layout")"
+    play_until_agents_show "^Orvelle$" "$case_dir" || return
     read -r sx sy <<<"$(field emotionsPlotPushButton "$case_dir/layout")"
 
-    # shot NAME: the screen now, compared in the map area with the first one.
-    shot() {
-        timeout 30 "$probe" grab "$case_dir/$1.png" &&
-            timeout 30 "$probe" circles "$case_dir/before.png" "$case_dir/$1.png" "${map[@]}" \
-                >"$case_dir/$1.txt"
-    }
-
-    # Before playing, the map shows the picture and no agent.
-    for i in $(seq 50); do
-        timeout 30 "$probe" grab "$case_dir/before.png" && shot before &&
-            [ "$(field background "$case_dir/before.txt")" -ge 100000 ] && break
-        sleep 0.2
-    done
-    if ! [ "$(field background "$case_dir/before.txt")" -ge 100000 ]; then
-        fail "the map does not show the background picture"
-        return
-    fi
-
-    click $((wx + px)) $((wy + py))
-    # Circles in several emotion colours appear on the picture within a few
-    # frames (two frames a second).
-    for i in $(seq 30); do
-        sleep 0.5
-        shot playing &&
-            [ "$(field emotion-pixels "$case_dir/playing.txt")" -ge 300 ] &&
-            [ "$(field hues "$case_dir/playing.txt")" -ge 2 ] && break
-    done
-    if ! [ "$(field emotion-pixels "$case_dir/playing.txt")" -ge 300 ] ||
-        ! [ "$(field hues "$case_dir/playing.txt")" -ge 2 ]; then
-        fail "no agents in emotion colours on the map: $(tr '\n' ' ' <"$case_dir/playing.txt")"
-        return
-    fi
-    # Only the map area changed colour: the picture still shows around them.
-    if ! [ "$(field emotion-pixels "$case_dir/playing.txt")" -lt 20000 ]; then
-        fail "the map lost its picture: $(tr '\n' ' ' <"$case_dir/playing.txt")"
-        return
-    fi
-
     # Paused, the circles stay where the next click finds them.
-    click $((wx + px)) $((wy + py))
+    click "$play_x" "$play_y"
     sleep 1
-    shot paused
+    circles_shot paused
     circle=$(field circle "$case_dir/paused.txt")
     if [ "$circle" = none ] || [ -z "$circle" ]; then
         fail "no agent circle to click on"
@@ -211,4 +102,4 @@ start_case example-played
 play_example
 end_viewer
 
-[ "$failures" -eq 0 ] || exit 1
+e2e_end

@@ -1,5 +1,5 @@
-# Sourced by the end-to-end test and scripts/screenshot.sh: a virtual X
-# display of their own and a pointer click on it.
+# Sourced by the end-to-end scripts and scripts/screenshot.sh: a virtual X
+# display of their own, a pointer click on it, and the steps the scripts share.
 
 # start_display WORKDIR: starts Xvfb on a free display, sets xvfb_pid and
 # points the viewer's toolkit at it. Returns 1 when the server did not start
@@ -33,12 +33,17 @@ click() {
     timeout 10 xdotool click 1
 }
 
-# e2e_begin: what every end-to-end script does first. Skips (77) without
-# Xvfb and fails without the X tools; makes $work, removed on exit with the
-# viewer ($viewer_pid) and the display; starts the display; keeps sanitizer
-# reports apart from the viewer's own status 1; and keeps the viewer's
-# settings (recent files, the legend) in this run.
+# e2e_begin VIEWER CLOSER PROBE ...: what every end-to-end script does first,
+# with the arguments it was given. Sets orvelle, closer (the close-window
+# helper) and probe to their full paths. Skips (77) without Xvfb and fails
+# without the X tools; makes $work, removed on exit with the viewer
+# ($viewer_pid) and the display; starts the display; keeps sanitizer reports
+# apart from the viewer's own status 1; and keeps the viewer's settings
+# (recent files, the legend) in this run.
 e2e_begin() {
+    orvelle=$(realpath "$1")
+    closer=$(realpath "$2")
+    probe=$(realpath "$3")
     if ! command -v Xvfb >/dev/null; then
         echo "SKIP: Xvfb is not installed (Debian package xvfb)"
         exit 77
@@ -72,6 +77,55 @@ e2e_begin() {
     # What the viewer writes on standard error is checked line by line.
     export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
     export XDG_CONFIG_HOME="$work/config"
+    failures=0
+    case_name=""
+}
+
+# fail MESSAGE: reports a failed check with what the viewer wrote (the log in
+# the case's folder, or in $work). Within a case (start_case) the script goes
+# on with the next case and e2e_end fails; outside cases it ends here.
+fail() {
+    echo "FAIL: ${case_name:+$case_name: }$*"
+    echo "--- viewer output:"
+    cat "${case_dir:-$work}/log"
+    [ -n "$case_name" ] || exit 1
+    failures=$((failures + 1))
+}
+
+# start_case NAME: a fresh folder, $case_dir, for the next viewer.
+start_case() {
+    case_name=$1
+    case_dir="$work/$case_name"
+    mkdir "$case_dir"
+}
+
+# expect_exit STATUS: waits for the viewer (bounded by its own timeout) and
+# passes the case (or the script's last check) when it ends with STATUS.
+expect_exit() {
+    local status
+    wait "$viewer_pid"
+    status=$?
+    viewer_pid=""
+    if [ "$status" -eq 124 ]; then
+        fail "the viewer did not end"
+        return 1
+    fi
+    if [ "$status" -ne "$1" ]; then
+        fail "exit status $status, expected $1"
+        return 1
+    fi
+    echo "PASS: ${case_name:-the viewer ended with status $1}"
+}
+
+# e2e_end: the script's status, once every case has run.
+e2e_end() {
+    [ "$failures" -eq 0 ] || exit 1
+}
+
+# press WINDOW KEY: without a window manager nobody gives the keyboard focus,
+# so the window takes it first.
+press() {
+    xdotool windowfocus --sync "$1" key "$2"
 }
 
 # A viewer is still running here only when a check has failed.
@@ -133,4 +187,92 @@ end_viewer() {
 # field NAME FILE: the rest of FILE's line that starts with NAME.
 field() {
     sed -n "s/^$1 //p" "$2"
+}
+
+# write_walker FILE SECONDS INTENSITY...: a recording of one agent, "walker",
+# over a 100 x 50 area: a frame every SECONDS from 0, one for each INTENSITY
+# of its "happy", each a step right and up from (10, 20).
+write_walker() {
+    local file=$1 seconds=$2 step=0 intensity
+    shift 2
+    {
+        cat <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<orvelle version="1.0">
+  <geographic_bonduaries>
+    <type>2d_carthesian</type>
+    <lower_left><x>0</x><y>0</y></lower_left>
+    <upper_right><x>100</x><y>50</y></upper_right>
+  </geographic_bonduaries>
+  <frame_set time_units="seg" size="$#">
+XML
+        for intensity in "$@"; do
+            printf '    <f t="%s"><a n="walker" c="%s %s"><el><e n="happy" i="%s"/></el></a></f>\n' \
+                "$((step * seconds))" "$((10 + 2 * step))" "$((20 + step))" "$intensity"
+            step=$((step + 1))
+        done
+        echo "  </frame_set>"
+        echo "</orvelle>"
+    } >"$file"
+}
+
+# circles_shot NAME: the screen now as $case_dir/NAME.png, and what changed
+# in the map's area since $case_dir/before.png in $case_dir/NAME.txt.
+circles_shot() {
+    timeout 30 "$probe" grab "$case_dir/$1.png" &&
+        timeout 30 "$probe" circles "$case_dir/before.png" "$case_dir/$1.png" "${map[@]}" \
+            >"$case_dir/$1.txt"
+}
+
+# play_until_agents_show TITLE FOLDER: the viewer's window titled TITLE (an
+# extended regular expression; its recording lies in FOLDER) shows the
+# recording's background picture; a click on its play button brings circles
+# in several emotion colours onto the map, which still shows its picture
+# around them. Sets window, wx, wy, map (see window_layout) and play_x,
+# play_y (the play button's screen point); the layout is $case_dir/layout
+# and the shots lie beside it. Reports a failure and returns 1 otherwise.
+play_until_agents_show() {
+    local i px py
+    if ! window=$(find_window "$1" NORMAL); then
+        fail "no window titled '$1'"
+        return 1
+    fi
+    # The same window laid out off screen tells where its controls are.
+    if ! window_layout "$window" "$2" "$case_dir/layout"; then
+        fail "the layout of the window could not be read"
+        return 1
+    fi
+    read -r px py <<<"$(field playPauseButton "$case_dir/layout")"
+    play_x=$((wx + px))
+    play_y=$((wy + py))
+
+    # Before playing, the map shows the picture and no agent.
+    for i in $(seq 50); do
+        circles_shot before && [ "$(field background "$case_dir/before.txt")" -ge 100000 ] && break
+        sleep 0.2
+    done
+    if ! [ "$(field background "$case_dir/before.txt")" -ge 100000 ]; then
+        fail "the map does not show the recording's background picture"
+        return 1
+    fi
+
+    click "$play_x" "$play_y"
+    # Circles in several emotion colours appear on the picture within a few
+    # frames (two frames a second).
+    for i in $(seq 30); do
+        sleep 0.5
+        circles_shot playing &&
+            [ "$(field emotion-pixels "$case_dir/playing.txt")" -ge 300 ] &&
+            [ "$(field hues "$case_dir/playing.txt")" -ge 2 ] && break
+    done
+    if ! [ "$(field emotion-pixels "$case_dir/playing.txt")" -ge 300 ] ||
+        ! [ "$(field hues "$case_dir/playing.txt")" -ge 2 ]; then
+        fail "no agents in emotion colours on the map: $(tr '\n' ' ' <"$case_dir/playing.txt")"
+        return 1
+    fi
+    # Only the map area changed colour: the picture still shows around them.
+    if ! [ "$(field emotion-pixels "$case_dir/playing.txt")" -lt 20000 ]; then
+        fail "the map lost its picture: $(tr '\n' ' ' <"$case_dir/playing.txt")"
+        return 1
+    fi
 }

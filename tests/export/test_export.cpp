@@ -3,6 +3,7 @@
 #include "../mainwindow/modalanswerer.h"
 #include "agent.h"
 #include "emotion.h"
+#include "exporttesthelpers.h"
 #include "frame.h"
 #include "mappingrawdata.h"
 #include "picturewriter.h"
@@ -40,23 +41,6 @@ void drawShapes(QPainter &painter)
     painter.drawEllipse(QPointF(40, 30), 5, 5);
 }
 
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-}
-
-// Stream width, height, frame count and duration as ffprobe reads them.
-QStringList probe(const QString &fileName)
-{
-    QProcess ffprobe;
-    ffprobe.start(QStringLiteral("ffprobe"),
-                  {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                   "stream=width,height,nb_read_frames:format=duration", "-of",
-                   "default=noprint_wrappers=1:nokey=1", fileName});
-    ffprobe.waitForFinished(-1);
-    return QString::fromLatin1(ffprobe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-}
-
 // The colour of one pixel of the movie's first frame, decoded by ffmpeg.
 QColor firstFramePixel(const QString &fileName, const QSize &size, const QPoint &at)
 {
@@ -69,13 +53,6 @@ QColor firstFramePixel(const QString &fileName, const QSize &size, const QPoint 
     if (rgb.size() < offset + 3)
         return QColor();
     return QColor(quint8(rgb[offset]), quint8(rgb[offset + 1]), quint8(rgb[offset + 2]));
-}
-
-bool near(const QColor &a, const QColor &b, int tolerance = 24)
-{
-    return std::abs(a.red() - b.red()) <= tolerance &&
-           std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
 // A folder on PATH holding a stand-in ffmpeg made from a shell script.
@@ -224,32 +201,10 @@ void TestExport::pictureFormats()
     QString error;
     QVERIFY2(PictureWriter::write(fileName, size, drawShapes, &error), qPrintable(error));
 
-    QImage picture;
-    switch (PictureWriter::formatFor(fileName)) {
-    case PictureWriter::Format::Raster:
-        picture.load(fileName);
-        break;
-    case PictureWriter::Format::Svg: {
-        QSvgRenderer svg(fileName);
-        QVERIFY(svg.isValid());
-        QCOMPARE(svg.viewBox(), QRect(QPoint(0, 0), size));
-        picture = QImage(size, QImage::Format_ARGB32);
-        picture.fill(Qt::white);
-        QPainter painter(&picture);
-        svg.render(&painter);
-        break;
-    }
-    case PictureWriter::Format::Pdf: {
-        // One point per pixel, so 72 dots per inch give the picture's size.
-        QProcess pdftoppm;
-        pdftoppm.start(QStringLiteral("pdftoppm"),
-                       {"-r", "72", "-png", "-singlefile", fileName, fileName + "-page"});
-        QVERIFY(pdftoppm.waitForFinished(-1));
-        QCOMPARE(pdftoppm.exitCode(), 0);
-        picture.load(fileName + "-page.png");
-        break;
-    }
-    }
+    if (PictureWriter::formatFor(fileName) == PictureWriter::Format::Svg)
+        QCOMPARE(QSvgRenderer(fileName).viewBox(), QRect(QPoint(0, 0), size));
+    // A PDF is read at one pixel per point, so its page has the picture's size.
+    const QImage picture = readPicture(fileName);
     QCOMPARE(picture.size(), size);
     QVERIFY(near(picture.pixelColor(15, 15), Qt::red));
     QVERIFY(near(picture.pixelColor(40, 30), Qt::blue));
@@ -320,28 +275,14 @@ void TestExport::mapExportOffersVectorFormats()
                           "All Files (*)"}));
     QVERIFY(answerer.boxes.isEmpty());
 
-    QImage picture;
     if (name.endsWith(QLatin1String(".svg"))) {
         QFile file(fileName);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray svg = file.readAll();
         // Drawn as shapes, not as one embedded bitmap of the view.
         QCOMPARE(svg.count("<ellipse") + svg.count("<circle"), 1);
-        QSvgRenderer renderer(svg);
-        QVERIFY(renderer.isValid());
-        picture = QImage(renderer.defaultSize(), QImage::Format_ARGB32);
-        picture.fill(Qt::white);
-        QPainter painter(&picture);
-        renderer.render(&painter);
-    } else if (name.endsWith(QLatin1String(".pdf"))) {
-        QProcess pdftoppm;
-        pdftoppm.start(QStringLiteral("pdftoppm"),
-                       {"-r", "72", "-png", "-singlefile", fileName, fileName + "-page"});
-        QVERIFY(pdftoppm.waitForFinished(-1));
-        picture.load(fileName + "-page.png");
-    } else {
-        picture.load(fileName);
     }
+    const QImage picture = readPicture(fileName);
     QVERIFY(!picture.isNull());
     const QPoint middle(picture.width() / 2, picture.height() / 2);
     QVERIFY(near(picture.pixelColor(middle), Qt::red));
@@ -374,7 +315,7 @@ void TestExport::videoContainers()
     QVERIFY2(encoder.finish(), qPrintable(encoder.errorString()));
     QCOMPARE(entries(folder.path()), QStringList{name});
 
-    const QStringList facts = probe(fileName);
+    const QStringList facts = probeMovie(fileName);
     QCOMPARE(facts.size(), 4);
     QCOMPARE(facts.at(0), QStringLiteral("64"));
     QCOMPARE(facts.at(1), QStringLiteral("48"));
@@ -393,7 +334,7 @@ void TestExport::videoOddSizeIsEven()
     frame.fill(Qt::blue);
     QVERIFY(encoder.addFrame(frame));
     QVERIFY2(encoder.finish(), qPrintable(encoder.errorString()));
-    const QStringList facts = probe(fileName);
+    const QStringList facts = probeMovie(fileName);
     QCOMPARE(facts.mid(0, 2), (QStringList{"64", "48"}));
 }
 
@@ -466,7 +407,7 @@ void TestExport::videoReplacesOlderFile()
     QVERIFY(encoder.addFrame(frame));
     QVERIFY(encoder.finish());
     QCOMPARE(entries(folder.path()), QStringList{QStringLiteral("movie.gif")});
-    QCOMPARE(probe(fileName).value(2), QStringLiteral("1"));
+    QCOMPARE(probeMovie(fileName).value(2), QStringLiteral("1"));
     QVERIFY(QFileInfo(fileName).permissions() & QFile::ReadOther);
 }
 

@@ -1,5 +1,6 @@
 #include "dataplot.h"
 #include "orvellemainwindow.h"
+#include "plottesthelpers.h"
 #include "spacialandtemporalmapwidget.h"
 
 #include <QAbstractButton>
@@ -164,25 +165,6 @@ QImage picture(const QIcon &icon)
 QImage standard(const OrvelleMainWindow &window, QStyle::StandardPixmap which)
 {
     return picture(window.style()->standardIcon(which));
-}
-
-// Points the plot shows now, over all its series.
-int shownPointCount(const DataPlot *plot)
-{
-    const QCustomPlot *custom = plot->findChild<QCustomPlot *>();
-    int count = 0;
-    for (int i = 0; i < custom->graphCount(); ++i)
-        count += custom->graph(i)->data()->size();
-    return count;
-}
-
-QList<DataPlot *> openPlots()
-{
-    QList<DataPlot *> plots;
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *plot = qobject_cast<DataPlot *>(widget))
-            plots << plot;
-    return plots;
 }
 
 } // namespace

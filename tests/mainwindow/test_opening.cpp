@@ -4,6 +4,7 @@
 #include "modalanswerer.h"
 #include "orvelleactions.h"
 #include "orvellemainwindow.h"
+#include "plottesthelpers.h"
 #include "recentfiles.h"
 #include "spacialandtemporalmapwidget.h"
 
@@ -162,12 +163,9 @@ void TestOpening::replacementStartsAfresh()
     selectAnAgent(oldMap);
     QVERIFY(!window.findChild<QLabel *>("nAgentLabel")->text().isEmpty());
     window.findChild<QPushButton *>("emotionsPlotAllPushButton")->click();
-    QPointer<DataPlot> plot;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *shown = qobject_cast<DataPlot *>(widget))
-            plot = shown;
-    }
-    QVERIFY(plot);
+    const QList<DataPlot *> plots = openPlots();
+    QVERIFY(!plots.isEmpty());
+    QPointer<DataPlot> plot = plots.last();
     window.findChild<QSlider *>("zoomHorizontalSlider")->setValue(15);
 
     window.openRecording(second);

@@ -1,5 +1,6 @@
 // The window's Export Video: the range question, the file, the progress
 // dialog's Cancel and the warning when the movie cannot be written.
+#include "exporttesthelpers.h"
 #include "mappingrawdata.h"
 #include "recordingloader.h"
 #include "spacialandtemporalmapwidget.h"
@@ -11,7 +12,6 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProcess>
 #include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTest>
@@ -69,21 +69,6 @@ private:
     QTimer timer;
 };
 
-int frameCount(const QString &fileName)
-{
-    QProcess ffprobe;
-    ffprobe.start(QStringLiteral("ffprobe"),
-                  {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                   "stream=nb_read_frames", "-of", "default=noprint_wrappers=1:nokey=1", fileName});
-    ffprobe.waitForFinished(-1);
-    return ffprobe.readAllStandardOutput().trimmed().toInt();
-}
-
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-}
-
 } // namespace
 
 class TestVideoExport : public QObject
@@ -131,7 +116,7 @@ void TestVideoExport::range()
     User user(button, fileName, false);
     VideoExport(&window).exportVideo(map.get(), int(example.model->getFrames().size()));
     QVERIFY(user.warnings.isEmpty());
-    QCOMPARE(frameCount(fileName), frames);
+    QCOMPARE(probeMovie(fileName).value(2).toInt(), frames);
     // The map is back where the user left it.
     QCOMPARE(map->getShownFrameIndex(), 200);
 }

@@ -71,12 +71,31 @@ inline QPoint pixelOf(const DataPlot *plot, double time, double value)
                   qRound(custom->yAxis->coordToPixel(value)));
 }
 
+// Points the plot shows now, over all its series.
+inline int shownPointCount(const DataPlot *plot)
+{
+    int count = 0;
+    for (const QCPGraph *graph : graphs(plot))
+        count += graph->data()->size();
+    return count;
+}
+
 inline QList<DataPlot *> openPlots()
 {
     QList<DataPlot *> plots;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (auto *plot = qobject_cast<DataPlot *>(w))
             plots.append(plot);
+    return plots;
+}
+
+// The plot windows on screen: closed ones may linger until deleted later.
+inline QList<DataPlot *> visiblePlots()
+{
+    QList<DataPlot *> plots = openPlots();
+    plots.erase(std::remove_if(plots.begin(), plots.end(),
+                               [](const DataPlot *plot) { return !plot->isVisible(); }),
+                plots.end());
     return plots;
 }
 

@@ -50,7 +50,8 @@ struct SaveAnswer
     QString boxText;
 };
 
-SaveAnswer exportThroughDialog(DataPlot &plot, const QString &path)
+SaveAnswer exportThroughDialog(DataPlot &plot, const QString &path,
+                               const QString &filter = QString())
 {
     SaveAnswer answer;
     QTimer answerer;
@@ -65,6 +66,8 @@ SaveAnswer exportThroughDialog(DataPlot &plot, const QString &path)
                 // Accepted directly: the dialog's own checks would refuse
                 // the unwritable names this test needs.
                 dialog->findChild<QLineEdit *>("fileNameEdit")->setText(path);
+                if (!filter.isEmpty())
+                    dialog->selectNameFilter(filter);
                 QMetaObject::invokeMethod(dialog, "done", Q_ARG(int, QDialog::Accepted));
             }
         } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
@@ -161,6 +164,95 @@ void TestDataPlot::seriesAddedLaterRevealedToTheWindowsTime()
     QCOMPARE(shownPoints(graphNamed(&plot, "fear")), (QStringList{"0=0.3", "1=0.4"}));
 }
 
+// The plot as it is on screen now, without asking for a new full redraw.
+QImage onScreen(DataPlot &plot)
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return customPlot(&plot)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+int differingPixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x)
+            count += a.pixel(x, y) != b.pixel(x, y);
+    }
+    return count;
+}
+
+void TestDataPlot::steppingDrawsWhatAFullRedrawDraws_data()
+{
+    QTest::addColumn<bool>("levels");
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<int>("back");
+
+    // A few steps stay on the front layer; many settle into the graphs
+    // more than once; going back settles at once.
+    QTest::newRow("points, a few steps") << false << 10 << 0;
+    QTest::newRow("points, many steps") << false << 150 << 0;
+    QTest::newRow("points, back after steps") << false << 150 << 40;
+    QTest::newRow("levels, a few steps") << true << 10 << 0;
+    QTest::newRow("levels, many steps") << true << 150 << 0;
+}
+
+void TestDataPlot::steppingDrawsWhatAFullRedrawDraws()
+{
+    QFETCH(bool, levels);
+    QFETCH(int, steps);
+    QFETCH(int, back);
+
+    // 200 frames one second apart; a break at 60 s.
+    QList<double> times;
+    QList<double> values;
+    for (int i = 0; i < 200; ++i) {
+        times.append(i);
+        values.append(i == 60 ? kBreak : levels ? 0.1 + 0.05 * (i / 25 % 3) : (i % 7) / 7.0);
+    }
+    auto add = [&](DataPlot &plot) {
+        if (levels)
+            plot.addLineSeries(series("goal", QColor(), times, values), PlotLevel{0.1, "goal"});
+        else
+            plot.addPointSeries(series("happy", Qt::red, times, values));
+    };
+    const double end = steps - back;
+
+    auto stepped = shownPlot();
+    QVERIFY(stepped);
+    add(*stepped);
+    stepped->showInd(0);
+    onScreen(*stepped);
+    for (int i = 1; i <= steps; ++i) {
+        stepped->showInd(i);
+        QCoreApplication::processEvents();
+    }
+    if (back)
+        stepped->showInd(end);
+    const QImage steppedPicture = onScreen(*stepped);
+
+    auto direct = shownPlot();
+    QVERIFY(direct);
+    direct->showInd(end);
+    add(*direct);
+    const QImage directPicture = onScreen(*direct);
+
+    // Lines drawn in pieces may differ in a few blended pixels at joins.
+    QVERIFY2(differingPixels(steppedPicture, directPicture) < 40,
+             qPrintable(QString::number(differingPixels(steppedPicture, directPicture))));
+    // Nothing past the time: the next point's place is still background.
+    const QPoint next = pixelOf(stepped.get(), end + 1, values.value(int(end) + 1));
+    const QPoint last = pixelOf(stepped.get(), end, values.value(int(end)));
+    if (!std::isnan(values.value(int(end)))) {
+        QCOMPARE(steppedPicture.pixelColor(last).alpha(), 255);
+        QVERIFY(steppedPicture.pixelColor(last) != QColor(Qt::white));
+    }
+    if (next.y() != last.y() && !std::isnan(values.value(int(end) + 1)))
+        QCOMPARE(steppedPicture.pixelColor(next), QColor(Qt::white));
+}
+
 void TestDataPlot::colours()
 {
     DataPlot plot("T");
@@ -177,7 +269,7 @@ void TestDataPlot::colours()
     // agents shares it, with another marker.
     QCOMPARE(all[0]->pen().color(), custom);
     QCOMPARE(all[1]->pen().color(), custom);
-    QVERIFY(all[0]->scatterStyle().shape() != all[1]->scatterStyle().shape());
+    QVERIFY(all[0]->scatterStyle().pixmap().toImage() != all[1]->scatterStyle().pixmap().toImage());
     // Names without a colour get colours of their own, apart from every
     // other colour in the window and from the emotion colours.
     const QList<QColor> emotionColors{Qt::red,    Qt::blue, QColor(122, 27, 224), Qt::green,
@@ -364,28 +456,25 @@ void TestDataPlot::legendNeverCut()
 void TestDataPlot::exportFormats_data()
 {
     QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("written");
     QTest::addColumn<bool>("warns");
 
-    QTest::newRow("png") << "plot.png"
-                         << "plot.png" << false;
-    QTest::newRow("no suffix: png") << "plot"
-                                    << "plot.png" << false;
-    QTest::newRow("svg") << "plot.svg"
-                         << "plot.svg" << false;
-    QTest::newRow("pdf") << "plot.pdf"
-                         << "plot.pdf" << false;
-    QTest::newRow("cancelled") << ""
-                               << "" << false;
-    QTest::newRow("no such folder") << "missing/plot.png"
-                                    << "" << true;
-    QTest::newRow("suffix names no format") << "plot.nothing"
-                                            << "" << true;
+    const QString svgFilter = QStringLiteral("SVG Files (*.svg)");
+    QTest::newRow("png") << "plot.png" << QString() << "plot.png" << false;
+    QTest::newRow("no suffix: png") << "plot" << QString() << "plot.png" << false;
+    QTest::newRow("no suffix, SVG chosen: svg") << "plot" << svgFilter << "plot.svg" << false;
+    QTest::newRow("svg") << "plot.svg" << QString() << "plot.svg" << false;
+    QTest::newRow("pdf") << "plot.pdf" << QString() << "plot.pdf" << false;
+    QTest::newRow("cancelled") << "" << QString() << "" << false;
+    QTest::newRow("no such folder") << "missing/plot.png" << QString() << "" << true;
+    QTest::newRow("suffix names no format") << "plot.nothing" << QString() << "" << true;
 }
 
 void TestDataPlot::exportFormats()
 {
     QFETCH(QString, fileName);
+    QFETCH(QString, filter);
     QFETCH(QString, written);
     QFETCH(bool, warns);
 
@@ -401,7 +490,7 @@ void TestDataPlot::exportFormats()
     layOut(plot.get());
 
     const QString path = fileName.isEmpty() ? QString() : dir.filePath(fileName);
-    const SaveAnswer answer = exportThroughDialog(*plot, path);
+    const SaveAnswer answer = exportThroughDialog(*plot, path, filter);
     QCOMPARE(answer.dialogCaption, QString("Export Plot"));
     if (warns) {
         QCOMPARE(answer.boxTitle, QString("Export Plot"));

@@ -15,6 +15,8 @@ private slots:
     void revealFollowsTime_data();
     void revealFollowsTime();
     void seriesAddedLaterRevealedToTheWindowsTime();
+    void steppingDrawsWhatAFullRedrawDraws_data();
+    void steppingDrawsWhatAFullRedrawDraws();
     void colours();
     void levelTicksLabelled();
     void clickSeeksDragPans();

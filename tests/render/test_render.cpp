@@ -1,5 +1,6 @@
 // orvelle-render as its users meet it: the real program, run on small
 // recordings, with its files, messages and exit statuses.
+#include "exporttesthelpers.h"
 #include "mappingrawdata.h"
 #include "recordingloader.h"
 #include "seriesoperations.h"
@@ -8,10 +9,8 @@
 #include <QFile>
 #include <QImage>
 #include <QMap>
-#include <QPainter>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -85,23 +84,8 @@ QPoint pixelOf(qreal x, qreal y)
     return QPoint(qRound(x * 2), qRound((1 - y / 100) * 200));
 }
 
-bool near(const QColor &a, const QColor &b, int tolerance = 30)
-{
-    return std::abs(a.red() - b.red()) <= tolerance &&
-           std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
-QStringList probe(const QString &fileName)
-{
-    QProcess ffprobe;
-    ffprobe.start(QStringLiteral("ffprobe"),
-                  {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                   "stream=width,height,nb_read_frames:format=duration", "-of",
-                   "default=noprint_wrappers=1:nokey=1", fileName});
-    ffprobe.waitForFinished(-1);
-    return QString::fromLatin1(ffprobe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-}
+// How far a drawn colour may stray from the one asked for.
+const int tolerance = 30;
 
 // Splits CSV text into rows of cells, undoing the quoting.
 QList<QStringList> readCsv(const QString &text)
@@ -242,9 +226,10 @@ void TestRender::pictureShowsTheFrameAtTime()
 
     const QImage picture(out);
     QCOMPARE(picture.size(), QSize(200, 200));
-    QVERIFY(near(picture.pixelColor(pixelOf(shownX, 80)), happyRed));
+    QVERIFY(near(picture.pixelColor(pixelOf(shownX, 80)), happyRed, tolerance));
     for (const QString &x : emptyX)
-        QVERIFY2(near(picture.pixelColor(pixelOf(x.toDouble(), 80)), Qt::white), qPrintable(x));
+        QVERIFY2(near(picture.pixelColor(pixelOf(x.toDouble(), 80)), Qt::white, tolerance),
+                 qPrintable(x));
     // The agent that never moves is drawn in every frame.
     QVERIFY(near(picture.pixelColor(pixelOf(50, 50)), QColor(0, 255, 0), 80));
 }
@@ -297,15 +282,10 @@ void TestRender::pdfConvertsToTheSamePicture()
     const QString out = path(QStringLiteral("map.pdf"));
     const Run result = run({walk, "--time", "3", "-o", out, "--size", "200x200"});
     QCOMPARE(result.status, 0);
-    QProcess pdftoppm;
-    pdftoppm.start(QStringLiteral("pdftoppm"),
-                   {"-r", "72", "-png", "-singlefile", out, path(QStringLiteral("pdfpage"))});
-    QVERIFY(pdftoppm.waitForFinished(-1));
-    QCOMPARE(pdftoppm.exitCode(), 0);
-    const QImage page(path(QStringLiteral("pdfpage.png")));
+    const QImage page = readPicture(out);
     QCOMPARE(page.size(), QSize(200, 200));
-    QVERIFY(near(page.pixelColor(pixelOf(80, 80)), happyRed));
-    QVERIFY(near(page.pixelColor(pixelOf(60, 80)), Qt::white));
+    QVERIFY(near(page.pixelColor(pixelOf(80, 80)), happyRed, tolerance));
+    QVERIFY(near(page.pixelColor(pixelOf(60, 80)), Qt::white, tolerance));
 }
 
 void TestRender::movies_data()
@@ -331,7 +311,7 @@ void TestRender::movies()
     QCOMPARE(result.status, 0);
     // Standard error is no terminal here: no progress, no toolkit remarks.
     QCOMPARE(result.err, QString());
-    const QStringList facts = probe(out);
+    const QStringList facts = probeMovie(out);
     QCOMPARE(facts.size(), 4);
     QCOMPARE(facts.at(0).toInt(), 120);
     QCOMPARE(facts.at(1).toInt(), 90);
@@ -385,23 +365,7 @@ void TestRender::plotPictures()
         run({mood, "--plot", "emotions", "--agent", "a", "-o", out, "--size", "640x400"});
     QCOMPARE(result.status, 0);
     QCOMPARE(result.err, QString());
-    QImage picture;
-    if (name.endsWith(QLatin1String(".svg"))) {
-        QSvgRenderer svg(out);
-        QVERIFY(svg.isValid());
-        picture = QImage(svg.defaultSize(), QImage::Format_ARGB32);
-        picture.fill(Qt::white);
-        QPainter painter(&picture);
-        svg.render(&painter);
-    } else if (name.endsWith(QLatin1String(".pdf"))) {
-        QProcess pdftoppm;
-        pdftoppm.start(QStringLiteral("pdftoppm"),
-                       {"-r", "72", "-png", "-singlefile", out, out + "-page"});
-        QVERIFY(pdftoppm.waitForFinished(-1));
-        picture.load(out + "-page.png");
-    } else {
-        picture.load(out);
-    }
+    const QImage picture = readPicture(out);
     // The plot area of a 640 x 400 window, beside its buttons.
     QVERIFY2(picture.width() >= 400 && picture.height() >= 300,
              qPrintable(QStringLiteral("%1x%2").arg(picture.width()).arg(picture.height())));

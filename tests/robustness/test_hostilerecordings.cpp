@@ -4,6 +4,7 @@
 #include "dataplot.h"
 #include "modalanswerer.h"
 #include "orvellemainwindow.h"
+#include "plottesthelpers.h"
 #include "spacialandtemporalmapwidget.h"
 
 #include <QDir>
@@ -44,20 +45,9 @@ void end(QTextStream &out)
     out << "</frame_set></orvelle>\n";
 }
 
-QList<DataPlot *> plotWindows()
-{
-    QList<DataPlot *> plots;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        auto *plot = qobject_cast<DataPlot *>(widget);
-        if (plot && plot->isVisible())
-            plots << plot;
-    }
-    return plots;
-}
-
 void closePlotWindows()
 {
-    for (DataPlot *plot : plotWindows())
+    for (DataPlot *plot : visiblePlots())
         plot->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -230,7 +220,7 @@ private slots:
         window.plotGoals();
         window.plotBeliefs();
         window.plotAllEmotions();
-        const QList<DataPlot *> plots = plotWindows();
+        const QList<DataPlot *> plots = visiblePlots();
         QVERIFY(!plots.isEmpty());
         for (DataPlot *plot : plots)
             plot->showAllInds();

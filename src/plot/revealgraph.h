@@ -1,0 +1,39 @@
+#ifndef REVEALGRAPH_H
+#define REVEALGRAPH_H
+
+#include <qcustomplot.h>
+
+#include <algorithm>
+
+// A graph whose data are the points revealed so far, of which it draws only
+// the first "settled" ones: the points revealed since are drawn by the plot's
+// RevealFront on a layer of their own, so that a playback step repaints a
+// few new points instead of every point of every series.
+class RevealGraph : public QCPGraph
+{
+    Q_OBJECT
+
+public:
+    RevealGraph(QCPAxis *keyAxis, QCPAxis *valueAxis);
+
+    // Never less than one point: step lines need one to draw from.
+    int settledCount() const { return std::min(std::max(settled, 1), dataCount()); }
+    void setSettledCount(int count) { settled = count; }
+
+protected:
+    void getOptimizedLineData(QVector<QCPGraphData> *lineData,
+                              const QCPGraphDataContainer::const_iterator &begin,
+                              const QCPGraphDataContainer::const_iterator &end) const override;
+    void getOptimizedScatterData(QVector<QCPGraphData> *scatterData,
+                                 QCPGraphDataContainer::const_iterator begin,
+                                 QCPGraphDataContainer::const_iterator end) const override;
+
+private:
+    QCPGraphDataContainer::const_iterator
+    settledEnd(const QCPGraphDataContainer::const_iterator &begin,
+               const QCPGraphDataContainer::const_iterator &end) const;
+
+    int settled = 0;
+};
+
+#endif
