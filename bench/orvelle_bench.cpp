@@ -246,7 +246,7 @@ void printTable(const QList<Row> &rows)
 void benchLoad(const QString &path, int runs, QList<Row> &rows)
 {
     const double megabytes = QFileInfo(path).size() / 1e6;
-    QList<double> seconds, peaks, modelBytes, bare, bareExpat, bareLibxml2;
+    QList<double> seconds, peaks, modelBytes, read, bare, bareExpat, bareLibxml2;
     qint64 agentFrames = 0;
     for (int run = 0; run < runs; ++run) {
         const QStringList load = runChild(QStringLiteral("--child-load"), path);
@@ -256,6 +256,7 @@ void benchLoad(const QString &path, int runs, QList<Row> &rows)
         agentFrames = load.value(3).toLongLong();
         if (load.value(4) != QLatin1String("0"))
             std::fprintf(stderr, "the builder reported errors on %s\n", qPrintable(path));
+        read << runChild(QStringLiteral("--child-read"), path).value(0).toDouble();
         bare << runChild(QStringLiteral("--child-bare"), path).value(0).toDouble();
         bareExpat << runChild(QStringLiteral("--child-bare-expat"), path).value(0).toDouble();
 #ifdef ORVELLE_BENCH_LIBXML2
@@ -269,6 +270,10 @@ void benchLoad(const QString &path, int runs, QList<Row> &rows)
     auto ratio = [load](double bareSeconds) { return QString::number(load / bareSeconds, 'f', 2); };
     rows << Row{"Load " + size, QString::number(load, 'f', 3) + " s",
                 QString::number(megabytes / load, 'f', 1) + " MB/s"};
+    const double readOnly = median(read);
+    rows << Row{"Read without building " + size, QString::number(readOnly, 'f', 3) + " s",
+                QString::number(megabytes / readOnly, 'f', 1) + " MB/s; load/read " +
+                    ratio(readOnly)};
     rows << Row{"Bare stream pass " + size, QString::number(floor, 'f', 3) + " s",
                 QString::number(megabytes / floor, 'f', 1) + " MB/s; load/bare " + ratio(floor)};
     const double expat = median(bareExpat);
@@ -549,12 +554,14 @@ int main(int argc, char **argv)
         printTable(rows);
         return 0;
     }
-    // --plots: only the plots over long recordings.
+    // --plots: only the plots over long recordings; --load: only the loads.
     const bool plotsOnly = app.arguments().contains(QStringLiteral("--plots"));
     for (int frames : playbackOnly || plotsOnly ? QList<int>{} : frameCounts) {
         benchLoad(recording(frames), frames >= 9000 ? 3 : 9, rows);
         printTable(rows);
     }
+    if (app.arguments().contains(QStringLiteral("--load")))
+        return 0;
     if (!plotsOnly) {
         for (int agents : {100, 1000, 10000})
             benchPlayback(agents, false, rows);

@@ -108,7 +108,7 @@ ModelArena::Chunk ModelArena::allocateChunk(std::size_t size)
 
 void ModelArena::freeChunk(const Chunk &chunk)
 {
-    ::operator delete(chunk.memory, chunk.size, std::align_val_t(chunk.alignment));
+    ::operator delete(chunk.memory, std::align_val_t(chunk.alignment));
 }
 
 void ModelArena::prepare(std::size_t size)
