@@ -228,7 +228,7 @@ const QStringList &MappingDataBuilder::shared(const QStringList &list)
         return none;
     // The texts of the list are shared already, so an equal list stored
     // before holds the very same buffers.
-    QStringList &known = knownLists[(quintptr(list.first().constData()) >> 4) % knownSize];
+    QStringList &known = knownLists[slotOf(list.first())];
     if (known.size() == list.size() &&
         std::equal(list.cbegin(), list.cend(), known.cbegin(), sameBuffer))
         return known;
@@ -242,7 +242,12 @@ const QStringList &MappingDataBuilder::shared(const QStringList &list)
 MappingDataBuilder::Known &MappingDataBuilder::slotFor(std::array<Known, knownSize> &known,
                                                        const QString &text)
 {
-    return known[(quintptr(text.constData()) >> 4) % knownSize];
+    return known[slotOf(text)];
+}
+
+int MappingDataBuilder::slotOf(const QString &text)
+{
+    return int((quintptr(text.constData()) >> 4) % knownSize);
 }
 
 bool MappingDataBuilder::sameBuffer(const QString &a, const QString &b)

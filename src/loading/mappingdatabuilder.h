@@ -67,6 +67,8 @@ private:
         int agentNumber = -1;
     };
     static constexpr int knownSize = 256;
+    // Where a text's buffer is remembered in a table of knownSize slots.
+    static int slotOf(const QString &text);
     static Known &slotFor(std::array<Known, knownSize> &known, const QString &text);
     static bool sameBuffer(const QString &a, const QString &b);
 
