@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the suite, the suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzzer for a
-# minute. Usage: scripts/test.sh [fuzz seconds, default 60]
+# Builds everything and runs every test, each where it tells most:
+# - the plain build runs the whole suite: unit tests, the fuzz corpora
+#   replayed, the real program under a virtual display, the package;
+# - the sanitizer build (clang, AddressSanitizer, UndefinedBehaviorSanitizer)
+#   runs the unit tests and corpora again, then each fuzzer from the same
+#   build for a while.
+# Usage: scripts/test.sh [fuzz seconds, default 60]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 fuzz_seconds="${1:-60}"
@@ -19,8 +23,6 @@ cmake --build --preset asan
 ctest --preset asan
 
 echo "== Fuzzers (${fuzz_seconds} s each)"
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target fuzz_targets
-bash tests/fuzz/run_fuzzers.sh build/fuzz "$fuzz_seconds"
+bash tests/fuzz/run_fuzzers.sh build/asan "$fuzz_seconds"
 
 echo "== All tests passed"

@@ -1,9 +1,10 @@
 // Turns arbitrary bytes into a recording that the loader accepts, opens it in
-// the main window and drives the map view and the plots with the remaining
-// bytes: play, steps, seeks, clicks, zoom, rate, every plot operation, the
-// stepping buttons and keys, loop, trail, legend, hover and the agent finder.
+// the main window and drives the map view with the remaining bytes: play,
+// steps, seeks, clicks, zoom, rate, the stepping buttons and keys, loop,
+// trail, legend, hover and the agent finder. The plots have a target of their
+// own, which needs no window per input.
 #include "agenthover.h"
-#include "dataplot.h"
+#include "fuzzrecording.h"
 #include "orvellemainwindow.h"
 #include "spacialandtemporalmapwidget.h"
 
@@ -31,98 +32,7 @@
 
 namespace {
 
-class Bytes
-{
-public:
-    Bytes(const uint8_t *data, size_t size) : data(data), size(size) {}
-    bool empty() const { return position >= size; }
-    unsigned next() { return position < size ? data[position++] : 0; }
-    unsigned below(unsigned limit) { return limit ? next() % limit : 0; }
-
-    // Mostly ordinary values, with the extremes a recording can hold.
-    double number(double scale)
-    {
-        switch (below(12)) {
-        case 0:
-            return std::numeric_limits<double>::quiet_NaN();
-        case 1:
-            return std::numeric_limits<double>::infinity();
-        case 2:
-            return -std::numeric_limits<double>::infinity();
-        case 3:
-            return -double(next()) * scale / 16;
-        case 4:
-            return 1e7 * next();
-        case 5:
-            return 0;
-        default:
-            return double((next() << 8) | next()) * scale / 65536;
-        }
-    }
-
-private:
-    const uint8_t *data;
-    size_t size;
-    size_t position = 0;
-};
-
-QString text(double value)
-{
-    return QString::number(value, 'g', 17);
-}
-
-const char *const emotionNames[] = {"happy", "fear", "hope", "curious", "unhappy", "relieved"};
-const char *const descriptions[] = {"eat", "flee", "rest", "food is near", "danger", ""};
-
-QByteArray recording(Bytes &bytes)
-{
-    QString xml;
-    QTextStream out(&xml);
-    out << "<orvelle version=\"1.0\"><geographic_bonduaries><type>2d_carthesian</type>"
-        << "<lower_left><x>" << text(bytes.number(10)) << "</x><y>" << text(bytes.number(10))
-        << "</y></lower_left><upper_right><x>" << text(bytes.number(200)) << "</x><y>"
-        << text(bytes.number(200)) << "</y></upper_right>";
-    if (bytes.below(2))
-        out << "<agent_ellipse_size>" << text(1 + bytes.below(30)) << "</agent_ellipse_size>";
-    out << "<agent_colors><e name=\"curious\" r=\"" << bytes.next() << "\" g=\"" << bytes.next()
-        << "\" b=\"" << bytes.next() << "\"/></agent_colors>";
-    out << "</geographic_bonduaries><frame_set time_units=\"seg\">";
-    const unsigned frames = 1 + bytes.below(40);
-    double time = 0;
-    for (unsigned f = 0; f < frames; ++f) {
-        time = bytes.below(8) ? time + 0.5 * bytes.below(5) : bytes.number(100);
-        out << "<f t=\"" << text(time) << "\">";
-        const unsigned agents = bytes.below(8);
-        for (unsigned a = 0; a < agents; ++a) {
-            out << "<a n=\"" << bytes.below(10) << "\" c=\"" << text(bytes.number(200)) << ' '
-                << text(bytes.number(200)) << "\"><el>";
-            for (unsigned e = bytes.below(4); e > 0; --e)
-                out << "<e n=\"" << emotionNames[bytes.below(6)] << "\" i=\""
-                    << text(bytes.below(101) / 100.0) << "\"/>";
-            out << "</el><gl>";
-            for (unsigned g = bytes.below(3); g > 0; --g)
-                out << "<g d=\"" << descriptions[bytes.below(6)] << "\"/>";
-            out << "</gl><bl>";
-            for (unsigned b = bytes.below(3); b > 0; --b)
-                out << "<b d=\"" << descriptions[bytes.below(6)] << "\"/>";
-            out << "</bl></a>";
-        }
-        out << "</f>";
-    }
-    out << "</frame_set></orvelle>";
-    out.flush();
-    return xml.toUtf8();
-}
-
-QList<DataPlot *> plots()
-{
-    QList<DataPlot *> found;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *plot = qobject_cast<DataPlot *>(widget))
-            found << plot;
-    }
-    return found;
-}
+using fuzzrecording::Bytes;
 
 QTemporaryDir *folder;
 
@@ -163,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QFile file(QStringLiteral("emotional_map.xml"));
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             abort();
-        file.write(recording(bytes));
+        file.write(fuzzrecording::recording(bytes));
     }
 
     auto window = std::make_unique<OrvelleMainWindow>();
@@ -173,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QGraphicsScene *scene = map->findChild<QGraphicsView *>()->scene();
 
     for (int action = 0; action < 64 && !bytes.empty(); ++action) {
-        switch (bytes.below(18)) {
+        switch (bytes.below(14)) {
         case 0:
             map->tooglePlay();
             window->tooglePlayPauseBtn();
@@ -192,31 +102,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
         }
         case 5:
-            window->plotEmotions();
-            break;
-        case 6:
-            bytes.below(2) ? window->plotGoals() : window->plotBeliefs();
-            break;
-        case 7:
-            window->plotAllEmotions();
-            break;
-        case 8:
-            for (DataPlot *plot : plots())
-                bytes.below(2) ? plot->showAllInds() : plot->showInd(int(bytes.next()) - 8);
-            break;
-        case 9:
             map->setZoom(int(bytes.below(21)));
             map->setFrameRate(int(bytes.below(402)) - 1);
             break;
-        case 10:
+        case 6:
             window->mapTicked(bytes.number(100));
             window->sliderModed(int(bytes.below(200)));
             break;
-        case 11:
+        case 7:
             map->stop();
             window->toPlayBtn();
             break;
-        case 12: {
+        case 8: {
             static const char *const buttons[] = {"firstFrameButton",  "stepBackButton",
                                                   "stepForwardButton", "lastFrameButton",
                                                   "loopButton",        "fitButton"};
@@ -224,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 button->click();
             break;
         }
-        case 13: {
+        case 9: {
             // The map's keys. Opening, reloading and quitting would replace or
             // end the map this run holds.
             static const QList<QKeySequence> mapKeys{QKeySequence(Qt::Key_Space),
@@ -244,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 actions.at(bytes.below(unsigned(actions.size())))->trigger();
             break;
         }
-        case 14: {
+        case 10: {
             const QStringList names = map->getEmotionNames();
             if (bytes.below(4) == 0)
                 map->setLegendVisible(bytes.below(2));
@@ -252,11 +149,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 map->toggleEmotion(names.at(bytes.below(unsigned(names.size()))));
             break;
         }
-        case 15:
+        case 11:
             map->setTrailSeconds(bytes.number(10));
             map->seekTime(bytes.number(100));
             break;
-        case 16: {
+        case 12: {
             const QStringList ids = map->getAgentIds();
             const QString id = ids.isEmpty() || bytes.below(4) == 0
                                    ? QString::number(bytes.next())
@@ -267,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             }
             break;
         }
-        case 17: {
+        case 13: {
             if (auto *hover = map->findChild<AgentHover *>())
                 hover->textAt(QPoint(int(bytes.next()) * 2, int(bytes.next()) * 2));
             QImage picture(int(1 + bytes.below(64)), int(1 + bytes.below(64)),
@@ -279,8 +176,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     }
 
-    for (DataPlot *plot : plots())
-        plot->close();
     window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
