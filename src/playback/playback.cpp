@@ -183,7 +183,11 @@ void Playback::setRate(int framesPerSecond)
     if (framesPerSecond < 1)
         return;
     // Above 1000 frames per second the timer cannot go faster than 1 ms.
-    interval = std::max(1000 / framesPerSecond, 1);
+    const int newInterval = std::max(1000 / framesPerSecond, 1);
+    // Setting an interval restarts a running timer, even the same one.
+    if (newInterval == interval)
+        return;
+    interval = newInterval;
     timer->setInterval(interval);
 }
 
@@ -210,8 +214,9 @@ void Playback::rebuildTimes()
     QVector<double> merged;
     for (const QVector<double> &run : std::as_const(runs)) {
         for (double t : run) {
+            // Adding zero turns a time of minus zero into zero for display.
             if (std::isfinite(t))
-                merged.append(t);
+                merged.append(t + 0.0);
         }
     }
     std::sort(merged.begin(), merged.end());

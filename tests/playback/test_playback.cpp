@@ -1,5 +1,6 @@
 #include "playback.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -72,6 +73,7 @@ private slots:
     void rate_data();
     void rate();
     void rateGovernsARunningTimer();
+    void sameRateKeepsTheBeat();
     void runsComeAndGoKeepingTheTime_data();
     void runsComeAndGoKeepingTheTime();
     void closingTheLastRunStopsPlaying();
@@ -117,6 +119,9 @@ void TestPlayback::unionOfTimes()
         playback.addRun(run);
 
     QCOMPARE(playback.times(), expected);
+    // A time box would show minus zero as "-0".
+    for (double t : playback.times())
+        QVERIFY(t != 0 || !std::signbit(t));
     QCOMPARE(playback.stepCount(), expected.size());
     QCOMPARE(playback.runIds().size(), runs.size());
     if (expected.isEmpty()) {
@@ -429,6 +434,25 @@ void TestPlayback::rateGovernsARunningTimer()
     playback.setRate(400);
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
     QCOMPARE(changed.count(), 19);
+}
+
+void TestPlayback::sameRateKeepsTheBeat()
+{
+    Playback playback;
+    playback.addRun(steppedTimes(20));
+    playback.setRate(10);
+    QSignalSpy changed(&playback, &Playback::timeChanged);
+
+    // A frame-rate box kept in step sends the same rate again and again;
+    // restarting the timer each time would never let a step come.
+    playback.play();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (changed.isEmpty() && elapsed.elapsed() < PlayTimeout) {
+        playback.setRate(10);
+        QTest::qWait(20);
+    }
+    QVERIFY(!changed.isEmpty());
 }
 
 void TestPlayback::runsComeAndGoKeepingTheTime_data()
