@@ -76,7 +76,7 @@ private slots:
     void sameRateKeepsTheBeat();
     void runsComeAndGoKeepingTheTime_data();
     void runsComeAndGoKeepingTheTime();
-    void closingTheLastRunStopsPlaying();
+    void runsChangeWhilePlaying();
     void emptyClockIsSafe();
 };
 
@@ -516,7 +516,7 @@ void TestPlayback::runsComeAndGoKeepingTheTime()
     QCOMPARE(announcedSteps(changed, playback), expected);
 }
 
-void TestPlayback::closingTheLastRunStopsPlaying()
+void TestPlayback::runsChangeWhilePlaying()
 {
     Playback playback;
     const int a = playback.addRun(steppedTimes(10));
