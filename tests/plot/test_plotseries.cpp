@@ -19,8 +19,6 @@
 
 namespace {
 
-const QColor kFear(122, 27, 224);
-
 // A window over the recording, loaded from the working directory as the
 // program does at start-up.
 std::unique_ptr<OrvelleMainWindow> windowOver(const QByteArray &xml)
