@@ -55,73 +55,88 @@ bool HeatGrid::parseMeasure(const QString &text, Measure *measure, QString *erro
 HeatGrid HeatGrid::compute(const MappingRawData &data, const Measure &measure, int firstFrame,
                            int lastFrame, int cells, const GroupExpression *group)
 {
-    if (cells < MinimumCells || cells > MaximumCells)
-        return failed(QStringLiteral("the number of cells must be from %1 to %2, not %3")
-                          .arg(MinimumCells)
-                          .arg(MaximumCells)
-                          .arg(cells));
-    const QPointF extent = data.getUpperRight() - data.getLowerLeft();
-    if (!usableExtent(extent.x()) || !usableExtent(extent.y()))
-        return failed(QStringLiteral("the area has no width or no height, so no heat map"));
-    const QList<Frame *> &frames = data.getFrames();
-    if (firstFrame < 0 || lastFrame >= frames.size() || firstFrame > lastFrame)
-        return failed(QStringLiteral("the heat map's window holds no frame"));
-
     HeatGrid grid;
-    grid.extent = extent;
+    grid.recompute(data, measure, firstFrame, lastFrame, cells, group);
+    return grid;
+}
+
+void HeatGrid::recompute(const MappingRawData &data, const Measure &measure, int firstFrame,
+                         int lastFrame, int cells, const GroupExpression *group)
+{
+    error.clear();
+    if (cells < MinimumCells || cells > MaximumCells) {
+        fail(QStringLiteral("the number of cells must be from %1 to %2, not %3")
+                 .arg(MinimumCells)
+                 .arg(MaximumCells)
+                 .arg(cells));
+        return;
+    }
+    extent = data.getUpperRight() - data.getLowerLeft();
+    if (!usableExtent(extent.x()) || !usableExtent(extent.y())) {
+        fail(QStringLiteral("the area has no width or no height, so no heat map"));
+        return;
+    }
+    const QList<Frame *> &frames = data.getFrames();
+    if (firstFrame < 0 || lastFrame >= frames.size() || firstFrame > lastFrame) {
+        fail(QStringLiteral("the heat map's window holds no frame"));
+        return;
+    }
+
     const bool wide = extent.x() >= extent.y();
     const double shortSide = wide ? extent.y() : extent.x();
     const double longSide = wide ? extent.x() : extent.y();
     const int across = std::max(1, int(std::lround(cells * (shortSide / longSide))));
-    grid.columns = wide ? cells : across;
-    grid.rows = wide ? across : cells;
+    columns = wide ? cells : across;
+    rows = wide ? across : cells;
 
-    // Per cell: the agent-frames counted and, for the means and shares, what
-    // they add up to.
-    const std::size_t size = std::size_t(grid.columns) * std::size_t(grid.rows);
-    std::vector<double> counts(size, 0);
-    std::vector<double> sums(size, 0);
+    // Per cell the values add up first: agents for density, intensities or
+    // strongest hits for the others, which also count their agent-frames.
+    // On a large grid, faulting in fresh memory costs more than the counting,
+    // so the buffers of the last computation are reused.
+    const std::size_t size = std::size_t(columns) * std::size_t(rows);
+    values.assign(size, 0);
+    if (measure.kind != Kind::Density)
+        counts.assign(size, 0);
     for (int f = firstFrame; f <= lastFrame; ++f) {
         for (const Agent *agent : frames.at(f)->getAgents()) {
             int column = 0;
             int row = 0;
-            if (!grid.cellOf(agent->getPosition(), &column, &row))
+            if (!cellOf(agent->getPosition(), &column, &row))
                 continue;
             if (group && !group->matches(*agent))
                 continue;
-            const std::size_t cell = std::size_t(row) * std::size_t(grid.columns) + column;
+            const std::size_t cell = std::size_t(row) * std::size_t(columns) + column;
             switch (measure.kind) {
             case Kind::Density:
-                counts[cell] += 1;
+                values[cell] += 1;
                 break;
             case Kind::Emotion:
                 if (const Emotion *emotion = emotionNamed(*agent, measure.emotion);
                     emotion && !std::isnan(emotion->getIntensity())) {
-                    counts[cell] += 1;
-                    sums[cell] += emotion->getIntensity();
+                    ++counts[cell];
+                    values[cell] += emotion->getIntensity();
                 }
                 break;
             case Kind::Strongest: {
-                counts[cell] += 1;
+                ++counts[cell];
                 const Emotion *strongest = agent->getDominantEmotion();
                 if (strongest && strongest->getName() == measure.emotion)
-                    sums[cell] += 1;
+                    values[cell] += 1;
                 break;
             }
             }
         }
     }
 
-    const double nothing = std::numeric_limits<double>::quiet_NaN();
-    const double frameCount = lastFrame - firstFrame + 1;
-    grid.values.resize(size);
-    for (std::size_t cell = 0; cell < size; ++cell) {
-        if (measure.kind == Kind::Density)
-            grid.values[cell] = counts[cell] / frameCount;
-        else
-            grid.values[cell] = counts[cell] > 0 ? sums[cell] / counts[cell] : nothing;
+    if (measure.kind == Kind::Density) {
+        const double frameCount = lastFrame - firstFrame + 1;
+        for (double &value : values)
+            value /= frameCount;
+    } else {
+        const double nothing = std::numeric_limits<double>::quiet_NaN();
+        for (std::size_t cell = 0; cell < size; ++cell)
+            values[cell] = counts[cell] > 0 ? values[cell] / counts[cell] : nothing;
     }
-    return grid;
 }
 
 double HeatGrid::valueAt(int column, int row) const
@@ -150,9 +165,10 @@ bool HeatGrid::cellOf(const QPointF &position, int *column, int *row) const
     return true;
 }
 
-HeatGrid HeatGrid::failed(const QString &reason)
+void HeatGrid::fail(const QString &reason)
 {
-    HeatGrid grid;
-    grid.error = reason;
-    return grid;
+    error = reason;
+    columns = 0;
+    rows = 0;
+    values.clear();
 }

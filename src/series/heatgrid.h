@@ -54,6 +54,10 @@ public:
     static HeatGrid compute(const MappingRawData &data, const Measure &measure, int firstFrame,
                             int lastFrame, int cells = DefaultCells,
                             const GroupExpression *group = nullptr);
+    // The same into this grid, keeping its memory: a layer that recomputes
+    // its grid every frame then allocates nothing.
+    void recompute(const MappingRawData &data, const Measure &measure, int firstFrame,
+                   int lastFrame, int cells = DefaultCells, const GroupExpression *group = nullptr);
 
     bool isValid() const { return error.isEmpty() && columns > 0; }
     QString getError() const { return error; }
@@ -70,12 +74,15 @@ public:
     bool cellOf(const QPointF &position, int *column, int *row) const;
 
 private:
-    static HeatGrid failed(const QString &reason);
+    void fail(const QString &reason);
 
     int columns = 0;
     int rows = 0;
     QPointF extent;
     std::vector<double> values;
+    // The agent-frames per cell behind a mean or a share, kept between
+    // computations for the same reason as the values.
+    std::vector<int> counts;
     QString error;
 };
 

@@ -227,6 +227,40 @@ void TestHeatGrid::fiveHundredEmotions()
     QVERIFY(!mean.hasValue(4, 4));
 }
 
+void TestHeatGrid::recomputeForgetsTheLastGrid()
+{
+    const std::unique_ptr<MappingRawData> model = crowd();
+    const std::unique_ptr<MappingRawData> flat =
+        seriesModel({QStringLiteral("0: a@1,0")}, QPointF(10, 0));
+    const GroupExpression afraid = GroupExpression::parse("fear > 0.3");
+    HeatGrid grid;
+    // Each step against a grid computed afresh with the same arguments.
+    const auto same = [&](const HeatGrid &fresh) {
+        QCOMPARE(grid.isValid(), fresh.isValid());
+        QCOMPARE(grid.getError(), fresh.getError());
+        QCOMPARE(grid.getColumns(), fresh.getColumns());
+        QCOMPARE(grid.getRows(), fresh.getRows());
+        QCOMPARE(grid.getValues().size(), fresh.getValues().size());
+        for (std::size_t cell = 0; cell < fresh.getValues().size(); ++cell) {
+            const double want = fresh.getValues()[cell];
+            const double got = grid.getValues()[cell];
+            QVERIFY(std::isnan(want) ? std::isnan(got) : got == want);
+        }
+    };
+    grid.recompute(*model, measure("strongest:fear"), 0, 1, 5);
+    same(HeatGrid::compute(*model, measure("strongest:fear"), 0, 1, 5));
+    grid.recompute(*model, measure("emotion:hope"), 0, 2, 5);
+    same(HeatGrid::compute(*model, measure("emotion:hope"), 0, 2, 5));
+    grid.recompute(*model, measure("density"), 0, 1, 7, &afraid);
+    same(HeatGrid::compute(*model, measure("density"), 0, 1, 7, &afraid));
+    grid.recompute(*flat, measure("density"), 0, 0, 5);
+    QVERIFY(!grid.isValid());
+    same(HeatGrid::compute(*flat, measure("density"), 0, 0, 5));
+    grid.recompute(*model, measure("emotion:fear"), 0, 0, 5);
+    QVERIFY(grid.isValid());
+    same(HeatGrid::compute(*model, measure("emotion:fear"), 0, 0, 5));
+}
+
 void TestHeatGrid::problems_data()
 {
     QTest::addColumn<QPointF>("upperRight");

@@ -18,6 +18,7 @@ private slots:
     void values_data();
     void values();
     void fiveHundredEmotions();
+    void recomputeForgetsTheLastGrid();
     void problems_data();
     void problems();
     void parseMeasure_data();
