@@ -225,6 +225,15 @@ void TestHeatGrid::fiveHundredEmotions()
     const HeatGrid mean = HeatGrid::compute(*model, measure("emotion:e250"), 0, 0, 5);
     QCOMPARE(mean.valueAt(0, 0), 0.25);
     QVERIFY(!mean.hasValue(4, 4));
+    // The same agents through a group: a has e7 at 0.007, b at 0.5.
+    const GroupExpression group = GroupExpression::parse("strongest = e499 or e7 > 0.1");
+    const HeatGrid grouped = HeatGrid::compute(*model, measure("emotion:e7"), 0, 0, 5, &group);
+    QCOMPARE(grouped.valueAt(0, 0), 0.007);
+    QCOMPARE(grouped.valueAt(4, 4), 0.5);
+    const GroupExpression onlyB = GroupExpression::parse("e499 < 1 and e7 > 0.1 or e7 > 0.4");
+    const HeatGrid justB = HeatGrid::compute(*model, measure("density"), 0, 0, 5, &onlyB);
+    QCOMPARE(justB.valueAt(0, 0), 0.0);
+    QCOMPARE(justB.valueAt(4, 4), 1.0);
 }
 
 void TestHeatGrid::recomputeForgetsTheLastGrid()
