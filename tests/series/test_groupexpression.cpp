@@ -6,6 +6,7 @@
 #include "mappingrawdata.h"
 #include "seriesmodel.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 namespace {
@@ -253,4 +254,38 @@ void TestGroupExpression::invalidExpressionMatchesNothing()
     QVERIFY(!none.isValid());
     QCOMPARE(none.getError(), QString());
     QCOMPARE(matchingIds(none, *model), QString());
+}
+
+void TestGroupExpression::anyTextParsesOrPointsIntoIt()
+{
+    // Random sequences of the language's pieces and some strays, from a
+    // fixed seed: each parses, or fails at a character of the text or just
+    // past its end.
+    const QStringList pieces = {"(",    ")",         "not", "and", "or",  "fear", "x",  "y", "id",
+                                "goal", "strongest", "'a'", "'",   "0.5", "-",    "1e", "<", "<=",
+                                "=",    "==",        "!=",  "!",   "~",   ">",    "#",  " ", "é"};
+    const std::unique_ptr<MappingRawData> model = people();
+    QRandomGenerator random(21);
+    int valid = 0;
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        const int count = random.bounded(1, 12);
+        for (int p = 0; p < count; ++p)
+            text += pieces.at(random.bounded(int(pieces.size()))) +
+                    QStringLiteral(" ").left(random.bounded(2));
+        const GroupExpression expression = GroupExpression::parse(text);
+        if (expression.isValid()) {
+            ++valid;
+            QVERIFY(expression.getError().isEmpty());
+            matchingIds(expression, *model);
+            continue;
+        }
+        const int position = expression.getErrorPosition();
+        QVERIFY2(position >= 1 && position <= text.size() + 1, qPrintable(text));
+        QVERIFY2(expression.getError().startsWith(
+                     QStringLiteral("syntax error at character %1: ").arg(position)),
+                 qPrintable(text));
+    }
+    // The pieces do make valid expressions now and then.
+    QVERIFY(valid > 0);
 }

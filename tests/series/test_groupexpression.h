@@ -17,6 +17,7 @@ private slots:
     void longExpressionParsesAndEvaluates();
     void emotionNamesInOrderOfFirstUse();
     void invalidExpressionMatchesNothing();
+    void anyTextParsesOrPointsIntoIt();
 };
 
 #endif
