@@ -27,8 +27,8 @@ public:
         // The mean intensity of one emotion over the cell's agent-frames
         // that have it; intensities that are not a number are left out.
         Emotion,
-        // The share of the cell's agent-frames whose strongest emotion is
-        // the one named.
+        // The share of the cell's agent-frames whose strongest emotion, the
+        // one the map colours the agent by, is the one named.
         Strongest
     };
     struct Measure
