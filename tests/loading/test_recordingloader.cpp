@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <optional>
 #include <random>
 #include <vector>
@@ -394,14 +395,16 @@ void TestRecordingLoader::repeatedLoadsMatchTheFile()
         const QStringList lines = agentLines(*result.model);
         if (!first)
             first = lines;
-        QCOMPARE(lines.size(), expected.size());
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            QVERIFY2(lines.at(i) == first->at(i),
-                     qPrintable(QStringLiteral("load %1: %2").arg(load).arg(lines.at(i))));
-            QVERIFY2(lines.at(i) == expected.at(i),
-                     qPrintable(QStringLiteral("load %1: %2\nfile: %3")
-                                    .arg(load)
-                                    .arg(lines.at(i), expected.at(i))));
+        const QStringList &firstLines = *first;
+        for (const QStringList *wanted : {&firstLines, &expected}) {
+            const auto wrong =
+                std::mismatch(lines.cbegin(), lines.cend(), wanted->cbegin(), wanted->cend());
+            if (wrong.first != lines.cend() || wrong.second != wanted->cend())
+                QFAIL(qPrintable(
+                    QStringLiteral("load %1 reads\n%2\ninstead of\n%3")
+                        .arg(load)
+                        .arg(wrong.first == lines.cend() ? "nothing" : *wrong.first,
+                             wrong.second == wanted->cend() ? "nothing" : *wrong.second)));
         }
     }
 }
