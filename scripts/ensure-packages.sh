@@ -18,13 +18,32 @@ for package in "${packages[@]}"; do
         missing+=("$package")
     fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+
+# libexpat1 is kept at the newest version offered: older ones of Debian 12
+# expand entities by recursion, and security fixes keep coming.
+upgrades=()
+expat_installed=$(dpkg-query -W -f='${Version}' libexpat1 2>/dev/null || true)
+expat_candidate=$(apt-cache policy libexpat1 2>/dev/null | awk '/Candidate:/ { print $2 }' || true)
+if [ -n "$expat_installed" ] && [ -n "$expat_candidate" ] && [ "$expat_candidate" != "(none)" ] &&
+    [ "$expat_installed" != "$expat_candidate" ]; then
+    # The development files must have the library's exact version.
+    upgrades+=(libexpat1)
+    dpkg-query -W -f='${Status}' libexpat1-dev 2>/dev/null | grep -q "install ok installed" &&
+        upgrades+=(libexpat1-dev)
+fi
+[ ${#missing[@]} -eq 0 ] && [ ${#upgrades[@]} -eq 0 ] && exit 0
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
-    command -v sudo >/dev/null || { echo "Missing packages (${missing[*]}) and no sudo to install them." >&2; exit 1; }
+    command -v sudo >/dev/null || { echo "Missing or old packages (${missing[*]} ${upgrades[*]}) and no sudo to install them." >&2; exit 1; }
     sudo="sudo"
 fi
-echo "Installing: ${missing[*]}"
 $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+if [ ${#upgrades[@]} -gt 0 ]; then
+    echo "Upgrading: ${upgrades[*]} ($expat_installed to $expat_candidate)"
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --only-upgrade "${upgrades[@]}" >/dev/null
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi

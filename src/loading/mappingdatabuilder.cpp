@@ -221,13 +221,13 @@ QString MappingDataBuilder::shared(const QString &text)
     return *found;
 }
 
-const QStringList &MappingDataBuilder::shared(const QStringList &list)
+QStringList MappingDataBuilder::shared(const QStringList &list)
 {
-    static const QStringList none;
     if (list.isEmpty())
-        return none;
+        return QStringList();
     // The texts of the list are shared already, so an equal list stored
-    // before holds the very same buffers.
+    // before holds the very same buffers, and the slot's own copies keep
+    // them from being freed and reused.
     QStringList &known = knownLists[slotOf(list.first())];
     if (known.size() == list.size() &&
         std::equal(list.cbegin(), list.cend(), known.cbegin(), sameBuffer))

@@ -55,11 +55,15 @@ private:
     // Returns the stored copy of a text, so that names, ids, goals and beliefs
     // repeated over thousands of frames share one buffer.
     QString shared(const QString &text);
-    const QStringList &shared(const QStringList &list);
+    // A copy, not a reference into the table of known lists: the next call
+    // may put another list in the same slot.
+    QStringList shared(const QStringList &list);
 
     // What was found for a text the last time the same buffer came in: the
     // reader hands a repeated text over in the buffer of its first copy, so
-    // most texts are found without hashing their characters.
+    // most texts are found without hashing their characters. The entry holds
+    // a counted copy of the buffer it was given, so that buffer cannot be
+    // freed and its address taken by another text while it is remembered.
     struct Known
     {
         QString given;

@@ -1,6 +1,7 @@
 #include "xmlhandler.h"
 
 #include "abstractmappingdatabuilder.h"
+#include "entitynesting.h"
 #include "numbertext.h"
 
 #include <QCoreApplication>
@@ -212,6 +213,10 @@ private:
     static void XMLCALL startElement(void *data, const XML_Char *name, const XML_Char **attributes);
     static void XMLCALL endElement(void *data, const XML_Char *name);
     static void XMLCALL characters(void *data, const XML_Char *text, int length);
+    static void XMLCALL entityDeclared(void *data, const XML_Char *name, int parameter,
+                                       const XML_Char *value, int length, const XML_Char *base,
+                                       const XML_Char *systemId, const XML_Char *publicId,
+                                       const XML_Char *notation);
 
     Role roleOf(const char *name, const char **attributes);
     Role rootChild(const char *name, const char **attributes);
@@ -231,6 +236,11 @@ private:
     std::vector<Role> roles;
     bool building = false;
     bool finished = false;
+    EntityNesting entities;
+    // Why the reader stopped the parser itself, and where; empty otherwise.
+    QString refusal;
+    qint64 refusalLine = 0;
+    qint64 refusalColumn = 0;
 
     // Text of the element being read, with the text of everything inside it.
     QByteArray collected;
@@ -254,6 +264,7 @@ XMLHandler::Pass::Pass(XMLHandler &handler, Mode mode)
     XML_SetUserData(parser, this);
     XML_SetElementHandler(parser, startElement, endElement);
     XML_SetUnknownEncodingHandler(parser, singleByteEncoding, nullptr);
+    XML_SetEntityDeclHandler(parser, entityDeclared);
     // External entities and the external DTD are never fetched: there is no
     // handler for them, and parameter entities are not parsed.
     XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
@@ -291,6 +302,11 @@ bool XMLHandler::Pass::run()
         if (XML_ParseBuffer(parser, int(read), last) != XML_STATUS_OK) {
             if (finished)
                 return true;
+            if (!refusal.isEmpty()) {
+                handler.fail(parseErrorText(refusalLine, refusalColumn, refusal), refusalLine,
+                             refusalColumn);
+                return false;
+            }
             const qint64 line = qint64(XML_GetCurrentLineNumber(parser));
             // Expat counts columns from 0; people count them from 1.
             const qint64 column = qint64(XML_GetCurrentColumnNumber(parser)) + 1;
@@ -324,6 +340,26 @@ void XMLCALL XMLHandler::Pass::endElement(void *data, const XML_Char *)
 void XMLCALL XMLHandler::Pass::characters(void *data, const XML_Char *text, int length)
 {
     static_cast<Pass *>(data)->collected.append(text, length);
+}
+
+void XMLCALL XMLHandler::Pass::entityDeclared(void *data, const XML_Char *name, int parameter,
+                                              const XML_Char *value, int length, const XML_Char *,
+                                              const XML_Char *, const XML_Char *, const XML_Char *)
+{
+    // External entities have no value; they are never read.
+    if (!value)
+        return;
+    auto *pass = static_cast<Pass *>(data);
+    const QByteArray tooDeep =
+        pass->entities.declare(QByteArray(name), parameter != 0, QByteArrayView(value, length));
+    if (tooDeep.isNull())
+        return;
+    pass->refusalLine = qint64(XML_GetCurrentLineNumber(pass->parser));
+    pass->refusalColumn = qint64(XML_GetCurrentColumnNumber(pass->parser)) + 1;
+    pass->refusal = translated("The entity %1 nests entity references more than %2 deep.")
+                        .arg(QString::fromUtf8((parameter ? "%" : "&") + tooDeep + ";"))
+                        .arg(EntityNesting::limit);
+    XML_StopParser(pass->parser, XML_FALSE);
 }
 
 XMLHandler::Pass::Role XMLHandler::Pass::roleOf(const char *fullName, const char **attributes)

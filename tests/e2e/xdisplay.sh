@@ -2,8 +2,10 @@
 # display of their own, a pointer click on it, and the steps the scripts share.
 
 # start_display WORKDIR: starts Xvfb on a free display, sets xvfb_pid and
-# points the viewer's toolkit at it. Returns 1 when the server did not start
-# (its log is WORKDIR/xvfb.log).
+# points the viewer's toolkit at it; gives the viewer a home and settings in
+# WORKDIR, so that nothing it stores (recent files, the legend) reaches the
+# user's. Returns 1 when the server did not start (its log is
+# WORKDIR/xvfb.log).
 start_display() {
     local work=$1
     # A free display number is chosen by the server itself and written to the
@@ -21,6 +23,8 @@ start_display() {
     export QT_QPA_PLATFORM=xcb
     export XDG_RUNTIME_DIR="$work/runtime"
     mkdir -m 700 "$XDG_RUNTIME_DIR"
+    export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
+    mkdir -p "$HOME"
     unset WAYLAND_DISPLAY QT_LOGGING_RULES
 }
 
@@ -76,7 +80,6 @@ e2e_begin() {
     fi
     # What the viewer writes on standard error is checked line by line.
     export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
-    export XDG_CONFIG_HOME="$work/config"
     failures=0
     case_name=""
 }

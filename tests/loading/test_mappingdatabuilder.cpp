@@ -90,6 +90,7 @@ private slots:
     void callsOutOfOrderAreIgnored();
     void destroyedBeforeHandingOver();
     void modelOutlivesTheBuilder();
+    void manyTextsKeepTheirAgents();
 
 private:
     QTemporaryDir directory;
@@ -435,6 +436,38 @@ void TestMappingDataBuilder::modelOutlivesTheBuilder()
     QVERIFY(!model.isNull());
     QCOMPARE(model->getFrames().at(0)->getAgents().at(0)->getPosition(), QPointF(1, 2));
     delete model.data();
+}
+
+void TestMappingDataBuilder::manyTextsKeepTheirAgents()
+{
+    // Thousands of different texts, each handed over in a buffer of its own
+    // and again later in another: every agent keeps its own, whichever
+    // texts the builder met before and wherever their buffers lie.
+    constexpr int count = 3000;
+    const auto goal = [](int i) { return QStringLiteral("goal %1").arg(i % 1000); };
+    const auto belief = [](int i) { return QStringLiteral("belief %1").arg(i % 700); };
+    const auto emotion = [](int i) { return QStringLiteral("emotion%1").arg(i % 300); };
+    MappingDataBuilder builder;
+    area(builder);
+    builder.beginFrame(0);
+    for (int i = 0; i < count; ++i) {
+        builder.beginAgent(QStringLiteral("agent%1").arg(i % 500), QStringLiteral("1 2"));
+        builder.addEmotion(emotion(i), 0.5);
+        builder.addGoal(goal(i));
+        builder.addBelief(belief(i));
+        builder.addBelief(belief(i + 1));
+    }
+    std::unique_ptr<MappingRawData> model(builder.getMappingRawData());
+    const QList<Agent *> &agents = model->getFrames().at(0)->getAgents();
+    QCOMPARE(agents.size(), count);
+    for (int i = 0; i < count; ++i) {
+        const Agent *agent = agents.at(i);
+        QCOMPARE(agent->getNumber(), i % 500);
+        QCOMPARE(agent->getId(), QStringLiteral("agent%1").arg(i % 500));
+        QCOMPARE(agent->getEmotions().at(0)->getName(), emotion(i));
+        QCOMPARE(agent->getGoals(), QStringList{goal(i)});
+        QCOMPARE(agent->getBeliefs(), (QStringList{belief(i), belief(i + 1)}));
+    }
 }
 
 QObject *createMappingDataBuilderTests()

@@ -4,13 +4,21 @@
 #include "mappingrawdata.h"
 #include "recordingloader.h"
 
+#include "agent.h"
+#include "emotion.h"
+#include "frame.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 
+#include <algorithm>
 #include <optional>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -30,6 +38,77 @@ LoadResult waitForResult(RecordingLoader &loader)
     return loader.takeResult();
 }
 
+// One line per agent and frame: its number, id, emotions, goals and beliefs.
+QStringList agentLines(const MappingRawData &model)
+{
+    QStringList lines;
+    for (const Frame *frame : model.getFrames()) {
+        for (const Agent *agent : frame->getAgents()) {
+            QStringList emotions;
+            for (const Emotion *emotion : agent->getEmotions())
+                emotions << emotion->getName() + QLatin1Char('=') +
+                                QString::number(emotion->getIntensity());
+            lines << QStringLiteral("t=%1 #%2 %3 [%4] goals[%5] beliefs[%6]")
+                         .arg(frame->getTime())
+                         .arg(agent->getNumber())
+                         .arg(agent->getId(), emotions.join(QLatin1Char(',')),
+                              agent->getGoals().join(QLatin1Char('|')),
+                              agent->getBeliefs().join(QLatin1Char('|')));
+        }
+    }
+    return lines;
+}
+
+// The same lines read from the file by another parser, for recordings whose
+// agents carry ids and whose texts are attributes.
+QStringList agentLines(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(fileName));
+    QXmlStreamReader xml(&file);
+    QStringList lines;
+    QHash<QString, int> numbers;
+    QString time;
+    QString id;
+    QStringList emotions;
+    QStringList goals;
+    QStringList beliefs;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && xml.name() == QLatin1String("a")) {
+            lines << QStringLiteral("t=%1 #%2 %3 [%4] goals[%5] beliefs[%6]")
+                         .arg(time)
+                         .arg(numbers.value(id))
+                         .arg(id, emotions.join(QLatin1Char(',')), goals.join(QLatin1Char('|')),
+                              beliefs.join(QLatin1Char('|')));
+            continue;
+        }
+        if (!xml.isStartElement())
+            continue;
+        const QXmlStreamAttributes attributes = xml.attributes();
+        if (xml.name() == QLatin1String("f")) {
+            time = QString::number(attributes.value(QLatin1String("t")).toDouble());
+        } else if (xml.name() == QLatin1String("a")) {
+            id = attributes.value(QLatin1String("n")).toString();
+            numbers.insert(id, numbers.value(id, int(numbers.size())));
+            emotions.clear();
+            goals.clear();
+            beliefs.clear();
+        } else if (xml.name() == QLatin1String("e") && attributes.hasAttribute("i")) {
+            emotions << attributes.value(QLatin1String("n")).toString() + QLatin1Char('=') +
+                            QString::number(attributes.value(QLatin1String("i")).toDouble());
+        } else if (xml.name() == QLatin1String("g")) {
+            goals << attributes.value(QLatin1String("d")).toString();
+        } else if (xml.name() == QLatin1String("b")) {
+            beliefs << attributes.value(QLatin1String("d")).toString();
+        }
+    }
+    if (xml.hasError())
+        qFatal("%s: %s", qPrintable(fileName), qPrintable(xml.errorString()));
+    return lines;
+}
+
 } // namespace
 
 class TestRecordingLoader : public QObject
@@ -46,6 +125,7 @@ private slots:
     void destroyedWhileLoading();
     void backgroundLookup_data();
     void backgroundLookup();
+    void repeatedLoadsMatchTheFile();
 
 private:
     QString write(const QString &name, const QByteArray &content);
@@ -276,6 +356,56 @@ void TestRecordingLoader::backgroundLookup()
     } else {
         QCOMPARE(result.errors, QString(""));
         QCOMPARE(drawn, QFileInfo(root.filePath(found)).canonicalFilePath());
+    }
+}
+
+void TestRecordingLoader::repeatedLoadsMatchTheFile()
+{
+    // Reload, Open and Recent load again and again in one process; each
+    // model must hold the file's texts, whatever memory the ones before it
+    // left behind.
+    const QString path = QStringLiteral(ORVELLE_SOURCE_DIR "/examples/emotional_map.xml");
+    const QStringList expected = agentLines(path);
+    QCOMPARE(expected.size(), 241 * 30);
+    QVERIFY(expected.first().contains(QLatin1String("food is in the orchard")));
+
+    std::mt19937 random(11);
+    std::vector<QString> clutter;
+    std::optional<QStringList> first;
+    RecordingLoader loader;
+    for (int load = 0; load < 20; ++load) {
+        // Texts of the recording's lengths come and go between loads, so
+        // that freed buffers are taken again at once.
+        for (int i = 0; i < 4000; ++i) {
+            const auto length = qsizetype(random() % 40);
+            clutter.emplace_back(length, QLatin1Char('x'));
+            if (random() % 2) {
+                std::swap(clutter[random() % clutter.size()], clutter.back());
+                clutter.pop_back();
+            }
+        }
+        LoadResult result;
+        if (load % 2) {
+            QVERIFY(loader.load(path));
+            result = waitForResult(loader);
+        } else {
+            result = RecordingLoader::loadNow(path);
+        }
+        QVERIFY2(result.model, qPrintable(QString::number(load)));
+        const QStringList lines = agentLines(*result.model);
+        if (!first)
+            first = lines;
+        const QStringList &firstLines = *first;
+        for (const QStringList *wanted : {&firstLines, &expected}) {
+            const auto wrong =
+                std::mismatch(lines.cbegin(), lines.cend(), wanted->cbegin(), wanted->cend());
+            if (wrong.first != lines.cend() || wrong.second != wanted->cend())
+                QFAIL(qPrintable(
+                    QStringLiteral("load %1 reads\n%2\ninstead of\n%3")
+                        .arg(load)
+                        .arg(wrong.first == lines.cend() ? "nothing" : *wrong.first,
+                             wrong.second == wanted->cend() ? "nothing" : *wrong.second)));
+        }
     }
 }
 

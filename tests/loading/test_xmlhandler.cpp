@@ -106,6 +106,23 @@ QByteArray billionLaughs()
            frameSet("<f t=\"0\"><a n=\"&lol9;\" c=\"1 1\"/></f>") + "</orvelle>\n";
 }
 
+// A recording whose area type is the entity e<depth>, each entity e<i>
+// naming e<i-1> and e0 holding the text; declared from e0 up, or from the
+// top down. The declarations start on line 3.
+QByteArray entityChain(int depth, bool topDown = false)
+{
+    QList<QByteArray> declarations{"<!ENTITY e0 \"2d_carthesian\">\n"};
+    for (int i = 1; i <= depth; ++i)
+        declarations << "<!ENTITY e" + QByteArray::number(i) + " \"&e" + QByteArray::number(i - 1) +
+                            ";\">\n";
+    if (topDown)
+        std::reverse(declarations.begin(), declarations.end());
+    QByteArray area = plainArea;
+    area.replace("2d_carthesian", "&e" + QByteArray::number(depth) + ";");
+    return "<?xml version=\"1.0\"?>\n<!DOCTYPE orvelle [\n" + declarations.join() + "]>\n" +
+           document(area + frameSet("")).mid(22);
+}
+
 } // namespace
 
 class TestXMLHandler : public QObject
@@ -122,6 +139,8 @@ private slots:
     void progressAndCancel();
     void hostileInput_data();
     void hostileInput();
+    void entityNesting_data();
+    void entityNesting();
     void missingFileNamesTheReason();
     void externalEntitiesAreNeverRead();
     void commonOrderIsReadOnce();
@@ -583,11 +602,12 @@ void TestXMLHandler::hostileInput_data()
     for (int i = 1; i < 100000; ++i)
         chain +=
             "<!ENTITY e" + QByteArray::number(i) + " \"&e" + QByteArray::number(i - 1) + ";\">\n";
+    // Refused where the 41st is declared, before anything is expanded.
     QByteArray chainedArea = plainArea;
     chainedArea.replace("2d_carthesian", "&e99999;");
     QTest::newRow("entity chain") << QByteArray("<!DOCTYPE orvelle [\n" + chain + "]>\n<orvelle>" +
                                                 chainedArea + frameSet("") + "</orvelle>")
-                                  << true << 0;
+                                  << false << 43;
 
     // About 1.5 MB each.
     const QByteArray goal = "<a n=\"a\" c=\"1 1\"><gl><g><d>" + nested(200000, true) + "</d></g>" +
@@ -622,6 +642,68 @@ void TestXMLHandler::hostileInput()
     } else {
         verifyParseError(handler, line);
         QVERIFY(!model);
+    }
+}
+
+void TestXMLHandler::entityNesting_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    // The entity named by the refusal, empty when the file loads.
+    QTest::addColumn<QString>("refused");
+    QTest::addColumn<int>("line");
+
+    QTest::newRow("depth 0") << entityChain(0) << QString() << 0;
+    QTest::newRow("depth 1") << entityChain(1) << QString() << 0;
+    QTest::newRow("depth 40") << entityChain(40) << QString() << 0;
+    QTest::newRow("depth 40 declared top down") << entityChain(40, true) << QString() << 0;
+    QTest::newRow("depth 41") << entityChain(41) << "&e41;" << 44;
+    QTest::newRow("depth 100000") << entityChain(100000) << "&e41;" << 44;
+    QTest::newRow("depth 100000 declared top down")
+        << entityChain(100000, true) << "&e100000;" << 43;
+    QTest::newRow("names itself") << QByteArray("<!DOCTYPE orvelle [\n<!ENTITY a \"x&a;y\">\n]>\n" +
+                                                document(plainArea + frameSet("")).mid(22))
+                                  << "&a;" << 2;
+    QTest::newRow("two name each other")
+        << QByteArray("<!DOCTYPE orvelle [\n<!ENTITY a \"&b;\">\n<!ENTITY b \"&a;\">\n]>\n" +
+                      document(plainArea + frameSet("")).mid(22))
+        << "&a;" << 3;
+    // A character reference in a value becomes a reference when expanded.
+    QByteArray parameters = "<!ENTITY % p0 \"<!ENTITY x 'y'>\">\n";
+    for (int i = 1; i <= 41; ++i)
+        parameters += "<!ENTITY % p" + QByteArray::number(i) + " \"&#37;p" +
+                      QByteArray::number(i - 1) + ";\">\n";
+    QTest::newRow("parameter entities 41 deep")
+        << QByteArray("<!DOCTYPE orvelle [\n" + parameters + "%p41;\n]>\n" +
+                      document(plainArea + frameSet("")).mid(22))
+        << "%p41;" << 43;
+}
+
+void TestXMLHandler::entityNesting()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, refused);
+    QFETCH(int, line);
+    for (bool discarding : {true, false}) {
+        XMLHandler handler(write(content));
+        DiscardingRecorder discardingRecorder;
+        RecordingBuilder recorder;
+        RecordingBuilder &builder = discarding ? discardingRecorder : recorder;
+        QElapsedTimer clock;
+        clock.start();
+        const bool loaded = handler.parse(&builder);
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        if (refused.isEmpty()) {
+            QVERIFY2(loaded, qPrintable(messages(handler).join(QString())));
+            QCOMPARE(builder.calls.first(), plainAreaCalls.first());
+            continue;
+        }
+        QVERIFY(!loaded);
+        verifyParseError(handler, line);
+        QVERIFY2(handler.getProblem().text.endsWith(
+                     QStringLiteral("The entity %1 nests entity references more than 40 deep.")
+                         .arg(refused)),
+                 qPrintable(handler.getProblem().text));
+        QVERIFY(builder.calls.isEmpty());
     }
 }
 

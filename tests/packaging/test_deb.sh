@@ -39,6 +39,8 @@ fail() {
 [ "$(dpkg-deb -f "$deb" Package)" = orvelle ] || fail "package name is $(dpkg-deb -f "$deb" Package)"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "version is $(dpkg-deb -f "$deb" Version)"
 dpkg-deb -f "$deb" Depends | grep -q 'qt6' || fail "no Qt in Depends: $(dpkg-deb -f "$deb" Depends)"
+dpkg-deb -f "$deb" Depends | grep -q 'libexpat1 (>= 2.5.0-1+deb12u2)' ||
+    fail "no expat with its security fixes in Depends: $(dpkg-deb -f "$deb" Depends)"
 
 root="$work/root"
 dpkg -x "$deb" "$root" || fail "dpkg -x failed"
