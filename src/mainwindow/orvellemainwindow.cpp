@@ -146,7 +146,6 @@ void OrvelleMainWindow::mapFrameShown(int, qreal t)
         slider->setValue(last == 0 ? slider->minimum()
                                    : truncated(slider->minimum() + t / last * range));
     }
-
 }
 
 void OrvelleMainWindow::sliderModed(int p)
@@ -193,6 +192,13 @@ void OrvelleMainWindow::toPlayBtn()
     showPlaySymbol();
 }
 
+void OrvelleMainWindow::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    closed = true;
+    loader->cancel();
+}
+
 void OrvelleMainWindow::resizeEvent(QResizeEvent *)
 {
     if (mapWidget)
@@ -202,6 +208,7 @@ void OrvelleMainWindow::resizeEvent(QResizeEvent *)
 void OrvelleMainWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    closed = false;
     // Only the first show of a window without the default file asks for a
     // file; restoring a minimised window must not ask again.
     if (fileChosen || QFile::exists(fileName))
@@ -257,7 +264,7 @@ void OrvelleMainWindow::recordingLoaded()
 {
     LoadResult result = loader->takeResult();
     actions->setLoading(false);
-    if (result.cancelled) {
+    if (result.cancelled || closed) {
         if (starting) {
             startFailed = true;
             startCancelled = true;

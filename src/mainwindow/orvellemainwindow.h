@@ -59,6 +59,8 @@ public slots:
     void openRecording(const QString &fileName);
 
 protected:
+    // Cancels a running load: what it would bring is not wanted any more.
+    void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -112,6 +114,8 @@ private:
     LoadProgress *loadProgress;
     // True while the start-up's own load runs: its failures end the program.
     bool starting = false;
+    // Set once the window has been closed: a load that ends later shows nothing.
+    bool closed = false;
     // Whether the start-up is the seed's (default file or dialog), which
     // leaves the window's title alone.
     bool seedStart = true;

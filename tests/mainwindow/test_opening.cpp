@@ -107,6 +107,8 @@ private slots:
     void reloadReadsTheFileAgain();
     void progressAppearsAfterHalfASecondAndCancels();
     void cancelAtStartUpIsACancelledStart();
+    void closeDuringLoad_data();
+    void closeDuringLoad();
     void commandLineFileFailure();
     void recentFiles();
     void drops();
@@ -395,6 +397,67 @@ void TestOpening::cancelAtStartUpIsACancelledStart()
     QVERIFY(window.startFailed);
     QVERIFY(window.startCancelled);
     QVERIFY(!mapOf(window));
+}
+
+void TestOpening::closeDuringLoad_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    // Close once the progress shows (a long load), else right after asking.
+    QTest::addColumn<bool>("waitForProgress");
+    QTest::addColumn<bool>("cancelFirst");
+    const QByteArray large = gridRecording(1500, 100);
+    QTest::newRow("long load") << large << true << false;
+    QTest::newRow("cancelled load") << large << true << true;
+    // Whatever it would have said, nobody is there to read it.
+    QTest::newRow("broken file") << QByteArray("<orvelle version=\"1.0\"><geographic") << false
+                                 << false;
+}
+
+// The progress must not keep the window from closing; the load ends at once
+// and nothing it brings is shown.
+void TestOpening::closeDuringLoad()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, waitForProgress);
+    QFETCH(bool, cancelFirst);
+
+    Folder folder;
+    folder.write("emotional_map.xml", gridRecording(10, 2));
+    const QString other = folder.write("other.xml", content);
+    ModalAnswerer user;
+    OrvelleMainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    SpacialAndTemporalMapWidget *map = mapOf(window);
+    const QString title = window.windowTitle();
+
+    window.openRecording(other);
+    QVERIFY(window.isLoading());
+    if (waitForProgress) {
+        QProgressDialog *progress = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                progress = window.findChild<QProgressDialog *>("loadProgressDialog");
+                return progress && progress->isVisible();
+            },
+            10000));
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        if (cancelFirst)
+            progress->cancel();
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(window.close());
+    QVERIFY(!window.isVisible());
+    QVERIFY(QTest::qWaitFor([&] { return !window.isLoading(); }, 1000));
+    QVERIFY2(clock.elapsed() <= 1000, qPrintable(QString::number(clock.elapsed())));
+    QTest::qWait(50);
+
+    QCOMPARE(mapOf(window), map);
+    QCOMPARE(window.windowTitle(), title);
+    QVERIFY(user.boxes.isEmpty());
+    QVERIFY(!window.isVisible());
+    QTRY_VERIFY(!window.findChild<QProgressDialog *>("loadProgressDialog"));
 }
 
 void TestOpening::commandLineFileFailure()
