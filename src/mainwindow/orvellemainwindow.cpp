@@ -3,6 +3,7 @@
 #include "agent.h"
 #include "agentpanellayout.h"
 #include "dataplot.h"
+#include "digitkeysonly.h"
 #include "emotion.h"
 #include "filedrops.h"
 #include "frame.h"
@@ -12,6 +13,7 @@
 #include "orvelleactions.h"
 #include "recordingloader.h"
 #include "spacialandtemporalmapwidget.h"
+#include "timesliderstyle.h"
 #include "ui_orvellemainwindow.h"
 #include "videoexport.h"
 
@@ -50,6 +52,11 @@ OrvelleMainWindow::OrvelleMainWindow(const QString &startFile, QWidget *parent)
 {
     ui->setupUi(this);
     AgentPanelLayout::apply(ui->agentInfoGroupBox);
+    // A click on the time slider's groove jumps there.
+    auto *sliderStyle = new TimeSliderStyle;
+    sliderStyle->setParent(ui->mapSlider);
+    ui->mapSlider->setStyle(sliderStyle);
+    new DigitKeysOnly(ui->frameRateSpinBox);
     navigationBar = new MapNavigationBar(ui->controlsGroupBox);
     ui->gridLayout_2->addWidget(navigationBar, 1, 0, 1, 12);
     fileName = QStringLiteral("emotional_map.xml");
