@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -84,6 +85,7 @@ OrvelleMainWindow::OrvelleMainWindow(const QString &startFile, QWidget *parent)
     auto *drops = new FileDrops(this);
     connect(loader, &RecordingLoader::finished, this, &OrvelleMainWindow::recordingLoaded);
     connect(actions, &OrvelleActions::openRequested, this, &OrvelleMainWindow::openRecording);
+    connect(actions, &OrvelleActions::reloadRequested, this, &OrvelleMainWindow::reloadRecording);
     connect(drops, &FileDrops::fileDropped, this, &OrvelleMainWindow::openRecording);
     connect(actions, &OrvelleActions::exportMapRequested, this, [this] {
         if (mapWidget)
@@ -98,7 +100,6 @@ OrvelleMainWindow::OrvelleMainWindow(const QString &startFile, QWidget *parent)
     // The start file, else the default file, is loaded before the window is
     // first shown, so the open dialog is never needed for it.
     if (!startFile.isEmpty()) {
-        seedStart = false;
         fileChosen = true;
         loadEmotionMap(startFile);
     } else if (QFile::exists(fileName)) {
@@ -236,8 +237,10 @@ void OrvelleMainWindow::showEvent(QShowEvent *event)
 void OrvelleMainWindow::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
+        showTitle();
+    }
 }
 
 bool OrvelleMainWindow::isLoading() const
@@ -251,6 +254,14 @@ void OrvelleMainWindow::openRecording(const QString &mapFile)
         return;
     actions->setLoading(true);
     loadProgress->start(mapFile);
+}
+
+void OrvelleMainWindow::reloadRecording(const QString &mapFile)
+{
+    if (loader->isLoading())
+        return;
+    openRecording(mapFile);
+    reloading = loader->isLoading();
 }
 
 void OrvelleMainWindow::loadEmotionMap(QString mapFile)
@@ -270,6 +281,7 @@ void OrvelleMainWindow::loadEmotionMap(QString mapFile)
 void OrvelleMainWindow::recordingLoaded()
 {
     LoadResult result = loader->takeResult();
+    const bool reloaded = std::exchange(reloading, false);
     actions->setLoading(false);
     if (result.cancelled || closed) {
         if (starting) {
@@ -295,15 +307,23 @@ void OrvelleMainWindow::recordingLoaded()
             return;
     }
 
+    // What the user was looking at, to look at it again in the reloaded file.
+    const qreal shownTime = reloaded && mapWidget ? mapWidget->getShownTime() : 0;
+    const QString selectedId = reloaded && mapWidget
+                                   ? mapWidget->getAgentIds().value(mapWidget->getSelectedAgent())
+                                   : QString();
     const bool clean = result.isClean();
     forgetRecording();
     rawData = result.model.release();
+    shownFile = result.fileName;
     showMap();
-    if (!clean)
-        return;
-    if (!(starting && seedStart))
-        setWindowTitle(tr("%1 - Orvelle").arg(QFileInfo(result.fileName).fileName()));
-    actions->setCurrentFile(result.fileName);
+    showTitle();
+    if (reloaded) {
+        mapWidget->seekTime(shownTime);
+        mapWidget->selectAgentById(selectedId);
+    }
+    if (clean)
+        actions->setCurrentFile(result.fileName);
 }
 
 void OrvelleMainWindow::forgetRecording()
@@ -406,6 +426,14 @@ void OrvelleMainWindow::showMap()
     // The first frame is on screen before any Play.
     ui->frameRateSpinBox->setValue(truncated(mapWidget->getFrameRate()));
     mapFrameShown(mapWidget->getShownFrameIndex(), mapWidget->getShownTime());
+}
+
+void OrvelleMainWindow::showTitle()
+{
+    if (shownFile.isEmpty())
+        setWindowTitle(tr("Orvelle"));
+    else
+        setWindowTitle(tr("%1 - Orvelle").arg(QFileInfo(shownFile).fileName()));
 }
 
 void OrvelleMainWindow::showTime(qreal t)
