@@ -200,6 +200,7 @@ private slots:
     void steppingFollowedEverywhere();
     void keysBeforeAndAfterLoading();
     void finderSelectsAgent();
+    void finderTypingMovesNothing();
     void zoomSliderFollowsMap();
     void captionsAreNotClipped();
 };
@@ -773,6 +774,34 @@ void TestControls::finderSelectsAgent()
     finder->setText("nobody");
     QTest::keyClick(finder, Qt::Key_Return);
     QCOMPARE(viewer.panel(), agentSevenAtStart);
+}
+
+// The clear button that typing brings must not widen the field and push the
+// controls before it.
+void TestControls::finderTypingMovesNothing()
+{
+    Viewer viewer(twoAgents);
+    viewer.window->resize(1000, 700);
+    viewer.window->show();
+    viewer.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(viewer.window.get()));
+    auto *finder = viewer.find<QLineEdit>("agentFinder");
+    const auto places = [&viewer, finder] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QList<QRect> rects;
+        for (const char *name : {"trailSpinBox", "legendCheckBox", "fitButton"})
+            rects << viewer.find<QWidget>(name)->geometry();
+        return rects << finder->geometry();
+    };
+    const QList<QRect> before = places();
+    QVERIFY(finder->width() >= finder->fontMetrics().horizontalAdvance("agent0000"));
+
+    finder->setFocus();
+    QTest::keyClicks(finder, "walker");
+    QCOMPARE(finder->text(), QStringLiteral("walker"));
+    QCOMPARE(places(), before);
+    finder->clear();
+    QCOMPARE(places(), before);
 }
 
 void TestControls::zoomSliderFollowsMap()
