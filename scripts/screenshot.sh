@@ -36,7 +36,7 @@ viewer_pid=$!
 
 window=""
 for _ in $(seq 300); do
-    window=$(xdotool search --onlyvisible --name '^Orvelle$' 2>/dev/null | head -n1) || true
+    window=$(xdotool search --onlyvisible --name '^emotional_map.xml - Orvelle$' 2>/dev/null | head -n1) || true
     [ -n "$window" ] && break
     kill -0 "$viewer_pid" 2>/dev/null || die "the viewer ended: $(cat "$work/viewer.log")"
     sleep 0.1

@@ -8,6 +8,10 @@ AgentFinder::AgentFinder(QWidget *parent) : QLineEdit(parent)
     setObjectName(QStringLiteral("agentFinder"));
     setPlaceholderText(tr("Find agent"));
     setClearButtonEnabled(true);
+    // Fixed, with room for the clear button, which appears with the first
+    // letter typed and would otherwise widen the field and push its
+    // neighbours aside.
+    setFixedWidth(sizeHint().width() + sizeHint().height());
     model = new QStringListModel(this);
     completer = new QCompleter(model, this);
     completer->setCaseSensitivity(Qt::CaseInsensitive);

@@ -7,8 +7,8 @@
 class QCompleter;
 class QStringListModel;
 
-// A search field over every agent id of the recording, with completion;
-// choosing an id asks for that agent.
+// A search field of fixed width over every agent id of the recording, with
+// completion; choosing an id asks for that agent.
 class AgentFinder : public QLineEdit
 {
     Q_OBJECT

@@ -30,7 +30,9 @@ void LoadProgress::start(const QString &fileName)
     dialog = new QProgressDialog(tr("Reading %1").arg(name), tr("Cancel"), 0, 100, window);
     dialog->setObjectName(QStringLiteral("loadProgressDialog"));
     dialog->setWindowTitle(tr("Loading %1").arg(name));
-    dialog->setWindowModality(Qt::WindowModal);
+    // Not modal: a modal dialog would keep the window from being closed
+    // while its load runs.
+    dialog->setWindowModality(Qt::NonModal);
     // Shown by the delay alone, never by the dialog's own guess.
     dialog->setMinimumDuration(INT_MAX);
     dialog->setAutoClose(false);

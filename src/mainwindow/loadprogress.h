@@ -11,7 +11,7 @@ class RecordingLoader;
 
 // Shows how far a load has come once it has run for half a second, in a
 // dialog over the window with a Cancel button (Escape cancels too), and
-// takes it down when the load ends.
+// takes it down when the load ends. The window stays usable meanwhile.
 class LoadProgress : public QObject
 {
     Q_OBJECT

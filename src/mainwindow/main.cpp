@@ -5,14 +5,10 @@
 
 #include <cstdio>
 
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Orvelle"));
-    QCoreApplication::setApplicationName(QStringLiteral("orvelle"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(ORVELLE_VERSION));
+namespace {
 
-    QCommandLineParser parser;
+void describe(QCommandLineParser &parser)
+{
     parser.setApplicationDescription(
         QStringLiteral("Plays back emotion maps: recordings of multi-agent simulations."));
     parser.addHelpOption();
@@ -22,6 +18,36 @@ int main(int argc, char **argv)
         QStringLiteral("The recording to open. Without it, emotional_map.xml in the working "
                        "directory is opened, or else a file is asked for."),
         QStringLiteral("[FILE]"));
+}
+
+// Answers --help and --version without a display: a GUI application would
+// abort before it could print them when no display can be reached. Returns
+// when the command line asks for the window.
+void answerWithoutDisplay(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    describe(parser);
+    // Errors wait for the full parse, which also knows the toolkit's options.
+    parser.parse(app.arguments());
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
+        parser.showHelp();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Orvelle"));
+    QCoreApplication::setApplicationName(QStringLiteral("orvelle"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORVELLE_VERSION));
+    answerWithoutDisplay(argc, argv);
+
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    describe(parser);
     parser.process(app);
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1) {

@@ -23,7 +23,7 @@ OrvelleActions::OrvelleActions(QWidget *window)
     openAction = file->addAction(tr("&Open..."), this, &OrvelleActions::chooseFile);
     openAction->setShortcut(QKeySequence::Open);
     reloadAction =
-        file->addAction(tr("&Reload"), this, [this] { emit openRequested(currentFile); });
+        file->addAction(tr("&Reload"), this, [this] { emit reloadRequested(currentFile); });
     reloadAction->setShortcut(QKeySequence(Qt::Key_F5));
     recentMenu = file->addMenu(tr("Open &Recent"));
     connect(recentMenu, &QMenu::aboutToShow, this, &OrvelleActions::fillRecentMenu);

@@ -47,9 +47,10 @@ public:
     void setLoading(bool loading);
 
 signals:
-    // A file chosen in the open dialog or the recent files, or the current
-    // file for Reload.
+    // A file chosen in the open dialog or the recent files.
     void openRequested(const QString &fileName);
+    // Reload: the current file read again.
+    void reloadRequested(const QString &fileName);
     void exportMapRequested();
     void exportVideoRequested();
 

@@ -3,6 +3,7 @@
 #include "agent.h"
 #include "agentpanellayout.h"
 #include "dataplot.h"
+#include "digitkeysonly.h"
 #include "emotion.h"
 #include "filedrops.h"
 #include "frame.h"
@@ -12,6 +13,7 @@
 #include "orvelleactions.h"
 #include "recordingloader.h"
 #include "spacialandtemporalmapwidget.h"
+#include "timesliderstyle.h"
 #include "ui_orvellemainwindow.h"
 #include "videoexport.h"
 
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -50,6 +53,11 @@ OrvelleMainWindow::OrvelleMainWindow(const QString &startFile, QWidget *parent)
 {
     ui->setupUi(this);
     AgentPanelLayout::apply(ui->agentInfoGroupBox);
+    // A click on the time slider's groove jumps there.
+    auto *sliderStyle = new TimeSliderStyle;
+    sliderStyle->setParent(ui->mapSlider);
+    ui->mapSlider->setStyle(sliderStyle);
+    new DigitKeysOnly(ui->frameRateSpinBox);
     navigationBar = new MapNavigationBar(ui->controlsGroupBox);
     ui->gridLayout_2->addWidget(navigationBar, 1, 0, 1, 12);
     fileName = QStringLiteral("emotional_map.xml");
@@ -77,6 +85,7 @@ OrvelleMainWindow::OrvelleMainWindow(const QString &startFile, QWidget *parent)
     auto *drops = new FileDrops(this);
     connect(loader, &RecordingLoader::finished, this, &OrvelleMainWindow::recordingLoaded);
     connect(actions, &OrvelleActions::openRequested, this, &OrvelleMainWindow::openRecording);
+    connect(actions, &OrvelleActions::reloadRequested, this, &OrvelleMainWindow::reloadRecording);
     connect(drops, &FileDrops::fileDropped, this, &OrvelleMainWindow::openRecording);
     connect(actions, &OrvelleActions::exportMapRequested, this, [this] {
         if (mapWidget)
@@ -91,7 +100,6 @@ OrvelleMainWindow::OrvelleMainWindow(const QString &startFile, QWidget *parent)
     // The start file, else the default file, is loaded before the window is
     // first shown, so the open dialog is never needed for it.
     if (!startFile.isEmpty()) {
-        seedStart = false;
         fileChosen = true;
         loadEmotionMap(startFile);
     } else if (QFile::exists(fileName)) {
@@ -146,7 +154,6 @@ void OrvelleMainWindow::mapFrameShown(int, qreal t)
         slider->setValue(last == 0 ? slider->minimum()
                                    : truncated(slider->minimum() + t / last * range));
     }
-
 }
 
 void OrvelleMainWindow::sliderModed(int p)
@@ -193,6 +200,13 @@ void OrvelleMainWindow::toPlayBtn()
     showPlaySymbol();
 }
 
+void OrvelleMainWindow::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    closed = true;
+    loader->cancel();
+}
+
 void OrvelleMainWindow::resizeEvent(QResizeEvent *)
 {
     if (mapWidget)
@@ -202,6 +216,7 @@ void OrvelleMainWindow::resizeEvent(QResizeEvent *)
 void OrvelleMainWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    closed = false;
     // Only the first show of a window without the default file asks for a
     // file; restoring a minimised window must not ask again.
     if (fileChosen || QFile::exists(fileName))
@@ -222,8 +237,10 @@ void OrvelleMainWindow::showEvent(QShowEvent *event)
 void OrvelleMainWindow::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
+        showTitle();
+    }
 }
 
 bool OrvelleMainWindow::isLoading() const
@@ -237,6 +254,14 @@ void OrvelleMainWindow::openRecording(const QString &mapFile)
         return;
     actions->setLoading(true);
     loadProgress->start(mapFile);
+}
+
+void OrvelleMainWindow::reloadRecording(const QString &mapFile)
+{
+    if (loader->isLoading())
+        return;
+    openRecording(mapFile);
+    reloading = loader->isLoading();
 }
 
 void OrvelleMainWindow::loadEmotionMap(QString mapFile)
@@ -256,8 +281,9 @@ void OrvelleMainWindow::loadEmotionMap(QString mapFile)
 void OrvelleMainWindow::recordingLoaded()
 {
     LoadResult result = loader->takeResult();
+    const bool reloaded = std::exchange(reloading, false);
     actions->setLoading(false);
-    if (result.cancelled) {
+    if (result.cancelled || closed) {
         if (starting) {
             startFailed = true;
             startCancelled = true;
@@ -281,15 +307,23 @@ void OrvelleMainWindow::recordingLoaded()
             return;
     }
 
+    // What the user was looking at, to look at it again in the reloaded file.
+    const qreal shownTime = reloaded && mapWidget ? mapWidget->getShownTime() : 0;
+    const QString selectedId = reloaded && mapWidget
+                                   ? mapWidget->getAgentIds().value(mapWidget->getSelectedAgent())
+                                   : QString();
     const bool clean = result.isClean();
     forgetRecording();
     rawData = result.model.release();
+    shownFile = result.fileName;
     showMap();
-    if (!clean)
-        return;
-    if (!(starting && seedStart))
-        setWindowTitle(tr("%1 - Orvelle").arg(QFileInfo(result.fileName).fileName()));
-    actions->setCurrentFile(result.fileName);
+    showTitle();
+    if (reloaded) {
+        mapWidget->seekTime(shownTime);
+        mapWidget->selectAgentById(selectedId);
+    }
+    if (clean)
+        actions->setCurrentFile(result.fileName);
 }
 
 void OrvelleMainWindow::forgetRecording()
@@ -392,6 +426,14 @@ void OrvelleMainWindow::showMap()
     // The first frame is on screen before any Play.
     ui->frameRateSpinBox->setValue(truncated(mapWidget->getFrameRate()));
     mapFrameShown(mapWidget->getShownFrameIndex(), mapWidget->getShownTime());
+}
+
+void OrvelleMainWindow::showTitle()
+{
+    if (shownFile.isEmpty())
+        setWindowTitle(tr("Orvelle"));
+    else
+        setWindowTitle(tr("%1 - Orvelle").arg(QFileInfo(shownFile).fileName()));
 }
 
 void OrvelleMainWindow::showTime(qreal t)

@@ -57,8 +57,13 @@ public slots:
     // Reads a recording off the GUI thread; it replaces the one on screen
     // once it has loaded without any error. Ignored while a load runs.
     void openRecording(const QString &fileName);
+    // Reads the shown recording's file again; the new one shows the same
+    // time and keeps the selected agent where it still exists.
+    void reloadRecording(const QString &fileName);
 
 protected:
+    // Cancels a running load: what it would bring is not wanted any more.
+    void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -86,6 +91,8 @@ private:
     void showMap();
     // Shows the builder's messages, if any, in one warning box.
     void showLoadErrors();
+    // The window's title names the file on screen, if any.
+    void showTitle();
     // Writes a time in seconds into the current-time display.
     void showTime(qreal t);
     void showPlaySymbol();
@@ -112,9 +119,12 @@ private:
     LoadProgress *loadProgress;
     // True while the start-up's own load runs: its failures end the program.
     bool starting = false;
-    // Whether the start-up is the seed's (default file or dialog), which
-    // leaves the window's title alone.
-    bool seedStart = true;
+    // Set once the window has been closed: a load that ends later shows nothing.
+    bool closed = false;
+    // The file whose recording is on screen.
+    QString shownFile;
+    // Set while the load under way is a reload.
+    bool reloading = false;
 };
 
 #endif

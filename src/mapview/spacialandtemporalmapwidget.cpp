@@ -89,6 +89,9 @@ SpacialAndTemporalMapWidget::SpacialAndTemporalMapWidget(MappingRawData *data, i
     layout->addWidget(view, 1);
     layout->addWidget(legend, 0);
     view->setRenderHint(QPainter::Antialiasing);
+    // A zoomed-in background stays smooth instead of turning into blocks
+    // (the picture's item asks for it too, as items decide for themselves).
+    view->setRenderHint(QPainter::SmoothPixmapTransform);
     view->setTransformationAnchor(QGraphicsView::NoAnchor);
     view->setResizeAnchor(QGraphicsView::AnchorViewCenter);
     view->viewport()->installEventFilter(this);
@@ -98,6 +101,7 @@ SpacialAndTemporalMapWidget::SpacialAndTemporalMapWidget(MappingRawData *data, i
     if (!backgroundPath.isEmpty()) {
         backgroundItem = scene->addPixmap(picture);
         backgroundItem->setZValue(BackgroundZ);
+        backgroundItem->setTransformationMode(Qt::SmoothTransformation);
         // One factor for both axes, centred on the area.
         if (!picture.isNull()) {
             const qreal factor = std::min(sceneSize.width() / picture.width(),

@@ -16,7 +16,8 @@ cp "$examples/emotional_map.xml" "$examples/background.png" "$work/"
 (cd "$work" && exec timeout 90 "$orvelle") >"$work/log" 2>&1 &
 viewer_pid=$!
 
-window=$(find_window "^Orvelle$" NORMAL) || fail "no window titled Orvelle"
+window=$(find_window "^emotional_map.xml - Orvelle$" NORMAL) ||
+    fail "no window titled emotional_map.xml - Orvelle"
 window_layout "$window" "$work" "$work/layout" ||
     fail "the layout of the window could not be read"
 read -r slider_x slider_y slider_w <<<"$(field mapSlider "$work/layout")"

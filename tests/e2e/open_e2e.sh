@@ -3,7 +3,8 @@
 # X display: a file named on the command line from another folder (its
 # background picture lies beside it and is named relatively), a second
 # recording opened with Ctrl+O while the first plays, and a named file that
-# does not exist (its box, status 1 and one line on standard error).
+# does not exist (its box, status 1 and one line on standard error); and a
+# close of the window while a reload runs, and while a cancelled one ends.
 # Usage: open_e2e.sh <orvelle binary> <close-window helper> <probe helper> <examples folder>
 # Exits 77 (skipped) when Xvfb is not installed.
 set -u
@@ -105,6 +106,64 @@ if box=$(find_window "^Error found$" DIALOG); then
 else
     fail "no box titled Error found"
 fi
+end_viewer
+
+# write_large FILE FRAMES AGENTS: a recording that takes seconds to load.
+write_large() {
+    awk -v frames="$2" -v agents="$3" 'BEGIN {
+        print "<?xml version=\"1.0\"?><orvelle version=\"1.0\"><geographic_bonduaries>"
+        print "<type>2d_carthesian</type><lower_left><x>0</x><y>0</y></lower_left>"
+        print "<upper_right><x>100</x><y>100</y></upper_right></geographic_bonduaries>"
+        print "<frame_set time_units=\"seg\">"
+        for (f = 0; f < frames; f++) {
+            printf "<f t=\"%d\">", f
+            for (a = 0; a < agents; a++)
+                printf "<a n=\"agent%d\" c=\"%d %d\"><el><e n=\"happy\" i=\"0.5\"/></el>" \
+                    "<gl><g>find food</g></gl><bl><b>the lake</b></bl></a>", a, a % 100, f % 100
+            print "</f>"
+        }
+        print "</frame_set></orvelle>"
+    }' >"$1"
+}
+
+# close_during_reload NAME CANCEL_FIRST: a small recording is shown, the file
+# grows large and F5 reloads it; once the load's progress shows, the window is
+# asked to close (after Escape has cancelled the load when CANCEL_FIRST is 1).
+# The window goes within a second and the viewer ends with status 0.
+close_during_reload() {
+    local window progress start gone_ms
+    open_case "$1"
+    write_walker "$case_dir/elsewhere/run.xml" 1 0.5 0.75
+    run_viewer run.xml
+    if ! window=$(find_window "^run.xml - Orvelle$" NORMAL); then
+        fail "no window titled run.xml - Orvelle"
+        return
+    fi
+    write_large "$case_dir/elsewhere/run.xml" 3000 200
+    press "$window" F5
+    if ! progress=$(find_window "^Loading run.xml$" DIALOG); then
+        fail "the reload showed no progress"
+        return
+    fi
+    [ "$2" = 1 ] && press "$progress" Escape
+    start=$(date +%s%N)
+    "$closer" "$window" || fail "could not ask the window to close"
+    while xdotool search --onlyvisible --name "^run.xml - Orvelle$" >/dev/null 2>&1; do
+        gone_ms=$((($(date +%s%N) - start) / 1000000))
+        [ "$gone_ms" -gt 1000 ] && break
+        sleep 0.05
+    done
+    gone_ms=$((($(date +%s%N) - start) / 1000000))
+    if [ "$gone_ms" -gt 1000 ]; then
+        fail "the window was still there ${gone_ms} ms after the close"
+        return
+    fi
+    expect_exit 0
+}
+
+close_during_reload close-during-load 0
+end_viewer
+close_during_reload close-during-cancelled-load 1
 end_viewer
 
 e2e_end

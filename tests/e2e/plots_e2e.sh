@@ -21,7 +21,7 @@ write_walker "$work/emotional_map.xml" 2 0.2 0.5 0.9
 
 (cd "$work" && exec timeout 60 "$orvelle") >"$work/log" 2>&1 &
 viewer_pid=$!
-window=$(find_window "^Orvelle$" NORMAL) || fail "no main window"
+window=$(find_window "^emotional_map.xml - Orvelle$" NORMAL) || fail "no main window"
 window_layout "$window" "$work" "$work/layout" ||
     fail "the layout of the main window could not be read"
 read -r bx by <<<"$(field emotionsPlotAllPushButton "$work/layout")"

@@ -20,11 +20,11 @@ run_viewer() {
 start_case valid-map
 write_walker "$case_dir/emotional_map.xml" 1 0.5 0.75
 run_viewer
-if window=$(find_window "^Orvelle$" NORMAL); then
+if window=$(find_window "^emotional_map.xml - Orvelle$" NORMAL); then
     "$closer" "$window" || fail "could not ask the window to close"
     expect_exit 0
 else
-    fail "no window titled Orvelle"
+    fail "no window titled emotional_map.xml - Orvelle"
 fi
 end_viewer
 
@@ -67,7 +67,7 @@ play_example() {
     local -a map
     cp "$examples/emotional_map.xml" "$examples/background.png" "$case_dir/"
     run_viewer
-    play_until_agents_show "^Orvelle$" "$case_dir" || return
+    play_until_agents_show "^emotional_map.xml - Orvelle$" "$case_dir" || return
     read -r sx sy <<<"$(field emotionsPlotPushButton "$case_dir/layout")"
 
     # Paused, the circles stay where the next click finds them.

@@ -13,6 +13,8 @@ class TestCommandLine : public QObject
 private slots:
     void statuses_data();
     void statuses();
+    void answersWithoutDisplay_data();
+    void answersWithoutDisplay();
 };
 
 void TestCommandLine::statuses_data()
@@ -78,6 +80,55 @@ void TestCommandLine::statuses()
     QVERIFY2(out.isEmpty() ? printed.isEmpty() : printed.startsWith(out), qPrintable(printed));
     const QString errors = QString::fromUtf8(program.readAllStandardError());
     QVERIFY2(err.isEmpty() ? errors.isEmpty() : errors.startsWith(err), qPrintable(errors));
+}
+
+void TestCommandLine::answersWithoutDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    // Null: no DISPLAY at all.
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("out");
+
+    const QString usage = QStringLiteral("Usage: " ORVELLE_PROGRAM " [options] [FILE]\n");
+    const QString version = QStringLiteral("orvelle " ORVELLE_VERSION "\n");
+    QTest::newRow("--help, no display") << QStringList{"--help"} << QString() << usage;
+    QTest::newRow("-h, no display") << QStringList{"-h"} << QString() << usage;
+    QTest::newRow("--version, no display") << QStringList{"--version"} << QString() << version;
+    // Nothing listens there.
+    QTest::newRow("--help, bad display") << QStringList{"--help"} << ":987" << usage;
+    QTest::newRow("--version, bad display") << QStringList{"--version"} << ":987" << version;
+    QTest::newRow("--help with a file, bad display")
+        << QStringList{"a.xml", "--help"} << "nowhere:0" << usage;
+}
+
+// The toolkit's own platform, as a user's shell leaves it: the program must
+// print and end before it needs a display.
+void TestCommandLine::answersWithoutDisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, display);
+    QFETCH(QString, out);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QProcess program;
+    program.setWorkingDirectory(folder.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY"})
+        environment.remove(name);
+    if (!display.isNull())
+        environment.insert("DISPLAY", display);
+    environment.insert("XDG_RUNTIME_DIR", folder.path());
+    environment.insert("XDG_CONFIG_HOME", folder.path());
+    program.setProcessEnvironment(environment);
+    program.start(ORVELLE_PROGRAM, arguments);
+    QVERIFY(program.waitForFinished(15000));
+    const QString errors = QString::fromUtf8(program.readAllStandardError());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(program.exitCode() == 0, qPrintable(errors));
+    QVERIFY2(errors.isEmpty(), qPrintable(errors));
+    const QString printed = QString::fromUtf8(program.readAllStandardOutput());
+    QVERIFY2(printed.startsWith(out), qPrintable(printed));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -18,6 +18,7 @@
 #include <QSpinBox>
 #include <QStringListModel>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -190,11 +191,16 @@ private slots:
     void sliderMove_data();
     void sliderMove();
     void zeroSpanSliderDoesNotSeek();
+    void sliderClicksAndKeys_data();
+    void sliderClicksAndKeys();
+    void sliderClickWithoutRecording();
+    void spaceInFrameRateBox();
     void ticksRevealOpenPlots();
     void steppingFollowedEverywhere_data();
     void steppingFollowedEverywhere();
     void keysBeforeAndAfterLoading();
     void finderSelectsAgent();
+    void finderTypingMovesNothing();
     void zoomSliderFollowsMap();
     void captionsAreNotClipped();
 };
@@ -510,6 +516,137 @@ void TestControls::zeroSpanSliderDoesNotSeek()
     QVERIFY(!viewer.map()->isPlaying());
 }
 
+void TestControls::sliderClicksAndKeys_data()
+{
+    // Where the handle is first dragged to.
+    QTest::addColumn<int>("start");
+    // "click" at a fraction of the groove, or a key pressed on the slider.
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<qreal>("fraction");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("time");
+
+    const int noKey = 0;
+    // The frames lie at 0, 1 and 100: a page (10) from either end, or any
+    // point between, shows the frame at 1.
+    QTest::newRow("click three quarters in") << 0 << "click" << 0.75 << noKey << 75 << "1 sec";
+    QTest::newRow("click near the end") << 0 << "click" << 0.995 << noKey << 100 << "100 sec";
+    QTest::newRow("click back near the start") << 100 << "click" << 0.005 << noKey << 0 << "0 sec";
+    QTest::newRow("click a quarter in, going back")
+        << 100 << "click" << 0.25 << noKey << 25 << "1 sec";
+    QTest::newRow("Page Up") << 0 << "key" << 0.0 << int(Qt::Key_PageUp) << 10 << "1 sec";
+    QTest::newRow("Page Down") << 100 << "key" << 0.0 << int(Qt::Key_PageDown) << 90 << "1 sec";
+    QTest::newRow("Up") << 0 << "key" << 0.0 << int(Qt::Key_Up) << 1 << "1 sec";
+    QTest::newRow("Down") << 100 << "key" << 0.0 << int(Qt::Key_Down) << 99 << "1 sec";
+}
+
+// A click on the groove puts the handle where it was clicked and seeks there;
+// the keys keep their single and page steps.
+void TestControls::sliderClicksAndKeys()
+{
+    QFETCH(int, start);
+    QFETCH(QString, input);
+    QFETCH(qreal, fraction);
+    QFETCH(int, key);
+    QFETCH(int, value);
+    QFETCH(QString, time);
+
+    Viewer viewer(twoAgents);
+    viewer.window->resize(1000, 700);
+    viewer.window->show();
+    viewer.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(viewer.window.get()));
+    QSlider *slider = viewer.slider();
+    drag(slider, start);
+    QCOMPARE(slider->value(), start);
+
+    if (input == "click") {
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = slider->orientation();
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = slider->sliderPosition();
+        option.sliderValue = slider->value();
+        const QRect groove = slider->style()->subControlRect(QStyle::CC_Slider, &option,
+                                                             QStyle::SC_SliderGroove, slider);
+        const QPoint at(groove.left() + qRound(fraction * groove.width()), groove.center().y());
+        QTest::mouseClick(slider, Qt::LeftButton, {}, at);
+        // A pixel of the groove spans more than one second.
+        QVERIFY2(qAbs(slider->value() - value) <= 2, qPrintable(QString::number(slider->value())));
+    } else {
+        slider->setFocus();
+        QTest::keyClick(slider, Qt::Key(key));
+        QCOMPARE(slider->value(), value);
+    }
+    QCOMPARE(viewer.timeText(), time);
+    QVERIFY(!viewer.map()->isPlaying());
+}
+
+// Without a recording the slider seeks nothing; on a recording of one instant
+// it stays at its start.
+void TestControls::sliderClickWithoutRecording()
+{
+    {
+        QTemporaryDir dir;
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        OrvelleMainWindow window;
+        QTimer::singleShot(0, [] {
+            if (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        window.show();
+        auto *slider = window.findChild<QSlider *>("mapSlider");
+        QTest::mouseClick(slider, Qt::LeftButton, {},
+                          QPoint(slider->width() / 2, slider->height() / 2));
+        QVERIFY(!window.findChild<SpacialAndTemporalMapWidget *>());
+        QCOMPARE(window.findChild<QTextBrowser *>("currentTimeTextBrowser")->toPlainText(),
+                 QString());
+        QDir::setCurrent(previous);
+    }
+
+    Viewer viewer(singleFrameAtZero);
+    viewer.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(viewer.window.get()));
+    QSlider *slider = viewer.slider();
+    for (int x : {1, slider->width() / 2, slider->width() - 2})
+        QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(x, slider->height() / 2));
+    QCOMPARE(slider->value(), 0);
+    QCOMPARE(viewer.timeText(), QStringLiteral("0 sec"));
+    QCOMPARE(viewer.map()->getShownFrameIndex(), 0);
+}
+
+// Space belongs to play and pause wherever the focus is in the rate box; the
+// box takes digits and nothing else.
+void TestControls::spaceInFrameRateBox()
+{
+    Viewer viewer(twoAgents);
+    viewer.window->show();
+    viewer.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(viewer.window.get()));
+    auto *rate = viewer.find<QSpinBox>("frameRateSpinBox");
+    rate->setFocus();
+    QVERIFY(rate->hasFocus());
+    const QString before = rate->text();
+
+    QTest::keyClick(rate, Qt::Key_Space);
+    QVERIFY(viewer.map()->isPlaying());
+    QCOMPARE(picture(viewer.playPause()->icon()), standard(*viewer.window, QStyle::SP_MediaPause));
+    QCOMPARE(rate->text(), before);
+    QTest::keyClick(rate, Qt::Key_Space);
+    QVERIFY(!viewer.map()->isPlaying());
+    QCOMPARE(rate->text(), before);
+    QVERIFY(rate->hasFocus());
+
+    rate->selectAll();
+    QTest::keyClicks(rate, "1x-a.5");
+    QCOMPARE(rate->text(), QStringLiteral("15"));
+    QCOMPARE(rate->value(), 15);
+    QVERIFY(!viewer.map()->isPlaying());
+}
+
 void TestControls::ticksRevealOpenPlots()
 {
     Viewer viewer(twoAgents);
@@ -637,6 +774,34 @@ void TestControls::finderSelectsAgent()
     finder->setText("nobody");
     QTest::keyClick(finder, Qt::Key_Return);
     QCOMPARE(viewer.panel(), agentSevenAtStart);
+}
+
+// The clear button that typing brings must not widen the field and push the
+// controls before it.
+void TestControls::finderTypingMovesNothing()
+{
+    Viewer viewer(twoAgents);
+    viewer.window->resize(1000, 700);
+    viewer.window->show();
+    viewer.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(viewer.window.get()));
+    auto *finder = viewer.find<QLineEdit>("agentFinder");
+    const auto places = [&viewer, finder] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QList<QRect> rects;
+        for (const char *name : {"trailSpinBox", "legendCheckBox", "fitButton"})
+            rects << viewer.find<QWidget>(name)->geometry();
+        return rects << finder->geometry();
+    };
+    const QList<QRect> before = places();
+    QVERIFY(finder->width() >= finder->fontMetrics().horizontalAdvance("agent0000"));
+
+    finder->setFocus();
+    QTest::keyClicks(finder, "walker");
+    QCOMPARE(finder->text(), QStringLiteral("walker"));
+    QCOMPARE(places(), before);
+    finder->clear();
+    QCOMPARE(places(), before);
 }
 
 void TestControls::zoomSliderFollowsMap()

@@ -105,8 +105,14 @@ private slots:
     void failedLoadKeepsTheShownRecording_data();
     void failedLoadKeepsTheShownRecording();
     void reloadReadsTheFileAgain();
+    void reloadKeepsTimeAndAgent_data();
+    void reloadKeepsTimeAndAgent();
+    void titleNamesTheFile_data();
+    void titleNamesTheFile();
     void progressAppearsAfterHalfASecondAndCancels();
     void cancelAtStartUpIsACancelledStart();
+    void closeDuringLoad_data();
+    void closeDuringLoad();
     void commandLineFileFailure();
     void recentFiles();
     void drops();
@@ -153,7 +159,7 @@ void TestOpening::replacementStartsAfresh()
     window.show();
     QPointer<SpacialAndTemporalMapWidget> oldMap = mapOf(window);
     QVERIFY(oldMap);
-    QCOMPARE(window.windowTitle(), QStringLiteral("Orvelle"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("emotional_map.xml - Orvelle"));
 
     // Playing, an agent picked, a plot open, the view zoomed.
     window.findChild<QPushButton *>("playPauseButton")->click();
@@ -298,7 +304,7 @@ void TestOpening::failedLoadKeepsTheShownRecording()
     // stays behind.
     QCOMPARE(mapOf(window), map);
     QVERIFY(map->isPlaying());
-    QCOMPARE(window.windowTitle(), QStringLiteral("Orvelle"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("emotional_map.xml - Orvelle"));
     QVERIFY(!window.startFailed);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY2(LiveHeap::bytes() - before < 128 * 1024,
@@ -333,6 +339,147 @@ void TestOpening::reloadReadsTheFileAgain()
     QCOMPARE(user.boxes.size(), 1);
     QCOMPARE(mapOf(window), map);
     QCOMPARE(window.findChild<QSlider *>("mapSlider")->maximum(), 11);
+}
+
+void TestOpening::reloadKeepsTimeAndAgent_data()
+{
+    // The file as the simulation rewrote it; null leaves it as it was.
+    QTest::addColumn<QByteArray>("rewritten");
+    QTest::addColumn<qreal>("timeBefore");
+    QTest::addColumn<QString>("agentBefore");
+    QTest::addColumn<qreal>("timeAfter");
+    // Empty when no agent is selected after the reload.
+    QTest::addColumn<QString>("agentAfter");
+    // The shown recording stays: the reload is refused with a box.
+    QTest::addColumn<bool>("broken");
+
+    QTest::newRow("same file") << QByteArray() << 3.0 << "agent1" << 3.0 << "agent1" << false;
+    QTest::newRow("run went on") << gridRecording(12, 3) << 4.0 << "agent2" << 4.0 << "agent2"
+                                 << false;
+    // The last frame at or before the time.
+    QTest::newRow("run now shorter")
+        << gridRecording(3, 3) << 4.0 << "agent0" << 2.0 << "agent0" << false;
+    QTest::newRow("agent gone") << gridRecording(6, 2) << 1.0 << "agent2" << 1.0 << "" << false;
+    QTest::newRow("first frame, nobody selected")
+        << gridRecording(6, 3) << 0.0 << "" << 0.0 << "" << false;
+    QTest::newRow("file broken") << QByteArray("<orvelle version=\"1.0\"><geographic") << 4.0
+                                 << "agent1" << 4.0 << "agent1" << true;
+}
+
+// F5 reads the file again and shows the same moment and agent.
+void TestOpening::reloadKeepsTimeAndAgent()
+{
+    QFETCH(QByteArray, rewritten);
+    QFETCH(qreal, timeBefore);
+    QFETCH(QString, agentBefore);
+    QFETCH(qreal, timeAfter);
+    QFETCH(QString, agentAfter);
+    QFETCH(bool, broken);
+
+    Folder folder;
+    const QString path = folder.write("run.xml", gridRecording(6, 3));
+    ModalAnswerer user;
+    OrvelleMainWindow window(path);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    SpacialAndTemporalMapWidget *map = mapOf(window);
+    const QPointer<SpacialAndTemporalMapWidget> shownBefore = map;
+    map->seekTime(timeBefore);
+    if (!agentBefore.isEmpty())
+        QVERIFY(map->selectAgentById(agentBefore));
+    if (!rewritten.isNull())
+        folder.write("run.xml", rewritten);
+
+    QTest::keyClick(&window, Qt::Key_F5);
+    QVERIFY(window.isLoading());
+    QVERIFY(waitForLoad(window));
+
+    QCOMPARE(user.boxes.size(), broken ? 1 : 0);
+    // A new map view may take the old one's address.
+    QCOMPARE(!shownBefore.isNull(), broken);
+    map = mapOf(window);
+    QCOMPARE(map->getShownTime(), timeAfter);
+    QCOMPARE(window.findChild<QSlider *>("mapSlider")->value(), int(timeAfter));
+    QCOMPARE(window.findChild<QTextBrowser *>("currentTimeTextBrowser")->toPlainText(),
+             QString::number(timeAfter) + " sec");
+    QCOMPARE(map->getAgentIds().value(map->getSelectedAgent()), agentAfter);
+    QCOMPARE(window.findChild<QLabel *>("nAgentLabel")->text(), agentAfter);
+    QCOMPARE(window.windowTitle(), QStringLiteral("run.xml - Orvelle"));
+
+    // A plain open of another file starts at its beginning.
+    window.openRecording(folder.write("other.xml", gridRecording(6, 3)));
+    QVERIFY(waitForLoad(window));
+    QCOMPARE(mapOf(window)->getShownTime(), 0.0);
+    QCOMPARE(mapOf(window)->getSelectedAgent(), -1);
+}
+
+void TestOpening::titleNamesTheFile_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("default file at start-up") << "default"
+                                              << "emotional_map.xml - Orvelle";
+    QTest::newRow("named at start-up") << "named"
+                                       << "named.xml - Orvelle";
+    QTest::newRow("chosen in the start-up dialog") << "dialog"
+                                                   << "chosen.xml - Orvelle";
+    QTest::newRow("nothing chosen") << "cancelled"
+                                    << "Orvelle";
+    QTest::newRow("opened") << "open"
+                            << "other.xml - Orvelle";
+    QTest::newRow("dropped") << "drop"
+                             << "other.xml - Orvelle";
+    QTest::newRow("from the recent files") << "recent"
+                                           << "other.xml - Orvelle";
+    QTest::newRow("reloaded") << "reload"
+                              << "emotional_map.xml - Orvelle";
+    QTest::newRow("failed open") << "failed"
+                                 << "emotional_map.xml - Orvelle";
+    QTest::newRow("language changed") << "language"
+                                      << "emotional_map.xml - Orvelle";
+}
+
+void TestOpening::titleNamesTheFile()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, title);
+
+    Folder folder;
+    if (way != "dialog" && way != "cancelled" && way != "named")
+        folder.write("emotional_map.xml", gridRecording(4, 2));
+    const QString named = folder.write("named.xml", gridRecording(4, 2));
+    const QString chosen = folder.write("chosen.xml", gridRecording(4, 2));
+    const QString other = folder.write("other.xml", gridRecording(4, 2));
+    const QString broken = folder.write("broken.xml", "<orvelle version=\"1.0\"><geographic");
+    ModalAnswerer user(way == "dialog" ? chosen : QString());
+    if (way == "recent") {
+        RecentFiles().add(other);
+    }
+    OrvelleMainWindow window(way == "named" ? named : QString());
+    window.show();
+
+    if (way == "open") {
+        window.openRecording(other);
+    } else if (way == "drop") {
+        drop(&window, {QUrl::fromLocalFile(other)}, true);
+    } else if (way == "recent") {
+        QMenu *menu = window.getActions()->getRecentMenu();
+        emit menu->aboutToShow();
+        QCOMPARE(menu->actions().size(), 2);
+        QCOMPARE(menu->actions().last()->text(), QDir::toNativeSeparators(other));
+        menu->actions().last()->trigger();
+    } else if (way == "reload") {
+        window.getActions()->getReloadAction()->trigger();
+    } else if (way == "failed") {
+        window.openRecording(broken);
+    } else if (way == "language") {
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(&window, &change);
+    }
+    QVERIFY(waitForLoad(window));
+    QCOMPARE(window.windowTitle(), title);
+    QCOMPARE(user.boxes.size(), way == "failed" ? 1 : 0);
 }
 
 void TestOpening::progressAppearsAfterHalfASecondAndCancels()
@@ -371,7 +518,7 @@ void TestOpening::progressAppearsAfterHalfASecondAndCancels()
     QVERIFY2(clock.elapsed() <= 200, qPrintable(QString::number(clock.elapsed())));
     QTRY_VERIFY(!window.findChild<QProgressDialog *>("loadProgressDialog"));
     QCOMPARE(mapOf(window), map);
-    QCOMPARE(window.windowTitle(), QStringLiteral("Orvelle"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("emotional_map.xml - Orvelle"));
     QVERIFY(user.boxes.isEmpty());
     QVERIFY(!window.startFailed);
     QVERIFY(window.getActions()->getOpenAction()->isEnabled());
@@ -395,6 +542,67 @@ void TestOpening::cancelAtStartUpIsACancelledStart()
     QVERIFY(window.startFailed);
     QVERIFY(window.startCancelled);
     QVERIFY(!mapOf(window));
+}
+
+void TestOpening::closeDuringLoad_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    // Close once the progress shows (a long load), else right after asking.
+    QTest::addColumn<bool>("waitForProgress");
+    QTest::addColumn<bool>("cancelFirst");
+    const QByteArray large = gridRecording(1500, 100);
+    QTest::newRow("long load") << large << true << false;
+    QTest::newRow("cancelled load") << large << true << true;
+    // Whatever it would have said, nobody is there to read it.
+    QTest::newRow("broken file") << QByteArray("<orvelle version=\"1.0\"><geographic") << false
+                                 << false;
+}
+
+// The progress must not keep the window from closing; the load ends at once
+// and nothing it brings is shown.
+void TestOpening::closeDuringLoad()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, waitForProgress);
+    QFETCH(bool, cancelFirst);
+
+    Folder folder;
+    folder.write("emotional_map.xml", gridRecording(10, 2));
+    const QString other = folder.write("other.xml", content);
+    ModalAnswerer user;
+    OrvelleMainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    SpacialAndTemporalMapWidget *map = mapOf(window);
+    const QString title = window.windowTitle();
+
+    window.openRecording(other);
+    QVERIFY(window.isLoading());
+    if (waitForProgress) {
+        QProgressDialog *progress = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                progress = window.findChild<QProgressDialog *>("loadProgressDialog");
+                return progress && progress->isVisible();
+            },
+            10000));
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        if (cancelFirst)
+            progress->cancel();
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(window.close());
+    QVERIFY(!window.isVisible());
+    QVERIFY(QTest::qWaitFor([&] { return !window.isLoading(); }, 1000));
+    QVERIFY2(clock.elapsed() <= 1000, qPrintable(QString::number(clock.elapsed())));
+    QTest::qWait(50);
+
+    QCOMPARE(mapOf(window), map);
+    QCOMPARE(window.windowTitle(), title);
+    QVERIFY(user.boxes.isEmpty());
+    QVERIFY(!window.isVisible());
+    QTRY_VERIFY(!window.findChild<QProgressDialog *>("loadProgressDialog"));
 }
 
 void TestOpening::commandLineFileFailure()

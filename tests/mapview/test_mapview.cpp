@@ -192,6 +192,7 @@ private slots:
 
     void startsStoppedOnFirstFrame();
     void backgroundKeepsItsShape();
+    void zoomedBackgroundIsSmooth();
     void unreadablePictureLeavesNoBackground();
     void areaKeepsItsShape();
     void borderOnlyWithoutPicture_data();
@@ -363,6 +364,46 @@ void TestMapView::backgroundKeepsItsShape()
     QCOMPARE(pixmaps.size(), 1);
     QCOMPARE(pixmaps.first()->sceneBoundingRect(), QRectF(0, 25, 100, 50));
     QCOMPARE(viewOf(map)->backgroundBrush().style(), Qt::NoBrush);
+}
+
+// A 2 x 2 checkerboard zoomed in: drawn smooth, its squares blend into greys
+// between them; drawn as blocks, only black and white show.
+void TestMapView::zoomedBackgroundIsSmooth()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("checks.png"));
+    QImage picture(2, 2, QImage::Format_RGB32);
+    picture.setPixel(0, 0, qRgb(0, 0, 0));
+    picture.setPixel(1, 1, qRgb(0, 0, 0));
+    picture.setPixel(1, 0, qRgb(255, 255, 255));
+    picture.setPixel(0, 1, qRgb(255, 255, 255));
+    QVERIFY(picture.save(path));
+
+    // The one agent stands in a corner, out of the zoomed view.
+    MappingRawData data(QPointF(0, 0), QPointF(100, 100));
+    auto *frame = new Frame(0);
+    addAgent(frame, 0, QPointF(0, 0));
+    data.addFrame(frame);
+    data.setBackgroundImage(path);
+    SpacialAndTemporalMapWidget map(&data, 300, 300);
+    map.setLegendVisible(false);
+    show(map);
+    map.setZoom(20);
+    QVERIFY(viewOf(map)->renderHints() & QPainter::SmoothPixmapTransform);
+
+    const QImage shown = viewOf(map)->viewport()->grab().toImage();
+    int greys = 0;
+    int counted = 0;
+    for (int y = shown.height() / 4; y < shown.height() * 3 / 4; ++y) {
+        for (int x = shown.width() / 4; x < shown.width() * 3 / 4; ++x) {
+            const int level = qGray(shown.pixel(x, y));
+            ++counted;
+            if (level > 30 && level < 225)
+                ++greys;
+        }
+    }
+    QVERIFY2(greys > counted / 4, qPrintable(QStringLiteral("%1 of %2").arg(greys).arg(counted)));
 }
 
 void TestMapView::areaKeepsItsShape()
