@@ -228,34 +228,12 @@ QList<PlotSeries> DataPlot::allSeries() const
 
 bool DataPlot::saveTo(const QString &fileName)
 {
-    // The layout needs room for every axis text and legend name; a window
-    // made smaller than that is still written whole.
-    const QSize minimum = plot->plotLayout()->minimumOuterSizeHint();
-    const int width = std::max(plot->width(), minimum.width());
-    const int height = std::max(plot->height(), minimum.height());
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
-    if (suffix == QLatin1String("pdf")) {
-        useVectorMarkers(true);
-        const bool saved = plot->savePdf(fileName, width, height);
-        useVectorMarkers(false);
-        return saved;
-    }
-    if (suffix == QLatin1String("svg")) {
-        QSvgGenerator svg;
-        svg.setFileName(fileName);
-        svg.setSize(QSize(width, height));
-        svg.setViewBox(QRect(0, 0, width, height));
-        svg.setTitle(titleElement->text());
-        QCPPainter painter;
-        if (!painter.begin(&svg))
-            return false;
-        useVectorMarkers(true);
-        plot->toPainter(&painter, width, height);
-        useVectorMarkers(false);
-        return painter.end();
-    }
-    const QByteArray format = suffix.isEmpty() ? QByteArray("PNG") : suffix.toLatin1();
-    return plot->saveRastered(fileName, width, height, 1.0, format.constData());
+    // The pointer's mark belongs to the screen, not to the picture.
+    const bool marked = hoverMark->visible();
+    hoverMark->setVisible(false);
+    const bool saved = writePicture(fileName);
+    hoverMark->setVisible(marked);
+    return saved;
 }
 
 void DataPlot::showInd(qreal time)
@@ -287,10 +265,13 @@ void DataPlot::exportToImage()
 
 void DataPlot::saveData()
 {
-    const QString fileName = QFileDialog::getSaveFileName(
-        this, tr("Save Data"), QStringLiteral("."), SeriesCsv::fileFilter());
+    QString fileName = QFileDialog::getSaveFileName(this, tr("Save Data"), QStringLiteral("."),
+                                                    SeriesCsv::fileFilter());
     if (fileName.isEmpty())
         return;
+    // A name typed without a suffix still makes a file that opens as CSV.
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QStringLiteral(".csv");
     QString error;
     if (!SeriesCsv::write(fileName, allSeries(), &error))
         QMessageBox::warning(this, tr("Save Data"),
@@ -347,6 +328,38 @@ void DataPlot::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
     // The main window only holds guarded pointers, so a closed plot is gone.
     deleteLater();
+}
+
+bool DataPlot::writePicture(const QString &fileName)
+{
+    // The layout needs room for every axis text and legend name; a window
+    // made smaller than that is still written whole.
+    const QSize minimum = plot->plotLayout()->minimumOuterSizeHint();
+    const int width = std::max(plot->width(), minimum.width());
+    const int height = std::max(plot->height(), minimum.height());
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == QLatin1String("pdf")) {
+        useVectorMarkers(true);
+        const bool saved = plot->savePdf(fileName, width, height);
+        useVectorMarkers(false);
+        return saved;
+    }
+    if (suffix == QLatin1String("svg")) {
+        QSvgGenerator svg;
+        svg.setFileName(fileName);
+        svg.setSize(QSize(width, height));
+        svg.setViewBox(QRect(0, 0, width, height));
+        svg.setTitle(titleElement->text());
+        QCPPainter painter;
+        if (!painter.begin(&svg))
+            return false;
+        useVectorMarkers(true);
+        plot->toPainter(&painter, width, height);
+        useVectorMarkers(false);
+        return painter.end();
+    }
+    const QByteArray format = suffix.isEmpty() ? QByteArray("PNG") : suffix.toLatin1();
+    return plot->saveRastered(fileName, width, height, 1.0, format.constData());
 }
 
 void DataPlot::addSeries(const PlotSeries &series, bool isLevel, const PlotLevel &level)

@@ -47,7 +47,8 @@ public:
     QList<PlotSeries> allSeries() const;
     // Writes the whole plot, axes and legend uncut, at least at its size on
     // screen: SVG or PDF by the name's suffix, otherwise a picture in the
-    // format of the suffix (PNG when there is none).
+    // format of the suffix (PNG when there is none). The pointer's mark is
+    // left out.
     bool saveTo(const QString &fileName);
 
 signals:
@@ -91,6 +92,7 @@ private:
         QCPScatterStyle marker;
     };
 
+    bool writePicture(const QString &fileName);
     void addSeries(const PlotSeries &series, bool isLevel, const PlotLevel &level);
     QColor chooseColor(const QColor &preferred) const;
     int sharingColor(const QColor &color) const;

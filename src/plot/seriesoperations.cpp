@@ -6,6 +6,7 @@
 #include "mappingrawdata.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 #include <algorithm>
 #include <limits>
@@ -73,7 +74,7 @@ private:
 } // namespace
 
 SeriesOperations::SeriesOperations(const MappingRawData *data)
-    : data(data), emotionColors(data->getEmotionColors())
+    : data(data), palette(data->getEmotionPalette())
 {
 }
 
@@ -119,7 +120,7 @@ QList<PlotSeries> SeriesOperations::agentSeries(Kind kind, int number, int first
     const QString id = agentId(number);
     for (PlotSeries &series : collector.series) {
         if (kind == Kind::Emotions)
-            series.color = emotionColors.value(series.name);
+            series.color = palette.color(series.name);
         series.name = legendName(series.name, id);
     }
     return collector.series;
@@ -163,7 +164,7 @@ QList<PlotSeries> SeriesOperations::averageEmotions() const
         collector.endFrame();
     }
     for (PlotSeries &series : collector.series)
-        series.color = emotionColors.value(series.name);
+        series.color = palette.color(series.name);
     return collector.series;
 }
 

@@ -1,10 +1,9 @@
 #ifndef SERIESOPERATIONS_H
 #define SERIESOPERATIONS_H
 
+#include "emotionpalette.h"
 #include "plotseries.h"
 
-#include <QColor>
-#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -32,8 +31,8 @@ struct PlotLevel
 // that no line is drawn across a stretch without data.
 //
 // Series are named and ordered by first appearance. Emotions (and averages)
-// take the colour of the map's emotion colour table; goals, beliefs and names
-// the table lacks get an invalid colour, for the plot to choose.
+// take the recording's emotion colours, as the map shows them; goals and
+// beliefs get an invalid colour, for the plot to choose.
 class SeriesOperations
 {
 public:
@@ -67,7 +66,7 @@ public:
 
 private:
     const MappingRawData *data;
-    QHash<QString, QColor> emotionColors;
+    EmotionPalette palette;
 };
 
 #endif
