@@ -106,8 +106,10 @@ void MapLegend::paint(QPainter *painter, const QRectF &target) const
     }
     painter->setPen(Qt::darkGray);
     if (shown < names.size() && room > 0) {
-        painter->drawText(QRectF(textLeft, y, textWidth, line), Qt::AlignVCenter,
-                          tr("and %1 more").arg(names.size() - shown));
+        QString more = tr("and %1 more").arg(names.size() - shown);
+        if (metrics.horizontalAdvance(more) > textWidth)
+            more = QStringLiteral("+%1").arg(names.size() - shown);
+        painter->drawText(QRectF(textLeft, y, textWidth, line), Qt::AlignVCenter, more);
     }
     painter->drawText(QRectF(target.left() + Padding, bottom, noteWidth, noteHeight),
                       Qt::AlignVCenter | Qt::TextWordWrap, note->text());

@@ -213,6 +213,11 @@ void DataPlot::addLineSeries(const PlotSeries &series, const PlotLevel &level)
     addSeries(series, true, level);
 }
 
+void DataPlot::setWaiting(bool waiting)
+{
+    readout->setText(waiting ? tr("Working out the series...") : QString());
+}
+
 int DataPlot::levelsInUse() const
 {
     return levelCount;

@@ -40,6 +40,8 @@ public:
     // Goals and beliefs: a step line on the description's level, which the
     // y axis labels with the description.
     void addLineSeries(const PlotSeries &series, const PlotLevel &level);
+    // Says in the window that its series are still being worked out.
+    void setWaiting(bool waiting);
     // Levels handed out so far, so that goals added later take new ones.
     int levelsInUse() const;
     // Every series the window holds (revealed or not), in legend order,

@@ -126,7 +126,7 @@ QList<PlotSeries> SeriesOperations::agentSeries(Kind kind, int number, int first
     return collector.series;
 }
 
-QList<PlotSeries> SeriesOperations::averageEmotions() const
+QList<PlotSeries> SeriesOperations::averageEmotions(const std::atomic<bool> *cancelled) const
 {
     // A frame holds a handful of names over thousands of entries, and the
     // loader shares each name's text: a short list searched by the text's
@@ -140,6 +140,8 @@ QList<PlotSeries> SeriesOperations::averageEmotions() const
     Collector collector;
     QList<Sum> sums;
     for (const Frame *frame : data->getFrames()) {
+        if (cancelled && *cancelled)
+            return {};
         sums.clear();
         for (const Agent *agent : frame->getAgents()) {
             for (const Emotion *emotion : agent->getEmotions()) {

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
+
 class Agent;
 class Frame;
 class MappingRawData;
@@ -55,8 +57,9 @@ public:
     QList<PlotSeries> agentSeries(Kind kind, int number, int firstLevel = 0,
                                   QList<PlotLevel> *levels = nullptr) const;
     // One series per emotion name: in each frame, the mean intensity of that
-    // emotion over the agents that have it.
-    QList<PlotSeries> averageEmotions() const;
+    // emotion over the agents that have it. Safe on any thread; gives up,
+    // with no series, once cancelled is set.
+    QList<PlotSeries> averageEmotions(const std::atomic<bool> *cancelled = nullptr) const;
 
     // Level number index: 0.10, 0.15, ... 0.95, then 1.0 for every later one.
     static double level(int index);

@@ -127,6 +127,7 @@ void TestPlotSeries::contents()
     QVERIFY(window);
     if (plot == "average") {
         window->plotAllEmotions();
+        QVERIFY(waitForAverages(window.get()));
     } else {
         QVERIFY(selectAgent(*window, "a"));
         const char *slot = plot == "emotions" ? "plotEmotions"
@@ -158,12 +159,13 @@ void TestPlotSeries::colorsEqualTheMaps()
     QVERIFY(window);
     QVERIFY(selectAgent(*window, "a"));
     window->plotAllEmotions();
+    QVERIFY(waitForAverages(window.get()));
     window->plotEmotions();
     SpacialAndTemporalMapWidget *map = mapOf(*window);
     const QList<DataPlot *> plots = openPlots();
     QCOMPARE(plots.size(), 2);
     for (DataPlot *plot : plots) {
-        for (const QString emotion : {"happy", "curious", "fear"}) {
+        for (const QString emotion : {"happy", "curious", "bored", "fear"}) {
             QCPGraph *graph = graphNamed(plot, emotion);
             if (!graph)
                 graph = graphNamed(plot, emotion + QStringLiteral(", n='a'"));
@@ -211,6 +213,7 @@ void TestPlotSeries::titles()
     QVERIFY(window);
     QVERIFY(selectAgent(*window, "9"));
     QVERIFY(QMetaObject::invokeMethod(window.get(), slot.toLatin1().constData()));
+    QVERIFY(waitForAverages(window.get()));
     const QList<DataPlot *> plots = openPlots();
     QCOMPARE(plots.size(), 1);
     QCOMPARE(plots[0]->windowTitle(), title);
@@ -230,6 +233,7 @@ void TestPlotSeries::addIntoNewestOpenWindow()
     for (const char *slot : {"plotGoals", "plotAllEmotions", "plotBeliefs"}) {
         const QList<DataPlot *> before = openPlots();
         QVERIFY(QMetaObject::invokeMethod(window.get(), slot));
+        QVERIFY(waitForAverages(window.get()));
         const QList<DataPlot *> created = newPlots(before);
         QCOMPARE(created.size(), 1);
         opened.append(created.first());
@@ -296,6 +300,7 @@ void TestPlotSeries::revealFollowsTheMap()
     QVERIFY(selectAgent(*window, "a"));
     window->plotEmotions();
     window->plotAllEmotions();
+    QVERIFY(waitForAverages(window.get()));
     const QList<DataPlot *> plots = openPlots();
     QCOMPARE(plots.size(), 2);
     const QCPGraph *agent = graphNamed(plots[0], "happy, n='a'");
@@ -339,6 +344,7 @@ void TestPlotSeries::revealAfterPlaybackEnded()
 
     window->plotEmotions();
     window->plotAllEmotions();
+    QVERIFY(waitForAverages(window.get()));
     const QList<DataPlot *> plots = openPlots();
     QCOMPARE(plots.size(), 2);
     for (DataPlot *plot : plots) {
@@ -353,7 +359,9 @@ void TestPlotSeries::clickInPlotSeeksTheMap()
         {"0: a happy=0.1", "0.5: a happy=0.9", "1: a happy=0.2", "1.5: a happy=0.8", "2: a"}));
     QVERIFY(window);
     window->plotAllEmotions();
+    QVERIFY(waitForAverages(window.get()));
     window->plotAllEmotions();
+    QVERIFY(waitForAverages(window.get()));
     const QList<DataPlot *> plots = openPlots();
     QCOMPARE(plots.size(), 2);
     SpacialAndTemporalMapWidget *map = mapOf(*window);
@@ -388,6 +396,7 @@ void TestPlotSeries::longRecordingOpensAtOnce()
     window->plotEmotions();
     window->plotGoals();
     window->plotAllEmotions();
+    QVERIFY(waitForAverages(window.get()));
     QVERIFY(answerer.boxes.isEmpty());
     const QList<DataPlot *> plots = openPlots();
     QCOMPARE(plots.size(), 3);
