@@ -51,7 +51,8 @@ struct SaveAnswer
 };
 
 SaveAnswer exportThroughDialog(DataPlot &plot, const QString &path,
-                               const QString &filter = QString())
+                               const QString &filter = QString(),
+                               void (DataPlot::*action)() = &DataPlot::exportToImage)
 {
     SaveAnswer answer;
     QTimer answerer;
@@ -77,7 +78,7 @@ SaveAnswer exportThroughDialog(DataPlot &plot, const QString &path,
         }
     });
     answerer.start();
-    plot.exportToImage();
+    (plot.*action)();
     return answer;
 }
 
@@ -542,6 +543,78 @@ void TestDataPlot::exportFormats()
         QVERIFY2(content.contains("n='agent 12'"), qPrintable(content));
         QVERIFY(content.contains("Time (s)"));
     }
+}
+
+void TestDataPlot::exportLeavesOutTheHoverMark_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("png") << "plot.png";
+    QTest::newRow("svg") << "plot.svg";
+}
+
+void TestDataPlot::exportLeavesOutTheHoverMark()
+{
+    QFETCH(QString, fileName);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    auto plot = shownPlot();
+    QVERIFY(plot);
+    plot->addPointSeries(series("happy", Qt::red, {0, 2.5, 5}, {0.2, 0.35, 0.8}));
+    plot->showAllInds();
+    layOut(plot.get());
+    QCustomPlot *custom = customPlot(plot.get());
+    auto *mark = custom->findChild<QCPItemTracer *>();
+    QVERIFY(mark);
+
+    const QString unmarked = dir.filePath("unmarked-" + fileName);
+    QVERIFY(plot->saveTo(unmarked));
+    hover(custom, pixelOf(plot.get(), 2.5, 0.35));
+    QVERIFY(mark->visible());
+    const QString marked = dir.filePath("marked-" + fileName);
+    QVERIFY(plot->saveTo(marked));
+    // The picture is the one without the mark; the screen keeps it.
+    auto contents = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    if (fileName.endsWith(".png"))
+        QCOMPARE(QImage(marked), QImage(unmarked));
+    else
+        QCOMPARE(contents(marked), contents(unmarked));
+    QVERIFY(!contents(marked).isEmpty());
+    QVERIFY(mark->visible());
+}
+
+void TestDataPlot::saveDataAddsCsvSuffix_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no suffix") << "data"
+                               << "data.csv";
+    QTest::newRow("csv") << "data.csv"
+                         << "data.csv";
+    QTest::newRow("another suffix") << "data.txt"
+                                    << "data.txt";
+}
+
+void TestDataPlot::saveDataAddsCsvSuffix()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    auto plot = shownPlot();
+    QVERIFY(plot);
+    plot->addPointSeries(series("happy", Qt::red, {0, 1}, {0.25, 0.5}));
+
+    const SaveAnswer answer =
+        exportThroughDialog(*plot, dir.filePath(typed), QString(), &DataPlot::saveData);
+    QCOMPARE(answer.dialogCaption, QString("Save Data"));
+    QVERIFY(answer.boxTitle.isEmpty());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
+    QFile file(dir.filePath(written));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("0.25"));
 }
 
 void TestDataPlot::closingDestroysTheWindow()

@@ -27,6 +27,10 @@ private slots:
     void legendNeverCut();
     void exportFormats_data();
     void exportFormats();
+    void exportLeavesOutTheHoverMark_data();
+    void exportLeavesOutTheHoverMark();
+    void saveDataAddsCsvSuffix_data();
+    void saveDataAddsCsvSuffix();
     void closingDestroysTheWindow();
 };
 

@@ -175,6 +175,30 @@ void TestPlotSeries::colorsEqualTheMaps()
     }
 }
 
+void TestPlotSeries::averagesWorkedOutOncePerRecording()
+{
+    auto window =
+        windowOver(recordingXml({"0: a happy=0.2 | b happy=0.4 fear=1", "1: a fear=0.5"}));
+    QVERIFY(window);
+    window->plotAllEmotions();
+    // The window is there at once; its series follow.
+    QCOMPARE(openPlots().size(), 1);
+    DataPlot *first = openPlots().first();
+    QVERIFY(first->isVisible());
+    QVERIFY(waitForAverages(window.get()));
+    QCOMPARE(legendTexts(first), (QStringList{"happy", "fear"}));
+    first->showAllInds();
+    QCOMPARE(shownPoints(graphNamed(first, "happy")), (QStringList{"0=0.3", "1=-"}));
+
+    // Another "All" takes what was worked out, at once.
+    const QList<DataPlot *> before = openPlots();
+    window->plotAllEmotions();
+    const QList<DataPlot *> created = newPlots(before);
+    QCOMPARE(created.size(), 1);
+    QCOMPARE(legendTexts(created.first()), (QStringList{"happy", "fear"}));
+    QCOMPARE(window->findChildren<EmotionAverages *>().size(), 1);
+}
+
 void TestPlotSeries::noSelectionNoWindow()
 {
     auto window = windowOver(recordingXml(kTwoAgents));

@@ -72,6 +72,18 @@ void TestSeriesOperations::colorsFollowTheMap()
     }
 }
 
+void TestSeriesOperations::averagesStopWhenCancelled()
+{
+    const std::unique_ptr<MappingRawData> data =
+        loadRecording(recordingXml({"0: a happy=0.5", "1: a happy=0.7"}));
+    QVERIFY(data);
+    const SeriesOperations operations(data.get());
+    std::atomic<bool> cancelled{false};
+    QCOMPARE(describe(operations.averageEmotions(&cancelled)), QStringList{"happy: 0=0.5 1=0.7"});
+    cancelled = true;
+    QVERIFY(operations.averageEmotions(&cancelled).isEmpty());
+}
+
 void TestSeriesOperations::levelsContinueFromFirstLevel()
 {
     const std::unique_ptr<MappingRawData> data =
