@@ -71,6 +71,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     enum class LegendPlace
@@ -107,7 +108,9 @@ private:
     void removeSeries(QCPGraph *graph);
     void updateAxes();
     void placeLegend(LegendPlace place);
-    void keepLegendWhole();
+    // Fits the legend to its share of the plot, gives the level texts room,
+    // and keeps the plot from getting smaller than its texts need.
+    void fitLayout();
     void clicked(QMouseEvent *event);
     void hovered(QMouseEvent *event);
     void pressed(QMouseEvent *event);
@@ -126,6 +129,7 @@ private:
     QSharedPointer<QCPAxisTickerText> levelTicker;
     std::vector<Shown> shownSeries;
     int levelCount = 0;
+    LegendPlace legendPlaceNow = LegendPlace::Right;
     qreal shownTime;
     QPoint pressPosition;
 };

@@ -10,8 +10,8 @@ EmotionAverages::EmotionAverages(const MappingRawData *data, QObject *parent) : 
 {
     // Built here, on this object's thread: it takes the model's colours.
     auto operations = std::make_shared<SeriesOperations>(data);
-    thread = QThread::create(
-        [this, operations] { computed = operations->averageEmotions(&cancelled); });
+    thread =
+        QThread::create([this, operations] { computed = operations->averageEmotions(&cancelled); });
     connect(thread, &QThread::finished, this, [this] {
         series = std::move(computed);
         ready = true;

@@ -1,6 +1,7 @@
 #include "test_dataplot.h"
 
 #include "plottesthelpers.h"
+#include "seriesoperations.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -101,7 +102,7 @@ void hover(QWidget *widget, const QPoint &at)
 }
 
 const QString kLongName =
-    QStringLiteral("an emotion with a very long name that a legend must not cut, n='agent 12'");
+    QStringLiteral("an emotion with a very long name that a legend elides, n='agent 12'");
 
 } // namespace
 
@@ -423,35 +424,128 @@ void TestDataPlot::rightClickOnLegendRemovesSeries()
     QCOMPARE(plot->allSeries().size(), 1);
 }
 
-void TestDataPlot::legendNeverCut_data()
+void TestDataPlot::legendTakesAThirdAtMost_data()
 {
     QTest::addColumn<int>("place");
-    QTest::newRow("right") << 0;
-    QTest::newRow("below") << 1;
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("right") << 0 << QSize(800, 500);
+    QTest::newRow("below") << 1 << QSize(800, 500);
+    QTest::newRow("right, small window") << 0 << QSize(320, 240);
+    QTest::newRow("below, small window") << 1 << QSize(320, 240);
 }
 
-void TestDataPlot::legendNeverCut()
+void TestDataPlot::legendTakesAThirdAtMost()
 {
     QFETCH(int, place);
+    QFETCH(QSize, size);
     auto plot = shownPlot();
     QVERIFY(plot);
     plot->addPointSeries(series(kLongName, Qt::red, {0, 1}, {0.5, 0.6}));
     plot->addPointSeries(series("fear", Qt::blue, {0}, {0.5}));
     auto *choice = plot->findChild<QComboBox *>("legendPlace");
     choice->setCurrentIndex(place);
-    // Far smaller than the name needs.
-    plot->resize(320, 240);
+    plot->resize(size);
     layOut(plot.get());
     QCustomPlot *custom = customPlot(plot.get());
-    const QFontMetrics metrics(custom->legend->font());
-    QVERIFY(custom->legend->item(0)->outerRect().width() >= metrics.horizontalAdvance(kLongName));
-    QVERIFY(custom->rect().contains(custom->legend->outerRect()));
+    QCPLegend *legend = custom->legend;
+    QVERIFY(custom->rect().contains(legend->outerRect()));
+    for (int i = 0; i < legend->itemCount(); ++i)
+        QVERIFY2(legend->item(i)->outerRect().width() <= custom->width() / 3,
+                 qPrintable(QString::number(legend->item(i)->outerRect().width())));
+    if (place == 0)
+        QVERIFY(legend->outerRect().width() <= custom->width() / 3);
+    // The axis rectangle keeps most of the room.
+    if (size.width() >= 800)
+        QVERIFY(custom->axisRect()->width() >= custom->width() / 2);
+
+    // The long name is elided, with the full name as tooltip; the short one
+    // is whole and has none.
+    hover(custom, legend->item(0)->outerRect().center());
+    QCOMPARE(custom->toolTip(), kLongName);
+    hover(custom, legend->item(1)->outerRect().center());
+    QCOMPARE(custom->toolTip(), QString());
+    QCOMPARE(legendTexts(plot.get()), (QStringList{kLongName, "fear"}));
 
     // Hidden and shown again.
     choice->setCurrentIndex(3);
-    QVERIFY(!custom->legend->visible());
+    QVERIFY(!legend->visible());
     choice->setCurrentIndex(2);
-    QVERIFY(custom->legend->visible());
+    QVERIFY(legend->visible());
+}
+
+void TestDataPlot::legendBelowFlowsIntoColumns_data()
+{
+    QTest::addColumn<int>("entries");
+    QTest::newRow("4 entries") << 4;
+    QTest::newRow("40 entries") << 40;
+    QTest::newRow("120 entries") << 120;
+}
+
+void TestDataPlot::legendBelowFlowsIntoColumns()
+{
+    QFETCH(int, entries);
+    auto plot = shownPlot();
+    QVERIFY(plot);
+    plot->findChild<QComboBox *>("legendPlace")->setCurrentIndex(1);
+    for (int i = 0; i < entries; ++i)
+        plot->addPointSeries(series(QStringLiteral("emotion number %1, n='agent 7'").arg(i),
+                                    QColor(), {0, 1}, {0.5, 0.6}));
+    plot->resize(800, 500);
+    QCoreApplication::processEvents();
+    layOut(plot.get());
+    QCustomPlot *custom = customPlot(plot.get());
+    QCPLegend *legend = custom->legend;
+    // Side by side in columns, under the axis rectangle, which keeps at
+    // least 60 % of the height.
+    QVERIFY(legend->columnCount() > 1 || entries == 1);
+    QVERIFY(legend->item(0)->outerRect().top() == legend->item(1)->outerRect().top());
+    QVERIFY(legend->outerRect().top() >= custom->axisRect()->bottom());
+    QVERIFY(custom->rect().contains(legend->outerRect()));
+    QVERIFY2(
+        legend->outerRect().height() <= 0.4 * custom->height(),
+        qPrintable(
+            QStringLiteral("%1 of %2").arg(legend->outerRect().height()).arg(custom->height())));
+}
+
+void TestDataPlot::levelTextsNeverOverlap_data()
+{
+    QTest::addColumn<int>("place");
+    QTest::addColumn<bool>("withPoints");
+    QTest::newRow("levels alone") << 0 << false;
+    QTest::newRow("beside intensities") << 0 << true;
+    QTest::newRow("beside intensities, legend below") << 1 << true;
+}
+
+void TestDataPlot::levelTextsNeverOverlap()
+{
+    QFETCH(int, place);
+    QFETCH(bool, withPoints);
+    auto plot = shownPlot();
+    QVERIFY(plot);
+    if (withPoints)
+        plot->addPointSeries(series("happy", Qt::red, {0, 1}, {0.5, 0.6}));
+    for (int i = 0; i < 19; ++i) {
+        const PlotLevel level{SeriesOperations::level(i), QStringLiteral("goal %1").arg(i)};
+        plot->addLineSeries(series(level.label, QColor(), {0, 1}, {level.value, level.value}),
+                            level);
+    }
+    plot->findChild<QComboBox *>("legendPlace")->setCurrentIndex(place);
+    plot->resize(800, 500);
+    QCoreApplication::processEvents();
+    layOut(plot.get());
+    QCustomPlot *custom = customPlot(plot.get());
+    QCPAxis *axis = withPoints ? custom->yAxis2 : custom->yAxis;
+    const int line = QFontMetrics(axis->tickLabelFont()).height();
+    for (int i = 1; i < 18; ++i) {
+        const double gap = axis->coordToPixel(SeriesOperations::level(i - 1)) -
+                           axis->coordToPixel(SeriesOperations::level(i));
+        QVERIFY2(gap >= line, qPrintable(QStringLiteral("%1 < %2").arg(gap).arg(line)));
+    }
+    // An exported picture is laid out the same, at least at the plot's size.
+    QTemporaryDir dir;
+    QVERIFY(plot->saveTo(dir.filePath("levels.png")));
+    const QImage picture(dir.filePath("levels.png"));
+    QVERIFY(picture.height() >= custom->height());
 }
 
 void TestDataPlot::exportFormats_data()
@@ -514,8 +608,8 @@ void TestDataPlot::exportFormats()
     if (written.endsWith(".png")) {
         const QImage picture = QImage::fromData(bytes, "PNG");
         QCOMPARE(picture.size(), size);
-        // Laid out as written: the legend's longest name lies inside the
-        // picture, and its last letters are drawn.
+        // Laid out as written: the legend's longest entry lies inside the
+        // picture, and its last letters (the elision mark) are drawn.
         custom->toPixmap(picture.width(), picture.height());
         const QRect entry = custom->legend->item(0)->outerRect();
         QVERIFY(picture.rect().contains(entry));
@@ -540,7 +634,8 @@ void TestDataPlot::exportFormats()
         text.start(pdftotext, {"-layout", file.fileName(), "-"});
         QVERIFY(text.waitForFinished());
         const QString content = QString::fromUtf8(text.readAllStandardOutput());
-        QVERIFY2(content.contains("n='agent 12'"), qPrintable(content));
+        QVERIFY2(content.contains("an emotion"), qPrintable(content));
+        QVERIFY(content.contains("fear"));
         QVERIFY(content.contains("Time (s)"));
     }
 }

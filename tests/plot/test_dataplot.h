@@ -23,8 +23,12 @@ private slots:
     void wheelZoomsAroundPointerDoubleClickFits();
     void hoverReadsNearestPoint();
     void rightClickOnLegendRemovesSeries();
-    void legendNeverCut_data();
-    void legendNeverCut();
+    void legendTakesAThirdAtMost_data();
+    void legendTakesAThirdAtMost();
+    void legendBelowFlowsIntoColumns_data();
+    void legendBelowFlowsIntoColumns();
+    void levelTextsNeverOverlap_data();
+    void levelTextsNeverOverlap();
     void exportFormats_data();
     void exportFormats();
     void exportLeavesOutTheHoverMark_data();
