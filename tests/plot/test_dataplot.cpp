@@ -1,6 +1,7 @@
 #include "test_dataplot.h"
 
 #include "plottesthelpers.h"
+#include "revealgraph.h"
 #include "seriesoperations.h"
 
 #include <QComboBox>
@@ -422,6 +423,48 @@ void TestDataPlot::rightClickOnLegendRemovesSeries()
     QCOMPARE(legendTexts(plot.get()), QStringList{"happy"});
     QVERIFY(!custom->yAxis2->visible());
     QCOMPARE(plot->allSeries().size(), 1);
+}
+
+void TestDataPlot::markersOnlyWhereThereIsRoom_data()
+{
+    QTest::addColumn<QList<double>>("times");
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<QList<bool>>("marked");
+
+    // 100 s over some 600 px: a hundredth of a second is a fraction of a pixel.
+    QTest::newRow("dense stretch, then sparse points")
+        << QList<double>{0, 0.01, 0.02, 50, 100} << QList<double>{0.5, 0.5, 0.5, 0.5, 0.5}
+        << QList<bool>{false, false, false, true, true};
+    QTest::newRow("a break frees a point")
+        << QList<double>{0, 0.01, 0.02, 0.03, 100} << QList<double>{0.5, kBreak, 0.5, 0.5, 0.5}
+        << QList<bool>{true, false, false, false, true};
+    QTest::newRow("a jump in value is room")
+        << QList<double>{0, 0.01, 100} << QList<double>{0.1, 0.9, 0.9}
+        << QList<bool>{true, true, true};
+}
+
+void TestDataPlot::markersOnlyWhereThereIsRoom()
+{
+    QFETCH(QList<double>, times);
+    QFETCH(QList<double>, values);
+    QFETCH(QList<bool>, marked);
+    auto plot = shownPlot();
+    QVERIFY(plot);
+    plot->addPointSeries(series("happy", Qt::red, times, values));
+    plot->showAllInds();
+    layOut(plot.get());
+    auto *graph = qobject_cast<RevealGraph *>(graphNamed(plot.get(), "happy"));
+    QVERIFY(graph);
+    QList<bool> found;
+    for (int i = 0; i < times.size(); ++i)
+        found << graph->hasRoomForMarker(i);
+    QCOMPARE(found, marked);
+
+    // Zoomed in far enough, the dense stretch has room too.
+    customPlot(plot.get())->xAxis->setRange(0, 0.05);
+    layOut(plot.get());
+    QVERIFY(graph->hasRoomForMarker(0) || std::isnan(values.at(0)));
+    QVERIFY(graph->hasRoomForMarker(2) || std::isnan(values.at(2)));
 }
 
 void TestDataPlot::legendTakesAThirdAtMost_data()

@@ -23,6 +23,8 @@ private slots:
     void wheelZoomsAroundPointerDoubleClickFits();
     void hoverReadsNearestPoint();
     void rightClickOnLegendRemovesSeries();
+    void markersOnlyWhereThereIsRoom_data();
+    void markersOnlyWhereThereIsRoom();
     void legendTakesAThirdAtMost_data();
     void legendTakesAThirdAtMost();
     void legendBelowFlowsIntoColumns_data();
