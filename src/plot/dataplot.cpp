@@ -642,6 +642,9 @@ void DataPlot::fitLayout()
         const int legendHeight =
             rows * rowHeight + outer.top() + outer.bottom() + holder.top() + holder.bottom();
         minimum.setHeight(std::max(minimum.height(), int(legendHeight / legendHeightShare)));
+        // Its columns follow the plot's width, so they must not hold it:
+        // the plot would widen for every column it made room for.
+        minimum.setWidth(300);
     }
     plot->setMinimumSize(minimum);
 }

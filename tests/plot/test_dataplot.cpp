@@ -544,6 +544,9 @@ void TestDataPlot::legendBelowFlowsIntoColumns()
     QVERIFY(legend->item(0)->outerRect().top() == legend->item(1)->outerRect().top());
     QVERIFY(legend->outerRect().top() >= custom->axisRect()->bottom());
     QVERIFY(custom->rect().contains(legend->outerRect()));
+    // The columns follow the window's width and never widen it.
+    QTest::qWait(50);
+    QCOMPARE(plot->width(), 800);
     QVERIFY2(
         legend->outerRect().height() <= 0.4 * custom->height(),
         qPrintable(
