@@ -7,6 +7,7 @@
 #include "agent.h"
 #include "dataplot.h"
 #include "emotion.h"
+#include "emotionaverages.h"
 #include "frame.h"
 #include "mappingdatabuilder.h"
 #include "mappingrawdata.h"
@@ -30,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QTimer>
 #include <QXmlStreamReader>
 
 #include <expat.h>
@@ -509,6 +511,57 @@ void benchPlotScale(const QString &path, const QString &note, bool playback, QLi
                     QString::number(with.second - without.second, 'f', 2) + " ms)"};
 }
 
+// The longest time the GUI thread gives no turn to its event loop while
+// "All" opens on a large recording: from the press until the averages are
+// in the plot and painted. A 1 ms timer stands for the user's input.
+void benchAllStall(const QString &path, const QString &note, QList<Row> &rows)
+{
+    auto window = windowWithSelection(path);
+    if (!window) {
+        rows << Row{"GUI-thread stall while All opens", "not measured",
+                    "the recording did not load"};
+        return;
+    }
+    window->show();
+    QCoreApplication::processEvents();
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    const auto turn = [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    };
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, turn);
+    ticker.start();
+    clock.start();
+    window->plotAllEmotions();
+    turn();
+    const auto *averages = window->findChild<EmotionAverages *>();
+    while (averages && !averages->isReady())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const double ready = clock.nsecsElapsed() / 1e6;
+    // The plot's paint with all its series follows.
+    for (DataPlot *plot : openPlots())
+        plot->findChild<QCustomPlot *>()->replot(QCustomPlot::rpQueuedReplot);
+    QElapsedTimer after;
+    after.start();
+    while (after.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    turn();
+    ticker.stop();
+    closePlots();
+
+    rows << Row{"GUI-thread stall while All opens, " + note,
+                QString::number(longest / 1e6, 'f', 1) + " ms",
+                "longest gap between two event-loop turns from the press until the plot is "
+                "painted; the averages, worked out on a worker thread (before: on the GUI "
+                "thread, all of it a stall), were ready after " +
+                    QString::number(ready, 'f', 0) + " ms"};
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -551,6 +604,18 @@ int main(int argc, char **argv)
     if (app.arguments().contains(QStringLiteral("--huge"))) {
         // About 1 GB, loaded once; nothing else is measured.
         benchLoad(recording(45000), 1, rows);
+        printTable(rows);
+        return 0;
+    }
+    // --all-stall: only the stall while "All" opens on 2,000 agents x 2,000
+    // frames (about 0.9 GB).
+    if (app.arguments().contains(QStringLiteral("--all-stall"))) {
+        const QString path = folder.filePath(QStringLiteral("recording_2000x2000.xml"));
+        if (!generate(path, 2000, 2000)) {
+            std::fprintf(stderr, "could not generate %s\n", qPrintable(path));
+            return 1;
+        }
+        benchAllStall(path, "2000 agents x 2000 frames", rows);
         printTable(rows);
         return 0;
     }

@@ -8,6 +8,7 @@
 
 class Agent;
 class DataPlot;
+class EmotionAverages;
 class LoadProgress;
 class MapNavigationBar;
 class MappingRawData;
@@ -111,6 +112,8 @@ private:
     bool fileChosen = false;
     QString loadErrors;
     QList<QPointer<DataPlot>> plotWindows;
+    // Worked out at the first "All" of a recording; goes with the map view.
+    QPointer<EmotionAverages> emotionAverages;
     MapNavigationBar *navigationBar = nullptr;
     // Set while a move of the time slider seeks, so the handle stays put.
     bool sliderSeeking = false;

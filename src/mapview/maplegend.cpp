@@ -84,28 +84,35 @@ void MapLegend::paint(QPainter *painter, const QRectF &target) const
     const qreal line = std::max<qreal>(metrics.height(), SwatchSize) + 2;
     const qreal textLeft = target.left() + Padding + SwatchSize + Padding;
     const qreal textWidth = std::max<qreal>(target.right() - Padding - textLeft, 0);
-    // The note takes the last line; entries fill what is above it.
-    const qreal bottom = target.bottom() - Padding - line;
+    // The note is never cut: in a narrow legend it wraps onto more lines at
+    // the bottom, and the entries fill what is above it.
+    const qreal noteWidth = std::max<qreal>(target.width() - 2 * Padding, 1);
+    const QRectF noteBounds = metrics.boundingRect(QRectF(0, 0, noteWidth, target.height()),
+                                                   Qt::TextWordWrap, note->text());
+    const qreal noteHeight = std::max(noteBounds.height(), line);
+    const qreal bottom = target.bottom() - Padding - noteHeight;
     qreal y = target.top() + Padding;
-    int shown = 0;
-    for (int i = 0; i < names.size() && y + line <= bottom; ++i, ++shown) {
+    // When not every entry fits, the last line above the note tells how many
+    // are left out.
+    const int room = std::max(int((bottom - y) / line), 0);
+    const int shown = names.size() <= room ? int(names.size()) : std::max(room - 1, 0);
+    for (int i = 0; i < shown; ++i, y += line) {
         const QRectF swatchRect(target.left() + Padding, y + (line - SwatchSize) / 2, SwatchSize,
                                 SwatchSize);
         painter->drawPixmap(swatchRect.topLeft(), swatch(colors.value(i), hidden.value(i)));
         painter->setPen(Qt::black);
         painter->drawText(QRectF(textLeft, y, textWidth, line), Qt::AlignVCenter,
                           metrics.elidedText(names.at(i), Qt::ElideRight, textWidth));
-        y += line;
     }
     painter->setPen(Qt::darkGray);
-    if (shown < names.size() && y + line <= bottom + line) {
-        painter->drawText(QRectF(textLeft, y, textWidth, line), Qt::AlignVCenter,
-                          tr("and %1 more").arg(names.size() - shown));
+    if (shown < names.size() && room > 0) {
+        QString more = tr("and %1 more").arg(names.size() - shown);
+        if (metrics.horizontalAdvance(more) > textWidth)
+            more = QStringLiteral("+%1").arg(names.size() - shown);
+        painter->drawText(QRectF(textLeft, y, textWidth, line), Qt::AlignVCenter, more);
     }
-    painter->drawText(
-        QRectF(target.left() + Padding, bottom, target.width() - 2 * Padding, line),
-        Qt::AlignVCenter,
-        metrics.elidedText(note->text(), Qt::ElideRight, target.width() - 2 * Padding));
+    painter->drawText(QRectF(target.left() + Padding, bottom, noteWidth, noteHeight),
+                      Qt::AlignVCenter | Qt::TextWordWrap, note->text());
     painter->restore();
 }
 

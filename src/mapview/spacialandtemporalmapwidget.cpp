@@ -137,13 +137,11 @@ SpacialAndTemporalMapWidget::SpacialAndTemporalMapWidget(MappingRawData *data, i
     timer->setObjectName(QStringLiteral("playbackTimer"));
     connect(timer, SIGNAL(timeout()), this, SLOT(update()));
 
-    emotionColors = rawData->getEmotionColors();
-
-    collectEmotionNames();
+    palette = rawData->getEmotionPalette();
     QList<QColor> colors;
-    for (const QString &name : std::as_const(emotionNames))
+    for (const QString &name : palette.names())
         colors << getEmotionColor(name);
-    legend->setEmotions(emotionNames, colors);
+    legend->setEmotions(palette.names(), colors);
     legend->setVisible(QSettings().value(LegendVisibleKey, true).toBool());
     connect(legend, &MapLegend::emotionClicked, this, &SpacialAndTemporalMapWidget::toggleEmotion);
 
@@ -163,7 +161,7 @@ int SpacialAndTemporalMapWidget::getSelectedAgent() const
 
 QColor SpacialAndTemporalMapWidget::getEmotionColor(const QString &emotion) const
 {
-    const QColor color = emotionColors.value(emotion);
+    const QColor color = palette.color(emotion);
     return color.isValid() ? color : QColor(Qt::black);
 }
 
@@ -264,7 +262,7 @@ bool SpacialAndTemporalMapWidget::selectAgentById(const QString &id)
 
 QStringList SpacialAndTemporalMapWidget::getEmotionNames() const
 {
-    return emotionNames;
+    return palette.names();
 }
 
 bool SpacialAndTemporalMapWidget::isLegendVisible() const
@@ -648,8 +646,8 @@ QPointF SpacialAndTemporalMapWidget::scenePosition(const Agent *agent) const
 
 QColor SpacialAndTemporalMapWidget::agentColor(const Agent *agent) const
 {
-    // An agent without emotions, or with an emotion the table lacks, is drawn
-    // from black: a grey that darkens as the intensity rises.
+    // An agent without emotions is drawn from black: a grey that darkens as
+    // the intensity rises.
     QColor base(Qt::black);
     double intensity = 0;
     if (const Emotion *emotion = agent->getDominantEmotion()) {
@@ -680,27 +678,6 @@ QGraphicsEllipseItem *SpacialAndTemporalMapWidget::itemFor(int number)
         scene->addItem(item);
     }
     return item;
-}
-
-void SpacialAndTemporalMapWidget::collectEmotionNames()
-{
-    QSet<QString> seen;
-    // Entries share their name's text, so a repeat of the last name is cheap.
-    const QChar *lastName = nullptr;
-    for (const Frame *frame : rawData->getFrames()) {
-        for (const Agent *agent : frame->getAgents()) {
-            for (const Emotion *emotion : agent->getEmotions()) {
-                const QString &name = emotion->getName();
-                if (name.constData() == lastName)
-                    continue;
-                lastName = name.constData();
-                if (!seen.contains(name)) {
-                    seen.insert(name);
-                    emotionNames << name;
-                }
-            }
-        }
-    }
 }
 
 void SpacialAndTemporalMapWidget::zoomTo(int level, const QPoint &viewportPoint)

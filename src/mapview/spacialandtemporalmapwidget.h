@@ -1,6 +1,8 @@
 #ifndef SPACIALANDTEMPORALMAPWIDGET_H
 #define SPACIALANDTEMPORALMAPWIDGET_H
 
+#include "emotionpalette.h"
+
 #include <QColor>
 #include <QHash>
 #include <QList>
@@ -35,7 +37,8 @@ public:
 
     // Number of the selected agent, -1 when none.
     int getSelectedAgent() const;
-    // The colour of an emotion name; black when the table lacks it.
+    // The colour of an emotion name, as the legend and the plots show it;
+    // black for a name neither in the recording nor in its colour table.
     QColor getEmotionColor(const QString &emotion) const;
     qreal getFrameRate() const;
     bool isPlaying() const;
@@ -124,7 +127,6 @@ private:
     QPointF sceneCentre(const QPointF &areaPosition) const;
     QColor agentColor(const Agent *agent) const;
     QGraphicsEllipseItem *itemFor(int number);
-    void collectEmotionNames();
     // Zooms to a level, keeping the scene point under viewportPoint in place.
     void zoomTo(int level, const QPoint &viewportPoint);
     void applyZoom();
@@ -137,8 +139,7 @@ private:
     AgentTrail *trail;
     AgentHover *hover;
     QList<QGraphicsEllipseItem *> agentItems;
-    QHash<QString, QColor> emotionColors;
-    QStringList emotionNames;
+    EmotionPalette palette;
     // Filled when first asked for.
     mutable QStringList agentIds;
     QSet<QString> hiddenEmotions;

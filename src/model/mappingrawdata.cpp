@@ -1,6 +1,11 @@
 #include "mappingrawdata.h"
 
+#include "agent.h"
+#include "emotion.h"
 #include "frame.h"
+
+#include <QMutexLocker>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -25,11 +30,41 @@ MappingRawData::~MappingRawData()
 void MappingRawData::addFrame(Frame *frame)
 {
     frames.append(frame);
+    paletteReady = false;
 }
 
 void MappingRawData::setEmotionColor(const QString &emotion, const QColor &color)
 {
     emotionColors.insert(emotion, color);
+    paletteReady = false;
+}
+
+EmotionPalette MappingRawData::getEmotionPalette() const
+{
+    const QMutexLocker locker(&paletteMutex);
+    if (paletteReady)
+        return palette;
+    QStringList names;
+    QSet<QString> seen;
+    // Entries share their name's text, so a repeat of the last name is cheap.
+    const QChar *lastName = nullptr;
+    for (const Frame *frame : frames) {
+        for (const Agent *agent : frame->getAgents()) {
+            for (const Emotion *emotion : agent->getEmotions()) {
+                const QString &name = emotion->getName();
+                if (name.constData() == lastName)
+                    continue;
+                lastName = name.constData();
+                if (!seen.contains(name)) {
+                    seen.insert(name);
+                    names << name;
+                }
+            }
+        }
+    }
+    palette = EmotionPalette(emotionColors, names);
+    paletteReady = true;
+    return palette;
 }
 
 bool MappingRawData::nextFrame()

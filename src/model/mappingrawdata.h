@@ -1,11 +1,13 @@
 #ifndef MAPPINGRAWDATA_H
 #define MAPPINGRAWDATA_H
 
+#include "emotionpalette.h"
 #include "modelarena.h"
 
 #include <QColor>
 #include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QPointF>
 #include <QString>
@@ -37,8 +39,13 @@ public:
     double getAgentEllipseSize() const { return agentEllipseSize; }
     void setAgentEllipseSize(double size) { agentEllipseSize = size; }
 
+    // The file's colour table, over the seven default colours.
     QHash<QString, QColor> getEmotionColors() const { return emotionColors; }
     void setEmotionColor(const QString &emotion, const QColor &color);
+    // The colour of every emotion of the recording, worked out from the
+    // table and the frames when first asked for after they change. Safe to
+    // ask from any thread while nothing changes the model.
+    EmotionPalette getEmotionPalette() const;
 
     void resetFrameCursor() { frameCursor = 0; }
     bool nextFrame();
@@ -60,6 +67,9 @@ private:
     QString backgroundImage;
     double agentEllipseSize = 10.0;
     QHash<QString, QColor> emotionColors;
+    mutable QMutex paletteMutex;
+    mutable EmotionPalette palette;
+    mutable bool paletteReady = false;
 };
 
 #endif

@@ -1,5 +1,6 @@
 #include "dataplot.h"
 
+#include "elidedlegenditem.h"
 #include "revealfront.h"
 #include "revealgraph.h"
 #include "seriescsv.h"
@@ -60,6 +61,14 @@ constexpr double valueMargin = 0.04;
 constexpr int clickDistance = 3;
 // Hovering reads off the nearest point within this many pixels.
 constexpr double hoverDistance = 20;
+// The legend takes at most this share of the plot's width, and below the
+// plot at most this share of its height.
+constexpr int legendWidthShare = 3;
+constexpr double legendHeightShare = 0.4;
+// Legend names are elided to no less than this many pixels, and to make
+// more columns below the plot, to no less than the second.
+constexpr int narrowestLegendText = 20;
+constexpr int narrowestColumnText = 60;
 // Points revealed while playing are drawn on the front layer alone until a
 // series has this many there; then everything is redrawn once.
 constexpr int maxFrontPoints = 64;
@@ -125,6 +134,10 @@ DataPlot::DataPlot(const QString &title, QWidget *parent)
 
     plot->legend->setVisible(true);
     plot->legend->setBrush(QColor(255, 255, 255, 230));
+    // Entries are added by hand, as entries that elide long names.
+    plot->setAutoAddPlottableToLegend(false);
+    // The legend's share and the level texts' room follow the plot's size.
+    plot->installEventFilter(this);
 
     timeLine = new QCPItemStraightLine(plot);
     timeLine->setLayer(frontLayer);
@@ -213,6 +226,11 @@ void DataPlot::addLineSeries(const PlotSeries &series, const PlotLevel &level)
     addSeries(series, true, level);
 }
 
+void DataPlot::setWaiting(bool waiting)
+{
+    readout->setText(waiting ? tr("Working out the series...") : QString());
+}
+
 int DataPlot::levelsInUse() const
 {
     return levelCount;
@@ -228,34 +246,12 @@ QList<PlotSeries> DataPlot::allSeries() const
 
 bool DataPlot::saveTo(const QString &fileName)
 {
-    // The layout needs room for every axis text and legend name; a window
-    // made smaller than that is still written whole.
-    const QSize minimum = plot->plotLayout()->minimumOuterSizeHint();
-    const int width = std::max(plot->width(), minimum.width());
-    const int height = std::max(plot->height(), minimum.height());
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
-    if (suffix == QLatin1String("pdf")) {
-        useVectorMarkers(true);
-        const bool saved = plot->savePdf(fileName, width, height);
-        useVectorMarkers(false);
-        return saved;
-    }
-    if (suffix == QLatin1String("svg")) {
-        QSvgGenerator svg;
-        svg.setFileName(fileName);
-        svg.setSize(QSize(width, height));
-        svg.setViewBox(QRect(0, 0, width, height));
-        svg.setTitle(titleElement->text());
-        QCPPainter painter;
-        if (!painter.begin(&svg))
-            return false;
-        useVectorMarkers(true);
-        plot->toPainter(&painter, width, height);
-        useVectorMarkers(false);
-        return painter.end();
-    }
-    const QByteArray format = suffix.isEmpty() ? QByteArray("PNG") : suffix.toLatin1();
-    return plot->saveRastered(fileName, width, height, 1.0, format.constData());
+    // The pointer's mark belongs to the screen, not to the picture.
+    const bool marked = hoverMark->visible();
+    hoverMark->setVisible(false);
+    const bool saved = writePicture(fileName);
+    hoverMark->setVisible(marked);
+    return saved;
 }
 
 void DataPlot::showInd(qreal time)
@@ -287,10 +283,13 @@ void DataPlot::exportToImage()
 
 void DataPlot::saveData()
 {
-    const QString fileName = QFileDialog::getSaveFileName(
-        this, tr("Save Data"), QStringLiteral("."), SeriesCsv::fileFilter());
+    QString fileName = QFileDialog::getSaveFileName(this, tr("Save Data"), QStringLiteral("."),
+                                                    SeriesCsv::fileFilter());
     if (fileName.isEmpty())
         return;
+    // A name typed without a suffix still makes a file that opens as CSV.
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QStringLiteral(".csv");
     QString error;
     if (!SeriesCsv::write(fileName, allSeries(), &error))
         QMessageBox::warning(this, tr("Save Data"),
@@ -349,6 +348,38 @@ void DataPlot::closeEvent(QCloseEvent *event)
     deleteLater();
 }
 
+bool DataPlot::writePicture(const QString &fileName)
+{
+    // The layout needs room for every axis text and legend name; a window
+    // made smaller than that is still written whole.
+    const QSize minimum = plot->plotLayout()->minimumOuterSizeHint();
+    const int width = std::max(plot->width(), minimum.width());
+    const int height = std::max(plot->height(), minimum.height());
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == QLatin1String("pdf")) {
+        useVectorMarkers(true);
+        const bool saved = plot->savePdf(fileName, width, height);
+        useVectorMarkers(false);
+        return saved;
+    }
+    if (suffix == QLatin1String("svg")) {
+        QSvgGenerator svg;
+        svg.setFileName(fileName);
+        svg.setSize(QSize(width, height));
+        svg.setViewBox(QRect(0, 0, width, height));
+        svg.setTitle(titleElement->text());
+        QCPPainter painter;
+        if (!painter.begin(&svg))
+            return false;
+        useVectorMarkers(true);
+        plot->toPainter(&painter, width, height);
+        useVectorMarkers(false);
+        return painter.end();
+    }
+    const QByteArray format = suffix.isEmpty() ? QByteArray("PNG") : suffix.toLatin1();
+    return plot->saveRastered(fileName, width, height, 1.0, format.constData());
+}
+
 void DataPlot::addSeries(const PlotSeries &series, bool isLevel, const PlotLevel &level)
 {
     Shown shown;
@@ -370,6 +401,8 @@ void DataPlot::addSeries(const PlotSeries &series, bool isLevel, const PlotLevel
     const QColor color = shown.series.color;
     shown.graph = new RevealGraph(plot->xAxis, plot->yAxis);
     shown.graph->setName(series.name);
+    shown.graph->setSeries(shown.sorted);
+    plot->legend->addItem(new ElidedLegendItem(plot->legend, shown.graph));
     if (isLevel) {
         shown.graph->setLineStyle(QCPGraph::lsStepLeft);
         shown.graph->setPen(QPen(color, 2.5));
@@ -385,7 +418,7 @@ void DataPlot::addSeries(const PlotSeries &series, bool isLevel, const PlotLevel
     shownSeries.push_back(std::move(shown));
     reveal(shownSeries.back());
     updateAxes();
-    keepLegendWhole();
+    fitLayout();
     if (shownSeries.size() == 1)
         fit();
     redrawAll();
@@ -467,7 +500,7 @@ void DataPlot::removeSeries(QCPGraph *graph)
     hoverMark->setVisible(false);
     readout->clear();
     updateAxes();
-    keepLegendWhole();
+    fitLayout();
     redrawAll();
 }
 
@@ -502,6 +535,7 @@ void DataPlot::updateAxes()
 
 void DataPlot::placeLegend(LegendPlace place)
 {
+    legendPlaceNow = place;
     QCPLegend *legend = plot->legend;
     if (legend->layout())
         legend->layout()->take(legend);
@@ -532,15 +566,96 @@ void DataPlot::placeLegend(LegendPlace place)
             plot->plotLayout()->setRowStretchFactor(2, 0.001);
         }
     }
-    keepLegendWhole();
+    fitLayout();
     redrawAll();
 }
 
-void DataPlot::keepLegendWhole()
+void DataPlot::fitLayout()
 {
-    // The plot never gets smaller than its texts need, so no legend name or
-    // axis caption is ever cut.
-    plot->setMinimumSize(plot->plotLayout()->minimumOuterSizeHint().expandedTo(QSize(300, 200)));
+    QCPLegend *legend = plot->legend;
+    const bool below = legendPlaceNow == LegendPlace::Below;
+    const QMargins holder = legendHolder ? legendHolder->margins() : QMargins();
+    const QMargins outer = legend->margins();
+    QList<ElidedLegendItem *> items;
+    for (int i = 0; i < legend->itemCount(); ++i) {
+        if (auto *item = qobject_cast<ElidedLegendItem *>(legend->item(i)))
+            items.append(item);
+    }
+    const QMargins itemMargins = items.isEmpty() ? QMargins() : items.first()->margins();
+    // Everything of an entry but its text, and of the legend but its entries.
+    const int entryFrame = legend->iconSize().width() + legend->iconTextPadding() +
+                           itemMargins.left() + itemMargins.right();
+    const int legendFrame = outer.left() + outer.right() + holder.left() + holder.right();
+    const int available = std::max(plot->width() - legendFrame, 1);
+    // A legend beside or inside the plot takes at most a third of its width;
+    // below it, each column does.
+    int textWidth =
+        std::max(plot->width() / legendWidthShare - legendFrame - entryFrame, narrowestLegendText);
+    const QFontMetrics metrics(legend->font());
+    const int rowHeight = std::max(metrics.height(), legend->iconSize().height()) +
+                          itemMargins.top() + itemMargins.bottom() + legend->rowSpacing();
+    int columns = 1;
+    auto columnsAt = [&](int width) {
+        int widest = 0;
+        for (ElidedLegendItem *item : std::as_const(items)) {
+            widest = std::max(
+                widest, std::min(metrics.horizontalAdvance(item->plottable()->name()), width));
+        }
+        return std::max(1, (available + legend->columnSpacing()) /
+                               (widest + entryFrame + legend->columnSpacing()));
+    };
+    const int maxRows = std::max(1, int((plot->height() * legendHeightShare - outer.top() -
+                                         outer.bottom() - holder.top() - holder.bottom()) /
+                                        rowHeight));
+    if (below && !items.isEmpty()) {
+        columns = columnsAt(textWidth);
+        // Too many rows for the share: narrower columns, more of them.
+        const int wanted = int((items.size() + maxRows - 1) / maxRows);
+        if (columns < wanted) {
+            textWidth = std::max(available / wanted - entryFrame - legend->columnSpacing(),
+                                 std::min(narrowestColumnText, textWidth));
+            columns = columnsAt(textWidth);
+        }
+    }
+    for (ElidedLegendItem *item : std::as_const(items))
+        item->setMaximumTextWidth(textWidth);
+    legend->setFillOrder(below ? QCPLayoutGrid::foColumnsFirst : QCPLayoutGrid::foRowsFirst);
+    legend->setWrap(below ? columns : 0);
+
+    // Level texts are at least a line apart; between two levels are a few
+    // hundredths of the value axis, so the axis needs room.
+    int axisHeight = 0;
+    const QList<double> levels = levelTicker->ticks().keys();
+    for (int i = 1; i < levels.size(); ++i) {
+        const double gap = levels.at(i) - levels.at(i - 1);
+        const int line = QFontMetrics(plot->yAxis2->tickLabelFont()).height() + 2;
+        axisHeight = std::max(axisHeight,
+                              int(std::ceil(line * (1 + 2 * valueMargin) / std::max(gap, 1e-3))));
+    }
+    plot->axisRect()->setMinimumSize(0, axisHeight);
+
+    // The plot never gets smaller than its texts need, and a legend below
+    // it never takes more than its share of the height.
+    QSize minimum = plot->plotLayout()->minimumOuterSizeHint().expandedTo(QSize(300, 200));
+    if (below && legend->visible()) {
+        const int rows = int((items.size() + columns - 1) / columns);
+        const int legendHeight =
+            rows * rowHeight + outer.top() + outer.bottom() + holder.top() + holder.bottom();
+        minimum.setHeight(std::max(minimum.height(), int(legendHeight / legendHeightShare)));
+        // Its columns follow the plot's width, so they must not hold it:
+        // the plot would widen for every column it made room for.
+        minimum.setWidth(300);
+    }
+    plot->setMinimumSize(minimum);
+}
+
+bool DataPlot::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == plot && event->type() == QEvent::Resize) {
+        fitLayout();
+        redrawAll();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DataPlot::pressed(QMouseEvent *event)
@@ -562,6 +677,16 @@ void DataPlot::clicked(QMouseEvent *event)
 
 void DataPlot::hovered(QMouseEvent *event)
 {
+    // An elided legend name shows whole as the entry's tooltip.
+    QString tip;
+    if (plot->legend->visible()) {
+        for (int i = 0; i < plot->legend->itemCount(); ++i) {
+            auto *item = qobject_cast<ElidedLegendItem *>(plot->legend->item(i));
+            if (item && item->isElided() && item->outerRect().contains(event->pos()))
+                tip = item->plottable()->name();
+        }
+    }
+    plot->setToolTip(tip);
     const QPointF pointer = event->pos();
     const Shown *nearest = nullptr;
     QCPGraphData nearestPoint;

@@ -40,6 +40,8 @@ public:
     // Goals and beliefs: a step line on the description's level, which the
     // y axis labels with the description.
     void addLineSeries(const PlotSeries &series, const PlotLevel &level);
+    // Says in the window that its series are still being worked out.
+    void setWaiting(bool waiting);
     // Levels handed out so far, so that goals added later take new ones.
     int levelsInUse() const;
     // Every series the window holds (revealed or not), in legend order,
@@ -47,7 +49,8 @@ public:
     QList<PlotSeries> allSeries() const;
     // Writes the whole plot, axes and legend uncut, at least at its size on
     // screen: SVG or PDF by the name's suffix, otherwise a picture in the
-    // format of the suffix (PNG when there is none).
+    // format of the suffix (PNG when there is none). The pointer's mark is
+    // left out.
     bool saveTo(const QString &fileName);
 
 signals:
@@ -68,6 +71,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     enum class LegendPlace
@@ -91,6 +95,7 @@ private:
         QCPScatterStyle marker;
     };
 
+    bool writePicture(const QString &fileName);
     void addSeries(const PlotSeries &series, bool isLevel, const PlotLevel &level);
     QColor chooseColor(const QColor &preferred) const;
     int sharingColor(const QColor &color) const;
@@ -103,7 +108,9 @@ private:
     void removeSeries(QCPGraph *graph);
     void updateAxes();
     void placeLegend(LegendPlace place);
-    void keepLegendWhole();
+    // Fits the legend to its share of the plot, gives the level texts room,
+    // and keeps the plot from getting smaller than its texts need.
+    void fitLayout();
     void clicked(QMouseEvent *event);
     void hovered(QMouseEvent *event);
     void pressed(QMouseEvent *event);
@@ -122,6 +129,7 @@ private:
     QSharedPointer<QCPAxisTickerText> levelTicker;
     std::vector<Shown> shownSeries;
     int levelCount = 0;
+    LegendPlace legendPlaceNow = LegendPlace::Right;
     qreal shownTime;
     QPoint pressPosition;
 };

@@ -1,6 +1,7 @@
 #include "orvellemainwindow.h"
 
 #include "dataplot.h"
+#include "emotionaverages.h"
 #include "mappingrawdata.h"
 #include "seriesoperations.h"
 #include "spacialandtemporalmapwidget.h"
@@ -25,9 +26,23 @@ void OrvelleMainWindow::plotAllEmotions()
 {
     if (!rawData || !mapWidget || rawData->getFrames().isEmpty())
         return;
+    // Worked out once per recording, off this thread: the window shows at
+    // once and fills when the averages are there. They go with the map view,
+    // before the model they read.
+    if (!emotionAverages)
+        emotionAverages = new EmotionAverages(rawData, mapWidget);
     DataPlot *plot = newPlotWindow(SeriesOperations::averageTitle());
-    for (const PlotSeries &series : SeriesOperations(rawData).averageEmotions())
-        plot->addPointSeries(series);
+    const auto fill = [plot, averages = emotionAverages.data()] {
+        plot->setWaiting(false);
+        for (const PlotSeries &series : averages->getSeries())
+            plot->addPointSeries(series);
+    };
+    if (emotionAverages->isReady()) {
+        fill();
+        return;
+    }
+    plot->setWaiting(true);
+    connect(emotionAverages, &EmotionAverages::finished, plot, fill);
 }
 
 void OrvelleMainWindow::plotAgent(AgentPlotKind kind)

@@ -69,7 +69,7 @@ void RevealFront::drawFront(QCPPainter *painter, const RevealGraph *graph) const
     applyAntialiasingHint(painter, mAntialiased, QCP::aeScatters);
     style.applyTo(painter, graph->pen());
     for (auto it = data.constBegin() + settled; it != data.constEnd(); ++it) {
-        if (!std::isnan(it->value))
+        if (graph->hasRoomForMarker(int(it - data.constBegin())))
             style.drawShape(painter, pixel(*it));
     }
 }

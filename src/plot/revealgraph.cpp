@@ -1,6 +1,14 @@
 #include "revealgraph.h"
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Markers are 6 pixels wide; closer than this they merge into a blob.
+constexpr double markerSpacing = 4;
+
+} // namespace
 
 RevealGraph::RevealGraph(QCPAxis *keyAxis, QCPAxis *valueAxis) : QCPGraph(keyAxis, valueAxis) {}
 
@@ -19,11 +27,35 @@ void RevealGraph::getOptimizedLineData(QVector<QCPGraphData> *lineData,
     QCPGraph::getOptimizedLineData(lineData, lastSettled, lastSettled + 1);
 }
 
+bool RevealGraph::hasRoomForMarker(int index) const
+{
+    if (index < 0 || index >= series.size() || std::isnan(series.at(index).value))
+        return false;
+    auto pixel = [this](const QCPGraphData &point) {
+        return QPointF(mKeyAxis->coordToPixel(point.key), mValueAxis->coordToPixel(point.value));
+    };
+    const QPointF at = pixel(series.at(index));
+    // A break is no neighbour.
+    auto apart = [&](int neighbour) {
+        if (neighbour < 0 || neighbour >= series.size() || std::isnan(series.at(neighbour).value))
+            return true;
+        const QPointF other = pixel(series.at(neighbour));
+        return std::hypot(other.x() - at.x(), other.y() - at.y()) >= markerSpacing;
+    };
+    return apart(index - 1) && apart(index + 1);
+}
+
 void RevealGraph::getOptimizedScatterData(QVector<QCPGraphData> *scatterData,
                                           QCPGraphDataContainer::const_iterator begin,
                                           QCPGraphDataContainer::const_iterator end) const
 {
-    QCPGraph::getOptimizedScatterData(scatterData, begin, settledEnd(begin, end));
+    scatterData->clear();
+    const auto first = mDataContainer->constBegin();
+    const auto last = settledEnd(begin, end);
+    for (auto it = begin; it != last; ++it) {
+        if (hasRoomForMarker(int(it - first)))
+            scatterData->append(*it);
+    }
 }
 
 QCPGraphDataContainer::const_iterator

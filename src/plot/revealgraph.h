@@ -19,6 +19,13 @@ public:
     // Never less than one point: step lines need one to draw from.
     int settledCount() const { return std::min(std::max(settled, 1), dataCount()); }
     void setSettledCount(int count) { settled = count; }
+    // Every point of the series, revealed or not, in the order of the data:
+    // whether a point has room for its marker depends on its neighbours.
+    void setSeries(const QVector<QCPGraphData> &points) { series = points; }
+    // True when the point at index lies at least a few pixels from both its
+    // neighbours in the series, so that a long series reads as a line and
+    // not as a row of overlapping markers.
+    bool hasRoomForMarker(int index) const;
 
 protected:
     void getOptimizedLineData(QVector<QCPGraphData> *lineData,
@@ -34,6 +41,7 @@ private:
                const QCPGraphDataContainer::const_iterator &end) const;
 
     int settled = 0;
+    QVector<QCPGraphData> series;
 };
 
 #endif

@@ -6,6 +6,7 @@
 #include "mappingrawdata.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 #include <algorithm>
 #include <limits>
@@ -73,7 +74,7 @@ private:
 } // namespace
 
 SeriesOperations::SeriesOperations(const MappingRawData *data)
-    : data(data), emotionColors(data->getEmotionColors())
+    : data(data), palette(data->getEmotionPalette())
 {
 }
 
@@ -119,13 +120,13 @@ QList<PlotSeries> SeriesOperations::agentSeries(Kind kind, int number, int first
     const QString id = agentId(number);
     for (PlotSeries &series : collector.series) {
         if (kind == Kind::Emotions)
-            series.color = emotionColors.value(series.name);
+            series.color = palette.color(series.name);
         series.name = legendName(series.name, id);
     }
     return collector.series;
 }
 
-QList<PlotSeries> SeriesOperations::averageEmotions() const
+QList<PlotSeries> SeriesOperations::averageEmotions(const std::atomic<bool> *cancelled) const
 {
     // A frame holds a handful of names over thousands of entries, and the
     // loader shares each name's text: a short list searched by the text's
@@ -139,6 +140,8 @@ QList<PlotSeries> SeriesOperations::averageEmotions() const
     Collector collector;
     QList<Sum> sums;
     for (const Frame *frame : data->getFrames()) {
+        if (cancelled && *cancelled)
+            return {};
         sums.clear();
         for (const Agent *agent : frame->getAgents()) {
             for (const Emotion *emotion : agent->getEmotions()) {
@@ -163,7 +166,7 @@ QList<PlotSeries> SeriesOperations::averageEmotions() const
         collector.endFrame();
     }
     for (PlotSeries &series : collector.series)
-        series.color = emotionColors.value(series.name);
+        series.color = palette.color(series.name);
     return collector.series;
 }
 

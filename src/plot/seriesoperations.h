@@ -1,12 +1,13 @@
 #ifndef SERIESOPERATIONS_H
 #define SERIESOPERATIONS_H
 
+#include "emotionpalette.h"
 #include "plotseries.h"
 
-#include <QColor>
-#include <QHash>
 #include <QList>
 #include <QString>
+
+#include <atomic>
 
 class Agent;
 class Frame;
@@ -32,8 +33,8 @@ struct PlotLevel
 // that no line is drawn across a stretch without data.
 //
 // Series are named and ordered by first appearance. Emotions (and averages)
-// take the colour of the map's emotion colour table; goals, beliefs and names
-// the table lacks get an invalid colour, for the plot to choose.
+// take the recording's emotion colours, as the map shows them; goals and
+// beliefs get an invalid colour, for the plot to choose.
 class SeriesOperations
 {
 public:
@@ -56,8 +57,9 @@ public:
     QList<PlotSeries> agentSeries(Kind kind, int number, int firstLevel = 0,
                                   QList<PlotLevel> *levels = nullptr) const;
     // One series per emotion name: in each frame, the mean intensity of that
-    // emotion over the agents that have it.
-    QList<PlotSeries> averageEmotions() const;
+    // emotion over the agents that have it. Safe on any thread; gives up,
+    // with no series, once cancelled is set.
+    QList<PlotSeries> averageEmotions(const std::atomic<bool> *cancelled = nullptr) const;
 
     // Level number index: 0.10, 0.15, ... 0.95, then 1.0 for every later one.
     static double level(int index);
@@ -67,7 +69,7 @@ public:
 
 private:
     const MappingRawData *data;
-    QHash<QString, QColor> emotionColors;
+    EmotionPalette palette;
 };
 
 #endif

@@ -9,6 +9,7 @@
 //     of (X, Y) in the picture, "missing" otherwise.
 
 #include "dataplot.h"
+#include "emotionaverages.h"
 #include "orvellemainwindow.h"
 
 #include <QApplication>
@@ -29,6 +30,12 @@ int point(int argc, char **argv, int width, int height, double time, double valu
     if (window.startFailed)
         return 1;
     window.plotAllEmotions();
+    // The averages are worked out off the GUI thread.
+    while (const auto *averages = window.findChild<EmotionAverages *>()) {
+        if (averages->isReady())
+            break;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
     DataPlot *plot = nullptr;
     for (QWidget *widget : QApplication::topLevelWidgets())
         plot = plot ? plot : qobject_cast<DataPlot *>(widget);

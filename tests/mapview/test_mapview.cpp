@@ -3,6 +3,7 @@
 #include "agenttrail.h"
 #include "clickableqgraphicsscene.h"
 #include "emotion.h"
+#include "emotionpalette.h"
 #include "frame.h"
 #include "mappingrawdata.h"
 #include "spacialandtemporalmapwidget.h"
@@ -23,10 +24,12 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -241,6 +244,9 @@ private slots:
     void exportFailureIsReported();
 
     void legendListsEmotionsInOrderOfFirstAppearance();
+    void unknownEmotionsHaveColoursOfTheirOwn();
+    void exportKeepsTheLegendNoteWhole_data();
+    void exportKeepsTheLegendNoteWhole();
     void legendClickHidesAgentsOfThatEmotion();
     void legendVisibilityIsRemembered();
     void legendInPaintedFrameOnlyWhenAsked();
@@ -574,12 +580,14 @@ void TestMapView::colour_data()
         << none << QColor() << EmotionList{{fear, 1}} << QColor(122, 15, 236);
     QTest::newRow("fear at zero intensity")
         << none << QColor() << EmotionList{{fear, 0}} << QColor(213, 179, 250);
-    QTest::newRow("unknown name at full intensity")
-        << none << QColor() << EmotionList{{QStringLiteral("bored"), 1}} << QColor(0, 0, 0);
-    QTest::newRow("unknown name at zero intensity")
-        << none << QColor() << EmotionList{{QStringLiteral("bored"), 0}} << grey;
+    // A name the table lacks gets a colour of its own, the palette's first
+    // when it is the recording's only emotion; weak, it is lighter too.
+    QTest::newRow("name outside the table at full intensity")
+        << none << QColor() << EmotionList{{QStringLiteral("bored"), 1}} << QColor(220, 9, 9);
+    QTest::newRow("name outside the table at zero intensity")
+        << none << QColor() << EmotionList{{QStringLiteral("bored"), 0}} << QColor(251, 157, 157);
     QTest::newRow("names are case-sensitive")
-        << none << QColor() << EmotionList{{QStringLiteral("Happy"), 0}} << grey;
+        << none << QColor() << EmotionList{{QStringLiteral("Happy"), 0}} << QColor(251, 157, 157);
     QTest::newRow("no emotions") << none << QColor() << EmotionList{} << grey;
     QTest::newRow("intensity above one darkens to black")
         << none << QColor() << EmotionList{{happy, 5}} << QColor(0, 0, 0);
@@ -595,8 +603,9 @@ void TestMapView::colour_data()
     QTest::newRow("white stays white when weak")
         << QStringLiteral("calm") << QColor(Qt::white) << EmotionList{{QStringLiteral("calm"), 0}}
         << QColor(255, 255, 255);
-    QTest::newRow("invalid table colour draws like black")
-        << QStringLiteral("odd") << QColor() << EmotionList{{QStringLiteral("odd"), 0}} << grey;
+    QTest::newRow("invalid table colour counts as none")
+        << QStringLiteral("odd") << QColor() << EmotionList{{QStringLiteral("odd"), 0}}
+        << QColor(251, 157, 157);
 }
 
 void TestMapView::colour()
@@ -1304,6 +1313,92 @@ void TestMapView::legendListsEmotionsInOrderOfFirstAppearance()
     QVERIFY(note);
     QVERIFY(note->text().contains(QStringLiteral("weaker")));
     QVERIFY(map.isLegendVisible());
+}
+
+void TestMapView::unknownEmotionsHaveColoursOfTheirOwn()
+{
+    MappingRawData data(QPointF(0, 0), QPointF(100, 100));
+    auto *frame = new Frame(0);
+    addAgent(frame, 0, QPointF(20, 50), {{QStringLiteral("anger"), 1}});
+    addAgent(frame, 1, QPointF(50, 50), {{QStringLiteral("joy"), 1}});
+    addAgent(frame, 2, QPointF(80, 50), {});
+    data.addFrame(frame);
+    SpacialAndTemporalMapWidget map(&data, 100, 100);
+    map.seek(0);
+
+    QList<QColor> drawn;
+    for (const QPointF centre : {QPointF(20, 50), QPointF(50, 50), QPointF(80, 50)}) {
+        const QGraphicsEllipseItem *circle = circleAt(map, centre);
+        QVERIFY(circle);
+        drawn << circle->brush().color();
+    }
+    const QColor anger = drawn[0];
+    const QColor joy = drawn[1];
+    const QColor none = drawn[2];
+    QVERIFY2(EmotionPalette::difference(anger, joy) > 50,
+             qPrintable(anger.name() + ' ' + joy.name()));
+    QVERIFY(sameRgb(none, QColor(89, 89, 89)));
+    for (const QColor &colour : {anger, joy}) {
+        QVERIFY2(EmotionPalette::difference(colour, none) > 20, qPrintable(colour.name()));
+        QVERIFY2(EmotionPalette::difference(colour, Qt::black) > 20, qPrintable(colour.name()));
+    }
+    // The legend shows the colours the map is drawn from.
+    QListWidget *list = legendList(map);
+    QCOMPARE(list->count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QColor colour = map.getEmotionColor(list->item(i)->text());
+        QVERIFY(colour.isValid());
+        const QImage swatch = list->item(i)->icon().pixmap(12, 12).toImage();
+        QVERIFY2(sameRgb(swatch.pixelColor(6, 6), colour), qPrintable(list->item(i)->text()));
+    }
+    QCOMPARE(map.getEmotionColor(QStringLiteral("anger")),
+             data.getEmotionPalette().color(QStringLiteral("anger")));
+}
+
+void TestMapView::exportKeepsTheLegendNoteWhole_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("emotions");
+    QTest::newRow("svg, one emotion") << "map.svg" << 1;
+    QTest::newRow("svg, 40 emotions") << "map.svg" << 40;
+    QTest::newRow("pdf, 40 emotions") << "map.pdf" << 40;
+}
+
+void TestMapView::exportKeepsTheLegendNoteWhole()
+{
+    QFETCH(QString, name);
+    QFETCH(int, emotions);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    MappingRawData data(QPointF(0, 0), QPointF(100, 100));
+    auto *frame = new Frame(0);
+    for (int i = 0; i < emotions; ++i)
+        addAgent(frame, i, QPointF(50, 50), {{QStringLiteral("feeling%1").arg(i), 1}});
+    data.addFrame(frame);
+    SpacialAndTemporalMapWidget map(&data, 150, 150);
+    show(map);
+
+    answerFileDialog(&map, dir.path(), name);
+    map.exportToImage();
+
+    QString text;
+    if (name.endsWith(QLatin1String(".svg"))) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        text = QString::fromUtf8(file.readAll());
+    } else {
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (pdftotext.isEmpty())
+            QSKIP("pdftotext is not installed");
+        QProcess process;
+        process.start(pdftotext, {dir.filePath(name), QStringLiteral("-")});
+        QVERIFY(process.waitForFinished());
+        text = QString::fromUtf8(process.readAllStandardOutput());
+    }
+    // Every word of the note is there, none of them elided.
+    const QLabel *note = map.findChild<QLabel *>(QStringLiteral("legendNote"));
+    for (const QString &word : note->text().split(' '))
+        QVERIFY2(text.contains(word), qPrintable(word + QStringLiteral(" in ") + text));
 }
 
 void TestMapView::legendClickHidesAgentsOfThatEmotion()

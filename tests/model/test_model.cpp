@@ -1,9 +1,11 @@
 #include "agent.h"
 #include "emotion.h"
+#include "emotionpalette.h"
 #include "frame.h"
 #include "mappingrawdata.h"
 #include "modelarena.h"
 
+#include <QSet>
 #include <QTest>
 
 #include <algorithm>
@@ -42,6 +44,10 @@ private slots:
     void defaultColours();
     void setEmotionColor_data();
     void setEmotionColor();
+    void unknownEmotionsTellApart_data();
+    void unknownEmotionsTellApart();
+    void coloursGoInOrderOfFirstAppearance();
+    void paletteFollowsTheFrames();
     void dominantEmotion_data();
     void dominantEmotion();
     void agentKeepsWhatItIsGiven();
@@ -120,6 +126,103 @@ void TestModel::setEmotionColor()
     auto copy = model.getEmotionColors();
     copy.insert(QStringLiteral("other"), Qt::black);
     QCOMPARE(model.getEmotionColors().size(), size);
+}
+
+void TestModel::unknownEmotionsTellApart_data()
+{
+    QTest::addColumn<QStringList>("names");
+    // Least difference between any two colours of the recording (0: only
+    // that they all differ).
+    QTest::addColumn<double>("apart");
+
+    const QStringList defaults =
+        MappingRawData(QPointF(0, 0), QPointF(1, 1)).getEmotionColors().keys();
+    auto numbered = [](int count) {
+        QStringList names;
+        for (int i = 0; i < count; ++i)
+            names << QStringLiteral("emotion%1").arg(i);
+        return names;
+    };
+    QTest::newRow("anger and joy") << QStringList{"anger", "joy"} << 100.0;
+    QTest::newRow("anger and joy beside the defaults")
+        << QStringList{"anger"} + defaults + QStringList{"joy"} << 25.0;
+    QTest::newRow("40 names") << numbered(40) << 12.0;
+    QTest::newRow("40 names beside the defaults") << defaults + numbered(40) << 12.0;
+    QTest::newRow("500 names") << numbered(500) << 0.0;
+}
+
+void TestModel::unknownEmotionsTellApart()
+{
+    QFETCH(QStringList, names);
+    QFETCH(double, apart);
+    const MappingRawData model(QPointF(0, 0), QPointF(1, 1));
+    const EmotionPalette palette(model.getEmotionColors(), names);
+    QCOMPARE(palette.names(), names);
+
+    const QColor noEmotion(89, 89, 89);
+    QSet<QRgb> distinct;
+    for (int i = 0; i < names.size(); ++i) {
+        const QColor color = palette.color(names[i]);
+        QVERIFY2(color.isValid(), qPrintable(names[i]));
+        distinct.insert(color.rgb());
+        // Grey is for agents without emotion, black for unknown names.
+        QVERIFY2(EmotionPalette::difference(color, noEmotion) > 20, qPrintable(color.name()));
+        QVERIFY2(EmotionPalette::difference(color, Qt::black) > 20, qPrintable(color.name()));
+        const QColor table = model.getEmotionColors().value(names[i]);
+        if (table.isValid())
+            QCOMPARE(color, table);
+        for (int j = i + 1; apart > 0 && j < names.size(); ++j) {
+            const double difference = EmotionPalette::difference(color, palette.color(names[j]));
+            QVERIFY2(difference >= apart, qPrintable(QStringLiteral("%1 %2 and %3 %4: %5")
+                                                         .arg(names[i], color.name(), names[j],
+                                                              palette.color(names[j]).name())
+                                                         .arg(difference)));
+        }
+    }
+    QCOMPARE(distinct.size(), names.size());
+    // The same names give the same colours every time.
+    const EmotionPalette again(model.getEmotionColors(), names);
+    for (const QString &name : names)
+        QCOMPARE(again.color(name), palette.color(name));
+}
+
+void TestModel::coloursGoInOrderOfFirstAppearance()
+{
+    const QHash<QString, QColor> table{{QStringLiteral("calm"), QColor(1, 2, 3)},
+                                       {QStringLiteral("odd"), QColor()}};
+    const EmotionPalette first(table, {"anger", "calm", "joy", "odd"});
+    const EmotionPalette swapped(table, {"joy", "calm", "anger", "odd"});
+    QCOMPARE(first.color("calm"), QColor(1, 2, 3));
+    QCOMPARE(swapped.color("joy"), first.color("anger"));
+    QCOMPARE(swapped.color("anger"), first.color("joy"));
+    // An invalid table colour counts as none.
+    QVERIFY(first.color("odd").isValid());
+    QVERIFY(first.color("odd") != first.color("anger"));
+    QVERIFY(!first.color("fear").isValid());
+}
+
+void TestModel::paletteFollowsTheFrames()
+{
+    MappingRawData model(QPointF(0, 0), QPointF(1, 1));
+    auto frameWith = [](double time, const QStringList &emotions) {
+        auto *frame = new Frame(time);
+        auto *agent = new Agent(0, QPointF(), QStringLiteral("a"));
+        for (const QString &name : emotions)
+            agent->addEmotion(new Emotion(name, 0.5));
+        frame->addAgent(agent);
+        return frame;
+    };
+    model.addFrame(frameWith(0, {"joy", "happy"}));
+    model.addFrame(frameWith(1, {"anger", "joy"}));
+    QCOMPARE(model.getEmotionPalette().names(), (QStringList{"joy", "happy", "anger"}));
+    QCOMPARE(model.getEmotionPalette().color("happy"), QColor(255, 0, 0));
+    const QColor joy = model.getEmotionPalette().color("joy");
+
+    model.addFrame(frameWith(2, {"calm"}));
+    QCOMPARE(model.getEmotionPalette().names(), (QStringList{"joy", "happy", "anger", "calm"}));
+    model.setEmotionColor(QStringLiteral("joy"), QColor(4, 5, 6));
+    QCOMPARE(model.getEmotionPalette().color("joy"), QColor(4, 5, 6));
+    QVERIFY(model.getEmotionPalette().color("calm") != joy);
 }
 
 void TestModel::dominantEmotion_data()

@@ -2,6 +2,7 @@
 #define PLOTTESTHELPERS_H
 
 #include "dataplot.h"
+#include "emotionaverages.h"
 #include "plotcontents.h"
 
 #include <QApplication>
@@ -55,6 +56,18 @@ inline QStringList legendTexts(const DataPlot *plot)
             names.append(entry->plottable()->name());
     }
     return names;
+}
+
+// Waits until the averages of the window's "All" plots, worked out off the
+// GUI thread, are in their plots.
+inline bool waitForAverages(const QObject *window)
+{
+    return QTest::qWaitFor(
+        [window] {
+            const auto *averages = window->findChild<EmotionAverages *>();
+            return !averages || averages->isReady();
+        },
+        30000);
 }
 
 // Lays the plot out at its current size so that pixel positions hold.

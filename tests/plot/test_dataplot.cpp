@@ -1,6 +1,8 @@
 #include "test_dataplot.h"
 
 #include "plottesthelpers.h"
+#include "revealgraph.h"
+#include "seriesoperations.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -51,7 +53,8 @@ struct SaveAnswer
 };
 
 SaveAnswer exportThroughDialog(DataPlot &plot, const QString &path,
-                               const QString &filter = QString())
+                               const QString &filter = QString(),
+                               void (DataPlot::*action)() = &DataPlot::exportToImage)
 {
     SaveAnswer answer;
     QTimer answerer;
@@ -77,7 +80,7 @@ SaveAnswer exportThroughDialog(DataPlot &plot, const QString &path,
         }
     });
     answerer.start();
-    plot.exportToImage();
+    (plot.*action)();
     return answer;
 }
 
@@ -100,7 +103,7 @@ void hover(QWidget *widget, const QPoint &at)
 }
 
 const QString kLongName =
-    QStringLiteral("an emotion with a very long name that a legend must not cut, n='agent 12'");
+    QStringLiteral("an emotion with a very long name that a legend elides, n='agent 12'");
 
 } // namespace
 
@@ -422,35 +425,173 @@ void TestDataPlot::rightClickOnLegendRemovesSeries()
     QCOMPARE(plot->allSeries().size(), 1);
 }
 
-void TestDataPlot::legendNeverCut_data()
+void TestDataPlot::markersOnlyWhereThereIsRoom_data()
 {
-    QTest::addColumn<int>("place");
-    QTest::newRow("right") << 0;
-    QTest::newRow("below") << 1;
+    QTest::addColumn<QList<double>>("times");
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<QList<bool>>("marked");
+
+    // 100 s over some 600 px: a hundredth of a second is a fraction of a pixel.
+    QTest::newRow("dense stretch, then sparse points")
+        << QList<double>{0, 0.01, 0.02, 50, 100} << QList<double>{0.5, 0.5, 0.5, 0.5, 0.5}
+        << QList<bool>{false, false, false, true, true};
+    QTest::newRow("a break frees a point")
+        << QList<double>{0, 0.01, 0.02, 0.03, 100} << QList<double>{0.5, kBreak, 0.5, 0.5, 0.5}
+        << QList<bool>{true, false, false, false, true};
+    QTest::newRow("a jump in value is room")
+        << QList<double>{0, 0.01, 100} << QList<double>{0.1, 0.9, 0.9}
+        << QList<bool>{true, true, true};
 }
 
-void TestDataPlot::legendNeverCut()
+void TestDataPlot::markersOnlyWhereThereIsRoom()
+{
+    QFETCH(QList<double>, times);
+    QFETCH(QList<double>, values);
+    QFETCH(QList<bool>, marked);
+    auto plot = shownPlot();
+    QVERIFY(plot);
+    plot->addPointSeries(series("happy", Qt::red, times, values));
+    plot->showAllInds();
+    layOut(plot.get());
+    auto *graph = qobject_cast<RevealGraph *>(graphNamed(plot.get(), "happy"));
+    QVERIFY(graph);
+    QList<bool> found;
+    for (int i = 0; i < times.size(); ++i)
+        found << graph->hasRoomForMarker(i);
+    QCOMPARE(found, marked);
+
+    // Zoomed in far enough, the dense stretch has room too.
+    customPlot(plot.get())->xAxis->setRange(0, 0.05);
+    layOut(plot.get());
+    QVERIFY(graph->hasRoomForMarker(0) || std::isnan(values.at(0)));
+    QVERIFY(graph->hasRoomForMarker(2) || std::isnan(values.at(2)));
+}
+
+void TestDataPlot::legendTakesAThirdAtMost_data()
+{
+    QTest::addColumn<int>("place");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("right") << 0 << QSize(800, 500);
+    QTest::newRow("below") << 1 << QSize(800, 500);
+    QTest::newRow("right, small window") << 0 << QSize(320, 240);
+    QTest::newRow("below, small window") << 1 << QSize(320, 240);
+}
+
+void TestDataPlot::legendTakesAThirdAtMost()
 {
     QFETCH(int, place);
+    QFETCH(QSize, size);
     auto plot = shownPlot();
     QVERIFY(plot);
     plot->addPointSeries(series(kLongName, Qt::red, {0, 1}, {0.5, 0.6}));
     plot->addPointSeries(series("fear", Qt::blue, {0}, {0.5}));
     auto *choice = plot->findChild<QComboBox *>("legendPlace");
     choice->setCurrentIndex(place);
-    // Far smaller than the name needs.
-    plot->resize(320, 240);
+    plot->resize(size);
     layOut(plot.get());
     QCustomPlot *custom = customPlot(plot.get());
-    const QFontMetrics metrics(custom->legend->font());
-    QVERIFY(custom->legend->item(0)->outerRect().width() >= metrics.horizontalAdvance(kLongName));
-    QVERIFY(custom->rect().contains(custom->legend->outerRect()));
+    QCPLegend *legend = custom->legend;
+    QVERIFY(custom->rect().contains(legend->outerRect()));
+    for (int i = 0; i < legend->itemCount(); ++i)
+        QVERIFY2(legend->item(i)->outerRect().width() <= custom->width() / 3,
+                 qPrintable(QString::number(legend->item(i)->outerRect().width())));
+    if (place == 0)
+        QVERIFY(legend->outerRect().width() <= custom->width() / 3);
+    // The axis rectangle keeps most of the room.
+    if (size.width() >= 800)
+        QVERIFY(custom->axisRect()->width() >= custom->width() / 2);
+
+    // The long name is elided, with the full name as tooltip; the short one
+    // is whole and has none.
+    hover(custom, legend->item(0)->outerRect().center());
+    QCOMPARE(custom->toolTip(), kLongName);
+    hover(custom, legend->item(1)->outerRect().center());
+    QCOMPARE(custom->toolTip(), QString());
+    QCOMPARE(legendTexts(plot.get()), (QStringList{kLongName, "fear"}));
 
     // Hidden and shown again.
     choice->setCurrentIndex(3);
-    QVERIFY(!custom->legend->visible());
+    QVERIFY(!legend->visible());
     choice->setCurrentIndex(2);
-    QVERIFY(custom->legend->visible());
+    QVERIFY(legend->visible());
+}
+
+void TestDataPlot::legendBelowFlowsIntoColumns_data()
+{
+    QTest::addColumn<int>("entries");
+    QTest::newRow("4 entries") << 4;
+    QTest::newRow("40 entries") << 40;
+    QTest::newRow("120 entries") << 120;
+}
+
+void TestDataPlot::legendBelowFlowsIntoColumns()
+{
+    QFETCH(int, entries);
+    auto plot = shownPlot();
+    QVERIFY(plot);
+    plot->findChild<QComboBox *>("legendPlace")->setCurrentIndex(1);
+    for (int i = 0; i < entries; ++i)
+        plot->addPointSeries(series(QStringLiteral("emotion number %1, n='agent 7'").arg(i),
+                                    QColor(), {0, 1}, {0.5, 0.6}));
+    plot->resize(800, 500);
+    QCoreApplication::processEvents();
+    layOut(plot.get());
+    QCustomPlot *custom = customPlot(plot.get());
+    QCPLegend *legend = custom->legend;
+    // Side by side in columns, under the axis rectangle, which keeps at
+    // least 60 % of the height.
+    QVERIFY(legend->columnCount() > 1 || entries == 1);
+    QVERIFY(legend->item(0)->outerRect().top() == legend->item(1)->outerRect().top());
+    QVERIFY(legend->outerRect().top() >= custom->axisRect()->bottom());
+    QVERIFY(custom->rect().contains(legend->outerRect()));
+    // The columns follow the window's width and never widen it.
+    QTest::qWait(50);
+    QCOMPARE(plot->width(), 800);
+    QVERIFY2(
+        legend->outerRect().height() <= 0.4 * custom->height(),
+        qPrintable(
+            QStringLiteral("%1 of %2").arg(legend->outerRect().height()).arg(custom->height())));
+}
+
+void TestDataPlot::levelTextsNeverOverlap_data()
+{
+    QTest::addColumn<int>("place");
+    QTest::addColumn<bool>("withPoints");
+    QTest::newRow("levels alone") << 0 << false;
+    QTest::newRow("beside intensities") << 0 << true;
+    QTest::newRow("beside intensities, legend below") << 1 << true;
+}
+
+void TestDataPlot::levelTextsNeverOverlap()
+{
+    QFETCH(int, place);
+    QFETCH(bool, withPoints);
+    auto plot = shownPlot();
+    QVERIFY(plot);
+    if (withPoints)
+        plot->addPointSeries(series("happy", Qt::red, {0, 1}, {0.5, 0.6}));
+    for (int i = 0; i < 19; ++i) {
+        const PlotLevel level{SeriesOperations::level(i), QStringLiteral("goal %1").arg(i)};
+        plot->addLineSeries(series(level.label, QColor(), {0, 1}, {level.value, level.value}),
+                            level);
+    }
+    plot->findChild<QComboBox *>("legendPlace")->setCurrentIndex(place);
+    plot->resize(800, 500);
+    QCoreApplication::processEvents();
+    layOut(plot.get());
+    QCustomPlot *custom = customPlot(plot.get());
+    QCPAxis *axis = withPoints ? custom->yAxis2 : custom->yAxis;
+    const int line = QFontMetrics(axis->tickLabelFont()).height();
+    for (int i = 1; i < 18; ++i) {
+        const double gap = axis->coordToPixel(SeriesOperations::level(i - 1)) -
+                           axis->coordToPixel(SeriesOperations::level(i));
+        QVERIFY2(gap >= line, qPrintable(QStringLiteral("%1 < %2").arg(gap).arg(line)));
+    }
+    // An exported picture is laid out the same, at least at the plot's size.
+    QTemporaryDir dir;
+    QVERIFY(plot->saveTo(dir.filePath("levels.png")));
+    const QImage picture(dir.filePath("levels.png"));
+    QVERIFY(picture.height() >= custom->height());
 }
 
 void TestDataPlot::exportFormats_data()
@@ -513,8 +654,8 @@ void TestDataPlot::exportFormats()
     if (written.endsWith(".png")) {
         const QImage picture = QImage::fromData(bytes, "PNG");
         QCOMPARE(picture.size(), size);
-        // Laid out as written: the legend's longest name lies inside the
-        // picture, and its last letters are drawn.
+        // Laid out as written: the legend's longest entry lies inside the
+        // picture, and its last letters (the elision mark) are drawn.
         custom->toPixmap(picture.width(), picture.height());
         const QRect entry = custom->legend->item(0)->outerRect();
         QVERIFY(picture.rect().contains(entry));
@@ -539,9 +680,82 @@ void TestDataPlot::exportFormats()
         text.start(pdftotext, {"-layout", file.fileName(), "-"});
         QVERIFY(text.waitForFinished());
         const QString content = QString::fromUtf8(text.readAllStandardOutput());
-        QVERIFY2(content.contains("n='agent 12'"), qPrintable(content));
+        QVERIFY2(content.contains("an emotion"), qPrintable(content));
+        QVERIFY(content.contains("fear"));
         QVERIFY(content.contains("Time (s)"));
     }
+}
+
+void TestDataPlot::exportLeavesOutTheHoverMark_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("png") << "plot.png";
+    QTest::newRow("svg") << "plot.svg";
+}
+
+void TestDataPlot::exportLeavesOutTheHoverMark()
+{
+    QFETCH(QString, fileName);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    auto plot = shownPlot();
+    QVERIFY(plot);
+    plot->addPointSeries(series("happy", Qt::red, {0, 2.5, 5}, {0.2, 0.35, 0.8}));
+    plot->showAllInds();
+    layOut(plot.get());
+    QCustomPlot *custom = customPlot(plot.get());
+    auto *mark = custom->findChild<QCPItemTracer *>();
+    QVERIFY(mark);
+
+    const QString unmarked = dir.filePath("unmarked-" + fileName);
+    QVERIFY(plot->saveTo(unmarked));
+    hover(custom, pixelOf(plot.get(), 2.5, 0.35));
+    QVERIFY(mark->visible());
+    const QString marked = dir.filePath("marked-" + fileName);
+    QVERIFY(plot->saveTo(marked));
+    // The picture is the one without the mark; the screen keeps it.
+    auto contents = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    if (fileName.endsWith(".png"))
+        QCOMPARE(QImage(marked), QImage(unmarked));
+    else
+        QCOMPARE(contents(marked), contents(unmarked));
+    QVERIFY(!contents(marked).isEmpty());
+    QVERIFY(mark->visible());
+}
+
+void TestDataPlot::saveDataAddsCsvSuffix_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no suffix") << "data"
+                               << "data.csv";
+    QTest::newRow("csv") << "data.csv"
+                         << "data.csv";
+    QTest::newRow("another suffix") << "data.txt"
+                                    << "data.txt";
+}
+
+void TestDataPlot::saveDataAddsCsvSuffix()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    auto plot = shownPlot();
+    QVERIFY(plot);
+    plot->addPointSeries(series("happy", Qt::red, {0, 1}, {0.25, 0.5}));
+
+    const SaveAnswer answer =
+        exportThroughDialog(*plot, dir.filePath(typed), QString(), &DataPlot::saveData);
+    QCOMPARE(answer.dialogCaption, QString("Save Data"));
+    QVERIFY(answer.boxTitle.isEmpty());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
+    QFile file(dir.filePath(written));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("0.25"));
 }
 
 void TestDataPlot::closingDestroysTheWindow()

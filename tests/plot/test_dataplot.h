@@ -23,10 +23,20 @@ private slots:
     void wheelZoomsAroundPointerDoubleClickFits();
     void hoverReadsNearestPoint();
     void rightClickOnLegendRemovesSeries();
-    void legendNeverCut_data();
-    void legendNeverCut();
+    void markersOnlyWhereThereIsRoom_data();
+    void markersOnlyWhereThereIsRoom();
+    void legendTakesAThirdAtMost_data();
+    void legendTakesAThirdAtMost();
+    void legendBelowFlowsIntoColumns_data();
+    void legendBelowFlowsIntoColumns();
+    void levelTextsNeverOverlap_data();
+    void levelTextsNeverOverlap();
     void exportFormats_data();
     void exportFormats();
+    void exportLeavesOutTheHoverMark_data();
+    void exportLeavesOutTheHoverMark();
+    void saveDataAddsCsvSuffix_data();
+    void saveDataAddsCsvSuffix();
     void closingDestroysTheWindow();
 };
 

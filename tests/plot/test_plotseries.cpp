@@ -125,6 +125,7 @@ void TestPlotSeries::contents()
     QVERIFY(window);
     if (plot == "average") {
         window->plotAllEmotions();
+        QVERIFY(waitForAverages(window.get()));
     } else {
         QVERIFY(selectAgent(*window, "a"));
         const char *slot = plot == "emotions" ? "plotEmotions"
@@ -156,12 +157,13 @@ void TestPlotSeries::colorsEqualTheMaps()
     QVERIFY(window);
     QVERIFY(selectAgent(*window, "a"));
     window->plotAllEmotions();
+    QVERIFY(waitForAverages(window.get()));
     window->plotEmotions();
     SpacialAndTemporalMapWidget *map = mapOf(*window);
     const QList<DataPlot *> plots = openPlots();
     QCOMPARE(plots.size(), 2);
     for (DataPlot *plot : plots) {
-        for (const QString emotion : {"happy", "curious", "fear"}) {
+        for (const QString emotion : {"happy", "curious", "bored", "fear"}) {
             QCPGraph *graph = graphNamed(plot, emotion);
             if (!graph)
                 graph = graphNamed(plot, emotion + QStringLiteral(", n='a'"));
@@ -169,6 +171,30 @@ void TestPlotSeries::colorsEqualTheMaps()
             QCOMPARE(graph->pen().color(), map->getEmotionColor(emotion));
         }
     }
+}
+
+void TestPlotSeries::averagesWorkedOutOncePerRecording()
+{
+    auto window =
+        windowOver(recordingXml({"0: a happy=0.2 | b happy=0.4 fear=1", "1: a fear=0.5"}));
+    QVERIFY(window);
+    window->plotAllEmotions();
+    // The window is there at once; its series follow.
+    QCOMPARE(openPlots().size(), 1);
+    DataPlot *first = openPlots().first();
+    QVERIFY(first->isVisible());
+    QVERIFY(waitForAverages(window.get()));
+    QCOMPARE(legendTexts(first), (QStringList{"happy", "fear"}));
+    first->showAllInds();
+    QCOMPARE(shownPoints(graphNamed(first, "happy")), (QStringList{"0=0.3", "1=-"}));
+
+    // Another "All" takes what was worked out, at once.
+    const QList<DataPlot *> before = openPlots();
+    window->plotAllEmotions();
+    const QList<DataPlot *> created = newPlots(before);
+    QCOMPARE(created.size(), 1);
+    QCOMPARE(legendTexts(created.first()), (QStringList{"happy", "fear"}));
+    QCOMPARE(window->findChildren<EmotionAverages *>().size(), 1);
 }
 
 void TestPlotSeries::noSelectionNoWindow()
@@ -209,6 +235,7 @@ void TestPlotSeries::titles()
     QVERIFY(window);
     QVERIFY(selectAgent(*window, "9"));
     QVERIFY(QMetaObject::invokeMethod(window.get(), slot.toLatin1().constData()));
+    QVERIFY(waitForAverages(window.get()));
     const QList<DataPlot *> plots = openPlots();
     QCOMPARE(plots.size(), 1);
     QCOMPARE(plots[0]->windowTitle(), title);
@@ -228,6 +255,7 @@ void TestPlotSeries::addIntoNewestOpenWindow()
     for (const char *slot : {"plotGoals", "plotAllEmotions", "plotBeliefs"}) {
         const QList<DataPlot *> before = openPlots();
         QVERIFY(QMetaObject::invokeMethod(window.get(), slot));
+        QVERIFY(waitForAverages(window.get()));
         const QList<DataPlot *> created = newPlots(before);
         QCOMPARE(created.size(), 1);
         opened.append(created.first());
@@ -294,6 +322,7 @@ void TestPlotSeries::revealFollowsTheMap()
     QVERIFY(selectAgent(*window, "a"));
     window->plotEmotions();
     window->plotAllEmotions();
+    QVERIFY(waitForAverages(window.get()));
     const QList<DataPlot *> plots = openPlots();
     QCOMPARE(plots.size(), 2);
     const QCPGraph *agent = graphNamed(plots[0], "happy, n='a'");
@@ -337,6 +366,7 @@ void TestPlotSeries::revealAfterPlaybackEnded()
 
     window->plotEmotions();
     window->plotAllEmotions();
+    QVERIFY(waitForAverages(window.get()));
     const QList<DataPlot *> plots = openPlots();
     QCOMPARE(plots.size(), 2);
     for (DataPlot *plot : plots) {
@@ -351,7 +381,9 @@ void TestPlotSeries::clickInPlotSeeksTheMap()
         {"0: a happy=0.1", "0.5: a happy=0.9", "1: a happy=0.2", "1.5: a happy=0.8", "2: a"}));
     QVERIFY(window);
     window->plotAllEmotions();
+    QVERIFY(waitForAverages(window.get()));
     window->plotAllEmotions();
+    QVERIFY(waitForAverages(window.get()));
     const QList<DataPlot *> plots = openPlots();
     QCOMPARE(plots.size(), 2);
     SpacialAndTemporalMapWidget *map = mapOf(*window);
@@ -386,6 +418,7 @@ void TestPlotSeries::longRecordingOpensAtOnce()
     window->plotEmotions();
     window->plotGoals();
     window->plotAllEmotions();
+    QVERIFY(waitForAverages(window.get()));
     QVERIFY(answerer.boxes.isEmpty());
     const QList<DataPlot *> plots = openPlots();
     QCOMPARE(plots.size(), 3);

@@ -19,6 +19,7 @@ private slots:
     void contents_data();
     void contents();
     void colorsEqualTheMaps();
+    void averagesWorkedOutOncePerRecording();
     void noSelectionNoWindow();
     void titles_data();
     void titles();

@@ -41,7 +41,7 @@ void TestSeriesOperations::contents()
 void TestSeriesOperations::colorsFollowTheMap()
 {
     // The file recolours "happy" with a colour that no palette holds and
-    // adds "curious"; "bored" has no colour.
+    // adds "curious"; "bored" has no colour in the file, so it gets its own.
     const std::unique_ptr<MappingRawData> data =
         loadRecording(recordingXml({"0: a happy=0.5 curious=0.2 bored=0.1 fear=0.3 +eat ~happy",
                                     "1: a happy=0.6 | b curious=0.9"},
@@ -53,17 +53,16 @@ void TestSeriesOperations::colorsFollowTheMap()
     QList<PlotSeries> emotions = operations.agentSeries(SeriesOperations::Kind::Emotions, 0);
     QCOMPARE(emotions.size(), 4);
     const QStringList names{"happy", "curious", "bored", "fear"};
-    for (int i = 0; i < names.size(); ++i) {
-        const QColor expected = names[i] == "bored" ? QColor() : map.getEmotionColor(names[i]);
-        QCOMPARE(emotions[i].color, expected);
-    }
+    for (int i = 0; i < names.size(); ++i)
+        QCOMPARE(emotions[i].color, map.getEmotionColor(names[i]));
     QCOMPARE(emotions[0].color, QColor(10, 200, 30));
+    QVERIFY(emotions[2].color.isValid());
+    QVERIFY(emotions[2].color != QColor(Qt::black));
 
     const QList<PlotSeries> average = operations.averageEmotions();
     QCOMPARE(average.size(), 4);
     for (const PlotSeries &series : average)
-        QCOMPARE(series.color,
-                 series.name == "bored" ? QColor() : map.getEmotionColor(series.name));
+        QCOMPARE(series.color, map.getEmotionColor(series.name));
 
     // A description that happens to be an emotion name is still no emotion.
     for (auto kind : {SeriesOperations::Kind::Goals, SeriesOperations::Kind::Beliefs}) {
@@ -71,6 +70,18 @@ void TestSeriesOperations::colorsFollowTheMap()
         QCOMPARE(texts.size(), 1);
         QVERIFY(!texts[0].color.isValid());
     }
+}
+
+void TestSeriesOperations::averagesStopWhenCancelled()
+{
+    const std::unique_ptr<MappingRawData> data =
+        loadRecording(recordingXml({"0: a happy=0.5", "1: a happy=0.7"}));
+    QVERIFY(data);
+    const SeriesOperations operations(data.get());
+    std::atomic<bool> cancelled{false};
+    QCOMPARE(describe(operations.averageEmotions(&cancelled)), QStringList{"happy: 0=0.5 1=0.7"});
+    cancelled = true;
+    QVERIFY(operations.averageEmotions(&cancelled).isEmpty());
 }
 
 void TestSeriesOperations::levelsContinueFromFirstLevel()

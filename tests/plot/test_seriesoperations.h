@@ -12,6 +12,7 @@ private slots:
     void contents_data();
     void contents();
     void colorsFollowTheMap();
+    void averagesStopWhenCancelled();
     void levelsContinueFromFirstLevel();
 };
 
