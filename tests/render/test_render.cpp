@@ -87,38 +87,6 @@ QPoint pixelOf(qreal x, qreal y)
 // How far a drawn colour may stray from the one asked for.
 const int tolerance = 30;
 
-// Splits CSV text into rows of cells, undoing the quoting.
-QList<QStringList> readCsv(const QString &text)
-{
-    QList<QStringList> rows;
-    QStringList row;
-    QString cell;
-    bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text.at(i + 1) == '"')
-                cell += text.at(++i);
-            else if (c == '"')
-                quoted = false;
-            else
-                cell += c;
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            row << cell;
-            cell.clear();
-        } else if (c == '\n') {
-            rows << (row << cell);
-            row.clear();
-            cell.clear();
-        } else {
-            cell += c;
-        }
-    }
-    return rows;
-}
-
 } // namespace
 
 class TestRender : public QObject
