@@ -70,6 +70,12 @@ QVariant numberValue(double value)
     return std::isnan(value) ? QVariant() : QVariant(value);
 }
 
+// Qt Sql binds a null text as NULL; an empty id or goal is still a text.
+QVariant textValue(const QString &text)
+{
+    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
+}
+
 QString quotedName(const QString &name)
 {
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
@@ -333,7 +339,7 @@ bool TableWriter::writeDatabase(const QString &partName)
                     for (const Agent *agent : frame->getAgents()) {
                         query.bindValue(0, int(index));
                         query.bindValue(1, numberValue(frame->getTime()));
-                        query.bindValue(2, agent->getId());
+                        query.bindValue(2, textValue(agent->getId()));
                         if (!row(agent, exec))
                             return false;
                     }
@@ -371,7 +377,7 @@ bool TableWriter::writeDatabase(const QString &partName)
                      const Emotion *strongest = agent->getDominantEmotion();
                      query.bindValue(3, numberValue(agent->getPosition().x()));
                      query.bindValue(4, numberValue(agent->getPosition().y()));
-                     query.bindValue(5, strongest ? QVariant(strongest->getName()) : QVariant());
+                     query.bindValue(5, strongest ? textValue(strongest->getName()) : QVariant());
                      query.bindValue(6, strongest ? numberValue(strongest->getIntensity())
                                                   : QVariant());
                      return exec();
@@ -379,7 +385,7 @@ bool TableWriter::writeDatabase(const QString &partName)
         ok = ok && insertRows(QStringLiteral("emotions"), 5,
                               perAgent([&](const Agent *agent, const auto &exec) {
                                   for (const Emotion *emotion : agent->getEmotions()) {
-                                      query.bindValue(3, emotion->getName());
+                                      query.bindValue(3, textValue(emotion->getName()));
                                       query.bindValue(4, numberValue(emotion->getIntensity()));
                                       if (!exec())
                                           return false;
@@ -391,7 +397,7 @@ bool TableWriter::writeDatabase(const QString &partName)
                                   perAgent([&](const Agent *agent, const auto &exec) {
                                       for (const QString &text :
                                            goals ? agent->getGoals() : agent->getBeliefs()) {
-                                          query.bindValue(3, text);
+                                          query.bindValue(3, textValue(text));
                                           if (!exec())
                                               return false;
                                       }

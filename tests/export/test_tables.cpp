@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -138,14 +137,19 @@ QByteArray gunzip(const QByteArray &compressed)
 // shortest form; the header holds the column names.
 QList<QStringList> readTable(const QSqlDatabase &database, const QString &table)
 {
+    // The names from SQLite itself: Qt's record drops quotes and what comes
+    // before a dot.
+    QSqlQuery names(database);
+    QStringList header;
+    if (!names.exec(
+            QStringLiteral("SELECT name FROM pragma_table_info('%1') ORDER BY cid").arg(table)))
+        return {};
+    while (names.next())
+        header << names.value(0).toString();
     QSqlQuery query(database);
     if (!query.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table)))
         return {};
-    QList<QStringList> rows;
-    QStringList header;
-    for (int i = 0; i < query.record().count(); ++i)
-        header << query.record().fieldName(i);
-    rows << header;
+    QList<QStringList> rows{header};
     while (query.next()) {
         QStringList row;
         for (int i = 0; i < header.size(); ++i) {
@@ -297,10 +301,9 @@ void TestTables::databaseHoldsEveryTable()
                                      {"background", "/maps/bg.png"}}));
 
         QSqlQuery indexes(database);
-        QVERIFY(indexes.exec("SELECT tbl_name || '(' || group_concat(name) || ')' FROM "
-                             "pragma_index_info(name) JOIN sqlite_master "
-                             "WHERE type = 'index' GROUP BY sqlite_master.name "
-                             "ORDER BY sqlite_master.name"));
+        QVERIFY(indexes.exec("SELECT m.tbl_name || '(' || group_concat(i.name) || ')' "
+                             "FROM sqlite_master AS m, pragma_index_info(m.name) AS i "
+                             "WHERE m.type = 'index' GROUP BY m.name ORDER BY m.name"));
         QStringList indexed;
         while (indexes.next())
             indexed << indexes.value(0).toString();
@@ -321,6 +324,7 @@ void TestTables::textsRoundTrip_data()
     QTest::newRow("quotes") << "say \"hi\" \"\"twice\"\"";
     QTest::newRow("line breaks") << "one\ntwo\r\nthree\r";
     QTest::newRow("non-ASCII") << "Grüße, 東京 🙂";
+    QTest::newRow("a dot and a semicolon") << "a.b; DROP TABLE goals";
     QTest::newRow("spaces and a lone quote") << "  \" ";
     QTest::newRow("empty") << "";
 }
@@ -353,6 +357,11 @@ void TestTables::textsRoundTrip()
         QVERIFY(database.open());
         QCOMPARE(readTable(database, QStringLiteral("goals")), goals);
         QCOMPARE(readTable(database, QStringLiteral("frames")), frames);
+        QSqlQuery types(database);
+        QVERIFY(types.exec("SELECT typeof(agent), typeof(goal) FROM goals"));
+        QVERIFY(types.next());
+        QCOMPARE(types.value(0).toString(), QStringLiteral("text"));
+        QCOMPARE(types.value(1).toString(), QStringLiteral("text"));
     }
     QSqlDatabase::removeDatabase(connection);
 }
@@ -392,8 +401,11 @@ void TestTables::writersRunAtOnce()
     const auto write = [&](int i) {
         const std::unique_ptr<MappingRawData> own = fixture();
         TableWriter writer(*own, QStringLiteral("run.xml"));
-        for (int round = 0; round < 5 && (round == 0 || written[i]); ++round)
+        for (int round = 0; round < 5; ++round) {
             written[i] = writer.write(Kind::All, path(QStringLiteral("at-once-%1.sqlite").arg(i)));
+            if (!written[i])
+                break;
+        }
         errors[i] = writer.errorString();
     };
     std::thread other(write, 1);
@@ -421,8 +433,10 @@ void TestTables::replacesOnlyWhenComplete()
     QVERIFY2(writer.write(Kind::Beliefs, fileName), qPrintable(writer.errorString()));
     QCOMPARE(readFile(fileName), expectedCsv(Kind::Beliefs));
     QCOMPARE(entries(own.path()), QStringList{"t.csv"});
-    // Readable by others as a new file would be, not private as the part was.
-    QVERIFY(QFileInfo(fileName).permissions() & QFileDevice::ReadGroup);
+    // The permissions of any new file, not the private ones of the part.
+    QFile fresh(own.filePath(QStringLiteral("fresh")));
+    QVERIFY(fresh.open(QIODevice::WriteOnly));
+    QCOMPARE(QFileInfo(fileName).permissions(), fresh.permissions());
 }
 
 void TestTables::unwritableOutputs_data()
