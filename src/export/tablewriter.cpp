@@ -1,6 +1,7 @@
 #include "tablewriter.h"
 
 #include "agent.h"
+#include "batchinsert.h"
 #include "emotion.h"
 #include "frame.h"
 #include "frameaggregates.h"
@@ -301,168 +302,163 @@ bool TableWriter::writeDatabase(const QString &partName)
                         .arg(fileName));
     const QString connection = newConnectionName();
     QString problem;
-    bool ok = false;
     {
         QSqlDatabase database = QSqlDatabase::addDatabase(driver, connection);
         database.setDatabaseName(partName);
-        QSqlQuery query(database);
-        // The file is hidden until complete and dropped on any failure, so
-        // SQLite need not guard it against a crash half-way.
-        const auto run = [&](const QString &statement) {
-            if (!query.exec(statement))
-                problem = query.lastError().text();
-            return problem.isEmpty();
-        };
-        const auto insertRows = [&](const QString &table, int width, const auto &fill) {
-            QString placeholders = QStringLiteral("?");
-            for (int i = 1; i < width; ++i)
-                placeholders += QStringLiteral(",?");
-            if (!query.prepare(
-                    QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table, placeholders))) {
-                problem = query.lastError().text();
-                return false;
-            }
-            const auto exec = [&]() {
-                if (!query.exec())
-                    problem = query.lastError().text();
-                return problem.isEmpty();
-            };
-            return fill(exec);
-        };
-
-        const QList<Frame *> &frames = data.getFrames();
-        // Rows of one agent of one frame: the first three columns.
-        const auto perAgent = [&](const auto &row) {
-            return [&](const auto &exec) {
-                for (qsizetype index = 0; index < frames.size(); ++index) {
-                    const Frame *frame = frames.at(index);
-                    for (const Agent *agent : frame->getAgents()) {
-                        query.bindValue(0, int(index));
-                        query.bindValue(1, numberValue(frame->getTime()));
-                        query.bindValue(2, textValue(agent->getId()));
-                        if (!row(agent, exec))
-                            return false;
-                    }
-                }
-                return true;
-            };
-        };
-
-        ok = database.open() && run(QStringLiteral("PRAGMA journal_mode=OFF")) &&
-             run(QStringLiteral("PRAGMA synchronous=OFF")) && database.transaction();
-        if (!ok && problem.isEmpty())
+        if (database.open())
+            problem = fillDatabase(database);
+        else
             problem = database.lastError().text();
-
-        const FrameAggregates &sums = aggregates();
-        QString frameColumns = QStringLiteral("frame INTEGER, time REAL, agents INTEGER");
-        for (const QString &emotion : sums.emotions())
-            frameColumns += QStringLiteral(", %1 INTEGER, %2 REAL")
-                                .arg(quotedName(QStringLiteral("count:") + emotion),
-                                     quotedName(QStringLiteral("mean:") + emotion));
-        const QString head = QStringLiteral("frame INTEGER, time REAL, agent TEXT, ");
-        ok =
-            ok &&
-            run(QStringLiteral("CREATE TABLE agents (") + head +
-                QStringLiteral("x REAL, y REAL, strongest TEXT, intensity REAL)")) &&
-            run(QStringLiteral("CREATE TABLE emotions (") + head +
-                QStringLiteral("emotion TEXT, intensity REAL)")) &&
-            run(QStringLiteral("CREATE TABLE goals (") + head + QStringLiteral("goal TEXT)")) &&
-            run(QStringLiteral("CREATE TABLE beliefs (") + head + QStringLiteral("belief TEXT)")) &&
-            run(QStringLiteral("CREATE TABLE frames (") + frameColumns + QStringLiteral(")")) &&
-            run(QStringLiteral("CREATE TABLE recording (key TEXT PRIMARY KEY, value)"));
-
-        ok = ok &&
-             insertRows(
-                 QStringLiteral("agents"), 7, perAgent([&](const Agent *agent, const auto &exec) {
-                     const Emotion *strongest = agent->getDominantEmotion();
-                     query.bindValue(3, numberValue(agent->getPosition().x()));
-                     query.bindValue(4, numberValue(agent->getPosition().y()));
-                     query.bindValue(5, strongest ? textValue(strongest->getName()) : QVariant());
-                     query.bindValue(6, strongest ? numberValue(strongest->getIntensity())
-                                                  : QVariant());
-                     return exec();
-                 }));
-        ok = ok && insertRows(QStringLiteral("emotions"), 5,
-                              perAgent([&](const Agent *agent, const auto &exec) {
-                                  for (const Emotion *emotion : agent->getEmotions()) {
-                                      query.bindValue(3, textValue(emotion->getName()));
-                                      query.bindValue(4, numberValue(emotion->getIntensity()));
-                                      if (!exec())
-                                          return false;
-                                  }
-                                  return true;
-                              }));
-        for (const bool goals : {true, false}) {
-            ok = ok && insertRows(goals ? QStringLiteral("goals") : QStringLiteral("beliefs"), 4,
-                                  perAgent([&](const Agent *agent, const auto &exec) {
-                                      for (const QString &text :
-                                           goals ? agent->getGoals() : agent->getBeliefs()) {
-                                          query.bindValue(3, textValue(text));
-                                          if (!exec())
-                                              return false;
-                                      }
-                                      return true;
-                                  }));
-        }
-        const int frameWidth = 3 + 2 * int(sums.emotions().size());
-        ok = ok && insertRows(QStringLiteral("frames"), frameWidth, [&](const auto &exec) {
-                 for (qsizetype index = 0; index < frames.size(); ++index) {
-                     const FrameAggregates::Row &row = sums.rows().at(index);
-                     query.bindValue(0, int(index));
-                     query.bindValue(1, numberValue(frames.at(index)->getTime()));
-                     query.bindValue(2, row.agents);
-                     for (qsizetype e = 0; e < row.strongest.size(); ++e) {
-                         query.bindValue(int(3 + 2 * e), row.strongest.at(e));
-                         query.bindValue(int(4 + 2 * e), numberValue(row.means.at(e)));
-                     }
-                     if (!exec())
-                         return false;
-                 }
-                 return true;
-             });
-
-        const QList<QPair<QString, QVariant>> recording{
-            {QStringLiteral("file"), QFileInfo(recordingFile).absoluteFilePath()},
-            {QStringLiteral("lower_left_x"), numberValue(data.getLowerLeft().x())},
-            {QStringLiteral("lower_left_y"), numberValue(data.getLowerLeft().y())},
-            {QStringLiteral("upper_right_x"), numberValue(data.getUpperRight().x())},
-            {QStringLiteral("upper_right_y"), numberValue(data.getUpperRight().y())},
-            {QStringLiteral("time_units"), QString::fromLatin1(timeUnits)},
-            {QStringLiteral("ellipse_size"), numberValue(data.getAgentEllipseSize())},
-            {QStringLiteral("background"), data.getBackgroundImage().isEmpty()
-                                               ? QVariant()
-                                               : QVariant(data.getBackgroundImage())}};
-        ok = ok && insertRows(QStringLiteral("recording"), 2, [&](const auto &exec) {
-                 for (const auto &[key, value] : recording) {
-                     query.bindValue(0, key);
-                     query.bindValue(1, value);
-                     if (!exec())
-                         return false;
-                 }
-                 return true;
-             });
-
-        // Indexes built once the rows are in cost far less than kept up
-        // row by row.
-        for (const char *table : {"agents", "emotions", "goals", "beliefs"}) {
-            for (const char *column : {"frame", "agent"})
-                ok = ok && run(QStringLiteral("CREATE INDEX %1_%2 ON %1 (%2)")
-                                   .arg(QLatin1String(table), QLatin1String(column)));
-        }
-        ok = ok && run(QStringLiteral("CREATE INDEX frames_frame ON frames (frame)"));
-        if (ok && !database.commit()) {
-            ok = false;
-            problem = database.lastError().text();
-        }
-        query.finish();
         database.close();
     }
     QSqlDatabase::removeDatabase(connection);
-    if (!ok)
-        return fail(
-            tr("cannot write %1: %2")
-                .arg(fileName, problem.isEmpty() ? tr("the database refused it") : problem));
+    if (!problem.isEmpty())
+        return fail(tr("cannot write %1: %2").arg(fileName, problem));
     return true;
+}
+
+QString TableWriter::fillDatabase(QSqlDatabase &database)
+{
+    QString problem;
+    QSqlQuery query(database);
+    const auto run = [&](const QString &statement) {
+        if (!query.exec(statement))
+            problem = query.lastError().text();
+        return problem.isEmpty();
+    };
+    const auto finish = [&](BatchInsert &insert) {
+        if (!insert.finish())
+            problem = insert.errorString();
+        return problem.isEmpty();
+    };
+
+    // The file is hidden until complete and dropped on any failure, so
+    // SQLite need not guard it against a crash half-way.
+    if (!run(QStringLiteral("PRAGMA journal_mode=OFF")) ||
+        !run(QStringLiteral("PRAGMA synchronous=OFF")))
+        return problem;
+    if (!database.transaction())
+        return database.lastError().text();
+
+    const FrameAggregates &sums = aggregates();
+    QString frameColumns = QStringLiteral("frame INTEGER, time REAL, agents INTEGER");
+    for (const QString &emotion : sums.emotions())
+        frameColumns += QStringLiteral(", %1 INTEGER, %2 REAL")
+                            .arg(quotedName(QStringLiteral("count:") + emotion),
+                                 quotedName(QStringLiteral("mean:") + emotion));
+    const QString head = QStringLiteral("frame INTEGER, time REAL, agent TEXT, ");
+    if (!run(QStringLiteral("CREATE TABLE agents (") + head +
+             QStringLiteral("x REAL, y REAL, strongest TEXT, intensity REAL)")) ||
+        !run(QStringLiteral("CREATE TABLE emotions (") + head +
+             QStringLiteral("emotion TEXT, intensity REAL)")) ||
+        !run(QStringLiteral("CREATE TABLE goals (") + head + QStringLiteral("goal TEXT)")) ||
+        !run(QStringLiteral("CREATE TABLE beliefs (") + head + QStringLiteral("belief TEXT)")) ||
+        !run(QStringLiteral("CREATE TABLE frames (") + frameColumns + QLatin1Char(')')) ||
+        !run(QStringLiteral("CREATE TABLE recording (key TEXT PRIMARY KEY, value)")))
+        return problem;
+
+    // The tables of rows per agent, filled in one pass over the frames.
+    BatchInsert agents(database, QStringLiteral("agents"), 7);
+    BatchInsert emotions(database, QStringLiteral("emotions"), 5);
+    BatchInsert goals(database, QStringLiteral("goals"), 4);
+    BatchInsert beliefs(database, QStringLiteral("beliefs"), 4);
+    BatchInsert frameRows(database, QStringLiteral("frames"), 3 + 2 * int(sums.emotions().size()));
+    const QList<Frame *> &frames = data.getFrames();
+    for (qsizetype index = 0; index < frames.size(); ++index) {
+        const Frame *frame = frames.at(index);
+        const QVariant frameNumber = int(index);
+        const QVariant time = numberValue(frame->getTime());
+        for (const Agent *agent : frame->getAgents()) {
+            const QVariant id = textValue(agent->getId());
+            const auto begin = [&](BatchInsert &insert) {
+                insert.add(frameNumber);
+                insert.add(time);
+                insert.add(id);
+            };
+            const auto end = [&](BatchInsert &insert) {
+                if (!insert.endRow())
+                    problem = insert.errorString();
+                return problem.isEmpty();
+            };
+            const Emotion *strongest = agent->getDominantEmotion();
+            begin(agents);
+            agents.add(numberValue(agent->getPosition().x()));
+            agents.add(numberValue(agent->getPosition().y()));
+            agents.add(strongest ? textValue(strongest->getName()) : QVariant());
+            agents.add(strongest ? numberValue(strongest->getIntensity()) : QVariant());
+            if (!end(agents))
+                return problem;
+            for (const Emotion *emotion : agent->getEmotions()) {
+                begin(emotions);
+                emotions.add(textValue(emotion->getName()));
+                emotions.add(numberValue(emotion->getIntensity()));
+                if (!end(emotions))
+                    return problem;
+            }
+            for (const QString &goal : agent->getGoals()) {
+                begin(goals);
+                goals.add(textValue(goal));
+                if (!end(goals))
+                    return problem;
+            }
+            for (const QString &belief : agent->getBeliefs()) {
+                begin(beliefs);
+                beliefs.add(textValue(belief));
+                if (!end(beliefs))
+                    return problem;
+            }
+        }
+
+        const FrameAggregates::Row &row = sums.rows().at(index);
+        frameRows.add(frameNumber);
+        frameRows.add(time);
+        frameRows.add(row.agents);
+        for (qsizetype e = 0; e < row.strongest.size(); ++e) {
+            frameRows.add(row.strongest.at(e));
+            frameRows.add(numberValue(row.means.at(e)));
+        }
+        if (!frameRows.endRow())
+            return frameRows.errorString();
+    }
+    for (BatchInsert *insert : {&agents, &emotions, &goals, &beliefs, &frameRows}) {
+        if (!finish(*insert))
+            return problem;
+    }
+
+    const QString background = data.getBackgroundImage();
+    const QList<QPair<QString, QVariant>> recording{
+        {QStringLiteral("file"), QFileInfo(recordingFile).absoluteFilePath()},
+        {QStringLiteral("lower_left_x"), numberValue(data.getLowerLeft().x())},
+        {QStringLiteral("lower_left_y"), numberValue(data.getLowerLeft().y())},
+        {QStringLiteral("upper_right_x"), numberValue(data.getUpperRight().x())},
+        {QStringLiteral("upper_right_y"), numberValue(data.getUpperRight().y())},
+        {QStringLiteral("time_units"), QString::fromLatin1(timeUnits)},
+        {QStringLiteral("ellipse_size"), numberValue(data.getAgentEllipseSize())},
+        {QStringLiteral("background"), background.isEmpty() ? QVariant() : QVariant(background)}};
+    BatchInsert keys(database, QStringLiteral("recording"), 2);
+    for (const auto &[key, value] : recording) {
+        keys.add(key);
+        keys.add(value);
+        if (!keys.endRow())
+            return keys.errorString();
+    }
+    if (!finish(keys))
+        return problem;
+
+    // Indexes built once the rows are in cost far less than kept up row by
+    // row.
+    for (const char *table : {"agents", "emotions", "goals", "beliefs"}) {
+        for (const char *column : {"frame", "agent"}) {
+            if (!run(QStringLiteral("CREATE INDEX %1_%2 ON %1 (%2)")
+                         .arg(QLatin1String(table), QLatin1String(column))))
+                return problem;
+        }
+    }
+    if (!run(QStringLiteral("CREATE INDEX frames_frame ON frames (frame)")))
+        return problem;
+    if (!database.commit())
+        return database.lastError().text();
+    return QString();
 }
 
 const FrameAggregates &TableWriter::aggregates()

@@ -11,6 +11,7 @@
 
 class FrameAggregates;
 class MappingRawData;
+class QSqlDatabase;
 
 // A recording as tidy tables for pandas, R or SQL. Each table has one row
 // per agent per frame (agents), per emotion, goal or belief of an agent in
@@ -74,6 +75,8 @@ private:
 
     bool writeCsv(Kind kind, const QString &partName, bool compressed);
     bool writeDatabase(const QString &partName);
+    // Creates and fills every table; what went wrong, or nothing.
+    QString fillDatabase(QSqlDatabase &database);
     bool csvTable(Kind kind, const Sink &sink);
     const FrameAggregates &aggregates();
     bool fail(const QString &message);

@@ -246,9 +246,12 @@ RenderOptions RenderOptions::parse(const QStringList &arguments)
     case Task::Table: {
         const QString kind = values.value(QStringLiteral("--table"));
         const std::optional<TableWriter::Kind> table = TableWriter::kindNamed(kind);
-        if (!table)
-            return fail(tr("--table needs %1, not '%2'")
-                            .arg(TableWriter::kindNames().join(QLatin1String(", ")), kind));
+        if (!table) {
+            QStringList kinds = TableWriter::kindNames();
+            const QString last = kinds.takeLast();
+            return fail(tr("--table needs %1 or %2, not '%3'")
+                            .arg(kinds.join(QLatin1String(", ")), last, kind));
+        }
         options.table = *table;
         options.output = values.value(QStringLiteral("-o"));
         if (!given.contains(QLatin1String("-o")))
