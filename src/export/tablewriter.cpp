@@ -159,7 +159,7 @@ QStringList TableWriter::columns(Kind kind)
 QByteArray TableWriter::csv(Kind kind)
 {
     QByteArray whole;
-    csvTable(kind, [&whole](QByteArray &piece) {
+    csvTable(kind, [&whole](const QByteArray &piece) {
         whole.append(piece);
         return true;
     });
@@ -196,7 +196,7 @@ bool TableWriter::writeCsv(Kind kind, const QString &partName, bool compressed)
     if (!file.open(QIODevice::WriteOnly))
         return fail(tr("cannot write %1: %2").arg(fileName, file.errorString()));
     GzipWriter gzip(&file);
-    const bool written = csvTable(kind, [&](QByteArray &piece) {
+    const bool written = csvTable(kind, [&](const QByteArray &piece) {
         return compressed ? gzip.write(piece) : file.write(piece) == piece.size();
     });
     if (!written || (compressed && !gzip.finish()) || !file.flush())

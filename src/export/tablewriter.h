@@ -62,7 +62,7 @@ public:
     static QString fileFilter();
 
     QStringList columns(Kind kind);
-    // One table as CSV text, header first.
+    // One table (not All) as CSV text, header first.
     QByteArray csv(Kind kind);
     // False with errorString(), which names the file, when it could not be
     // written; nothing is then left behind.
@@ -71,7 +71,7 @@ public:
 
 private:
     // Takes each piece of CSV text as it is ready; false stops the writing.
-    using Sink = std::function<bool(QByteArray &)>;
+    using Sink = std::function<bool(const QByteArray &)>;
 
     bool writeCsv(Kind kind, const QString &partName, bool compressed);
     bool writeDatabase(const QString &partName);
