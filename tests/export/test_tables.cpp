@@ -185,6 +185,7 @@ private slots:
     void numbersAreShortestAndExact();
     void writersRunAtOnce();
     void replacesOnlyWhenComplete();
+    void aFailedDatabaseLeavesTheOldFile();
     void unwritableOutputs_data();
     void unwritableOutputs();
 
@@ -437,6 +438,28 @@ void TestTables::replacesOnlyWhenComplete()
     QFile fresh(own.filePath(QStringLiteral("fresh")));
     QVERIFY(fresh.open(QIODevice::WriteOnly));
     QCOMPARE(QFileInfo(fileName).permissions(), fresh.permissions());
+}
+
+void TestTables::aFailedDatabaseLeavesTheOldFile()
+{
+    // SQLite's names are blind to case, so two emotions that differ only in
+    // case cannot both be columns of frames: the database fails half-way.
+    MappingRawData recording(QPointF(0, 0), QPointF(1, 1));
+    auto *frame = new Frame(0);
+    frame->addAgent(agent(0, QStringLiteral("a"), {0, 0}, {{"fear", 1}, {"Fear", 0.5}}));
+    recording.addFrame(frame);
+    QTemporaryDir own;
+    const QString fileName = own.filePath(QStringLiteral("t.sqlite"));
+    {
+        QFile old(fileName);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    TableWriter writer(recording, QStringLiteral("run.xml"));
+    QVERIFY(!writer.write(Kind::All, fileName));
+    QVERIFY2(writer.errorString().contains(fileName), qPrintable(writer.errorString()));
+    QCOMPARE(readFile(fileName), QByteArray("old"));
+    QCOMPARE(entries(own.path()), QStringList{"t.sqlite"});
 }
 
 void TestTables::unwritableOutputs_data()
