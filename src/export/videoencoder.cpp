@@ -1,14 +1,8 @@
 #include "videoencoder.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTemporaryFile>
-
-#include <cstdio>
-#include <sys/stat.h>
 
 namespace {
 
@@ -24,15 +18,6 @@ const char *rawPixelFormat()
     return Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? "bgr0" : "0rgb";
 }
 
-// The permissions a new file gets from the process's umask; the hidden
-// file starts private.
-void giveUsualPermissions(const QString &fileName)
-{
-    const mode_t mask = umask(0);
-    umask(mask);
-    chmod(QFile::encodeName(fileName).constData(), 0666 & ~mask);
-}
-
 // How many frames may wait in the pipe before the painting waits for ffmpeg.
 constexpr int queuedFrames = 2;
 
@@ -40,7 +25,7 @@ constexpr int queuedFrames = 2;
 
 VideoEncoder::VideoEncoder(const QString &fileName, const QSize &frameSize, int framesPerSecond)
     : fileName(fileName), frameSize(frameSize), framesPerSecond(framesPerSecond),
-      container(containerFor(fileName))
+      container(containerFor(fileName)), part(fileName)
 {
 }
 
@@ -81,16 +66,10 @@ bool VideoEncoder::start()
     if (ffmpeg.isEmpty())
         return fail(tr("ffmpeg was not found on PATH; install ffmpeg to write videos"));
 
-    // A hidden file beside the target: the same file system, so the finished
-    // movie is renamed into place and never seen half-written.
-    partFile = std::make_unique<QTemporaryFile>(target.absoluteDir().filePath(
-        QStringLiteral(".") + target.fileName() + QStringLiteral(".XXXXXX.part")));
-    if (!partFile->open()) {
-        const QString reason = partFile->errorString();
-        partFile.reset();
-        return fail(tr("cannot write %1: %2").arg(fileName, reason));
-    }
-    partFile->close();
+    // A hidden file beside the target: the finished movie is renamed into
+    // place and never seen half-written.
+    if (!part.create())
+        return fail(part.errorString());
 
     process.setProgram(ffmpeg);
     process.setArguments(arguments());
@@ -98,7 +77,7 @@ bool VideoEncoder::start()
     process.start();
     if (!process.waitForStarted(-1)) {
         const QString reason = process.errorString();
-        partFile.reset();
+        part.discard();
         return fail(tr("ffmpeg could not be started: %1").arg(reason));
     }
     running = true;
@@ -142,14 +121,8 @@ bool VideoEncoder::finish()
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return fail(tr("ffmpeg failed: %1").arg(ffmpegMessage()));
 
-    const QString part = partFile->fileName();
-    giveUsualPermissions(part);
-    // Replaces an older file of that name in one step.
-    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(fileName).constData()) !=
-        0)
-        return fail(tr("cannot write %1: %2").arg(fileName, qt_error_string(errno)));
-    partFile->setAutoRemove(false);
-    partFile.reset();
+    if (!part.commit())
+        return fail(part.errorString());
     return true;
 }
 
@@ -160,7 +133,7 @@ void VideoEncoder::cancel()
         process.waitForFinished(-1);
         running = false;
     }
-    partFile.reset();
+    part.discard();
 }
 
 QString VideoEncoder::errorString() const
@@ -217,7 +190,7 @@ QStringList VideoEncoder::arguments() const
     case Container::None:
         break;
     }
-    args << partFile->fileName();
+    args << part.partName();
     return args;
 }
 

@@ -1,14 +1,12 @@
 #ifndef VIDEOENCODER_H
 #define VIDEOENCODER_H
 
+#include "partfile.h"
+
 #include <QImage>
 #include <QProcess>
 #include <QSize>
 #include <QString>
-
-#include <memory>
-
-class QTemporaryFile;
 
 // Encodes a movie with an ffmpeg process found on PATH: frames are piped to
 // it as raw images and the movie is written to a hidden file beside the
@@ -61,7 +59,7 @@ private:
     QSize frameSize;
     int framesPerSecond;
     Container container;
-    std::unique_ptr<QTemporaryFile> partFile;
+    PartFile part;
     QProcess process;
     QString error;
     int frames = 0;

@@ -10,6 +10,7 @@
 #include "seriescsv.h"
 #include "seriesoperations.h"
 #include "spacialandtemporalmapwidget.h"
+#include "tablewriter.h"
 #include "terminalprogress.h"
 #include "videoencoder.h"
 
@@ -73,6 +74,8 @@ int RenderCommand::run()
         return video();
     case RenderOptions::Task::Plot:
         return plot();
+    case RenderOptions::Task::Table:
+        return table();
     }
     return RenderOptions::UsageError;
 }
@@ -192,6 +195,18 @@ int RenderCommand::plot()
         }
     } else if (QFileInfo(options.output).isDir() || !window.saveTo(options.output)) {
         say(tr("cannot write %1").arg(options.output));
+        return RenderOptions::FileProblem;
+    }
+    return RenderOptions::Ok;
+}
+
+int RenderCommand::table()
+{
+    if (!load())
+        return RenderOptions::FileProblem;
+    TableWriter writer(*model, options.input);
+    if (!writer.write(options.table, options.output)) {
+        say(writer.errorString());
         return RenderOptions::FileProblem;
     }
     return RenderOptions::Ok;

@@ -25,6 +25,7 @@ private:
     int picture();
     int video();
     int plot();
+    int table();
 
     // Loads the input; false (after saying why) when the window would not
     // open it.

@@ -29,7 +29,7 @@ const QSet<QString> &valueOptions()
         QStringLiteral("--time"), QStringLiteral("-o"),       QStringLiteral("--output"),
         QStringLiteral("--size"), QStringLiteral("--select"), QStringLiteral("--video"),
         QStringLiteral("--from"), QStringLiteral("--to"),     QStringLiteral("--fps"),
-        QStringLiteral("--plot"), QStringLiteral("--agent")};
+        QStringLiteral("--plot"), QStringLiteral("--agent"),  QStringLiteral("--table")};
     return options;
 }
 
@@ -52,7 +52,7 @@ bool optionFits(const QString &option, RenderOptions::Task task)
     if (option == QLatin1String("--size"))
         return task == Task::Picture || task == Task::Video || task == Task::Plot;
     if (option == QLatin1String("-o") || option == QLatin1String("--output"))
-        return task == Task::Picture || task == Task::Plot;
+        return task == Task::Picture || task == Task::Plot || task == Task::Table;
     if (option == QLatin1String("--from") || option == QLatin1String("--to") ||
         option == QLatin1String("--fps"))
         return task == Task::Video;
@@ -126,12 +126,13 @@ RenderOptions RenderOptions::parse(const QStringList &arguments)
     }
 
     QStringList tasks;
-    for (const char *name : {"--check", "--time", "--video", "--plot"}) {
+    for (const char *name : {"--check", "--time", "--video", "--plot", "--table"}) {
         if (given.contains(QLatin1String(name)))
             tasks << QString::fromLatin1(name);
     }
     if (tasks.isEmpty())
-        return fail(tr("nothing to do: give --time, --video, --plot or --check (see --help)"));
+        return fail(
+            tr("nothing to do: give --time, --video, --plot, --table or --check (see --help)"));
     if (tasks.size() > 1)
         return fail(tr("%1 and %2 cannot be used together").arg(tasks.at(0), tasks.at(1)));
     const QString &taskOption = tasks.first();
@@ -141,6 +142,8 @@ RenderOptions RenderOptions::parse(const QStringList &arguments)
         options.task = Task::Picture;
     else if (taskOption == QLatin1String("--video"))
         options.task = Task::Video;
+    else if (taskOption == QLatin1String("--table"))
+        options.task = Task::Table;
     else
         options.task = Task::Plot;
 
@@ -240,6 +243,27 @@ RenderOptions RenderOptions::parse(const QStringList &arguments)
                 tr("%1: unknown plot format; use .png, .svg, .pdf or .csv").arg(options.output));
         break;
     }
+    case Task::Table: {
+        const QString kind = values.value(QStringLiteral("--table"));
+        const std::optional<TableWriter::Kind> table = TableWriter::kindNamed(kind);
+        if (!table) {
+            QStringList kinds = TableWriter::kindNames();
+            const QString last = kinds.takeLast();
+            return fail(tr("--table needs %1 or %2, not '%3'")
+                            .arg(kinds.join(QLatin1String(", ")), last, kind));
+        }
+        options.table = *table;
+        options.output = values.value(QStringLiteral("-o"));
+        if (!given.contains(QLatin1String("-o")))
+            return fail(tr("--table needs -o FILE (.csv, .csv.gz or .sqlite)"));
+        const TableWriter::Format format = TableWriter::formatFor(options.output);
+        if (format == TableWriter::Format::Unknown)
+            return fail(
+                tr("%1: unknown table format; use .csv, .csv.gz or .sqlite").arg(options.output));
+        if (options.table == TableWriter::Kind::All && format != TableWriter::Format::Sqlite)
+            return fail(tr("--table all needs -o FILE.sqlite, a database of every table"));
+        break;
+    }
     case Task::Check:
     case Task::Help:
     case Task::Version:
@@ -275,6 +299,12 @@ Options:
   --agent ID              the agent whose emotions, goals or beliefs to plot
   -h, --help              this text
   --version               the program's version
+
+Tables:
+  --table KIND -o OUT     the recording as a table for pandas, R or SQL:
+                          KIND is agents, emotions, goals, beliefs or frames;
+                          OUT ends in .csv, .csv.gz or .sqlite (a database
+                          holding every table, so KIND may also be all)
 
 Times are in the recording's seconds; a time outside the recording is
 moved to its first or last frame. Progress is shown on standard error when

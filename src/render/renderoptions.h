@@ -1,6 +1,8 @@
 #ifndef RENDEROPTIONS_H
 #define RENDEROPTIONS_H
 
+#include "tablewriter.h"
+
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -19,7 +21,8 @@ public:
         Check,
         Picture,
         Video,
-        Plot
+        Plot,
+        Table
     };
     enum class PlotKind
     {
@@ -44,7 +47,7 @@ public:
 
     Task task = Task::Help;
     QString input;
-    // The picture, movie, plot or CSV to write.
+    // The picture, movie, plot, CSV or table to write.
     QString output;
     qreal time = 0;
     std::optional<qreal> from;
@@ -56,6 +59,8 @@ public:
     QString select;
     PlotKind plot = PlotKind::Emotions;
     QString agent;
+    // What --table names; All only into a database.
+    TableWriter::Kind table = TableWriter::Kind::Agents;
 
 private:
     QString errorText;

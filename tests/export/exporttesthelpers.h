@@ -1,13 +1,14 @@
 #ifndef EXPORTTESTHELPERS_H
 #define EXPORTTESTHELPERS_H
 
-// Reading back what the program wrote: pictures in any of its formats and
-// movies, through the same tools a user would open them with.
+// Reading back what the program wrote: pictures in any of its formats,
+// movies and CSV text, through the same tools a user would open them with.
 
 #include <QColor>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QList>
 #include <QPainter>
 #include <QProcess>
 #include <QString>
@@ -20,6 +21,38 @@
 inline QStringList entries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// Splits CSV text into rows of cells, undoing the quoting.
+inline QList<QStringList> readCsv(const QString &text)
+{
+    QList<QStringList> rows;
+    QStringList row;
+    QString cell;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text.at(i + 1) == '"')
+                cell += text.at(++i);
+            else if (c == '"')
+                quoted = false;
+            else
+                cell += c;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            row << cell;
+            cell.clear();
+        } else if (c == '\n') {
+            rows << (row << cell);
+            row.clear();
+            cell.clear();
+        } else {
+            cell += c;
+        }
+    }
+    return rows;
 }
 
 // Whether two colours differ by at most the tolerance in every channel.

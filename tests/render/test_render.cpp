@@ -11,6 +11,8 @@
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -87,38 +89,6 @@ QPoint pixelOf(qreal x, qreal y)
 // How far a drawn colour may stray from the one asked for.
 const int tolerance = 30;
 
-// Splits CSV text into rows of cells, undoing the quoting.
-QList<QStringList> readCsv(const QString &text)
-{
-    QList<QStringList> rows;
-    QStringList row;
-    QString cell;
-    bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text.at(i + 1) == '"')
-                cell += text.at(++i);
-            else if (c == '"')
-                quoted = false;
-            else
-                cell += c;
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            row << cell;
-            cell.clear();
-        } else if (c == '\n') {
-            rows << (row << cell);
-            row.clear();
-            cell.clear();
-        } else {
-            cell += c;
-        }
-    }
-    return rows;
-}
-
 } // namespace
 
 class TestRender : public QObject
@@ -141,6 +111,9 @@ private slots:
     void plotPictures();
     void plotDataEqualsTheSeries_data();
     void plotDataEqualsTheSeries();
+    void tables_data();
+    void tables();
+    void everyTableIntoOneDatabase();
     void checkTellsWhetherTheWindowWouldOpen_data();
     void checkTellsWhetherTheWindowWouldOpen();
     void errors_data();
@@ -443,6 +416,75 @@ void TestRender::plotDataEqualsTheSeries()
     }
 }
 
+void TestRender::tables_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("agents") << "agents"
+                            << QByteArray("frame,time,agent,x,y,strongest,intensity\n"
+                                          "0,0,a,10,10,fear,0.7\n"
+                                          "0,0,b,20,20,happy,0.3\n"
+                                          "1,0.5,a,10,10,happy,0.2\n"
+                                          "1,0.5,b,20,20,fear,0.9\n"
+                                          "2,1,b,20,20,happy,0.6\n"
+                                          "3,1.5,a,10,10,fear,0.75\n");
+    QTest::newRow("goals") << "goals"
+                           << QByteArray("frame,time,agent,goal\n"
+                                         "0,0,a,\"find food, fast\"\n"
+                                         "1,0.5,a,\"find food, fast\"\n"
+                                         "1,0.5,a,\"say \"\"hi\"\"\"\n");
+    QTest::newRow("beliefs: none, the header alone")
+        << "beliefs" << QByteArray("frame,time,agent,belief\n");
+    QTest::newRow("frames") << "frames"
+                            << QByteArray(
+                                   "frame,time,agents,count:happy,mean:happy,count:fear,mean:fear\n"
+                                   "0,0,2,1,0.2,1,0.7\n"
+                                   "1,0.5,2,1,0.35,1,0.9\n"
+                                   "2,1,1,1,0.6,0,\n"
+                                   "3,1.5,1,0,0.4,1,0.75\n");
+}
+
+void TestRender::tables()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, expected);
+    const QString out = path(QStringLiteral("table-%1.csv").arg(kind));
+    const Run result = run({mood, "--table", kind, "-o", out});
+    QCOMPARE(result.status, 0);
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.out, QString());
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), expected);
+}
+
+void TestRender::everyTableIntoOneDatabase()
+{
+    const QString out = path(QStringLiteral("mood.sqlite"));
+    const Run result = run({mood, "--table", "all", "-o", out});
+    QCOMPARE(result.status, 0);
+    QCOMPARE(result.err, QString());
+    const QString connection = QStringLiteral("mood");
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        database.setDatabaseName(out);
+        QVERIFY(database.open());
+        QSqlQuery query(database);
+        QVERIFY(query.exec("SELECT (SELECT count(*) FROM agents), (SELECT count(*) FROM emotions), "
+                           "(SELECT group_concat(goal, '|') FROM goals), "
+                           "(SELECT count(*) FROM frames), "
+                           "(SELECT value FROM recording WHERE key = 'file')"));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toInt(), 6);
+        QCOMPARE(query.value(1).toInt(), 9);
+        QCOMPARE(query.value(2).toString(),
+                 QStringLiteral("find food, fast|find food, fast|say \"hi\""));
+        QCOMPARE(query.value(3).toInt(), 4);
+        QCOMPARE(query.value(4).toString(), QFileInfo(mood).absoluteFilePath());
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
 void TestRender::checkTellsWhetherTheWindowWouldOpen_data()
 {
     QTest::addColumn<QByteArray>("content");
@@ -515,6 +557,14 @@ void TestRender::errors_data()
         << QStringList{walkFile, "--plot", "emotions", "-o", "x.csv"} << 2 << "--agent";
     QTest::newRow("unknown plot") << QStringList{walkFile, "--plot", "moods", "-o", "x.csv"} << 2
                                   << "'moods'";
+    QTest::newRow("unknown table")
+        << QStringList{walkFile, "--table", "moods", "-o", "x.csv"} << 2 << "'moods'";
+    QTest::newRow("table without output")
+        << QStringList{walkFile, "--table", "agents"} << 2 << "-o";
+    QTest::newRow("every table, but not into a database")
+        << QStringList{walkFile, "--table", "all", "-o", "x.csv"} << 2 << ".sqlite";
+    QTest::newRow("unknown table format")
+        << QStringList{walkFile, "--table", "agents", "-o", "x.xlsx"} << 2 << "x.xlsx";
     QTest::newRow("missing recording")
         << QStringList{"nowhere.xml", "--check"} << 1 << "nowhere.xml";
     QTest::newRow("output is a folder")
@@ -523,6 +573,12 @@ void TestRender::errors_data()
         << QStringList{walkFile, "--time", "1", "-o", "missing/x.png"} << 1 << "missing/x.png";
     QTest::newRow("output where nothing may be written")
         << QStringList{walkFile, "--time", "1", "-o", "/proc/x.png"} << 1 << "/proc/x.png";
+    QTest::newRow("table in a missing folder")
+        << QStringList{walkFile, "--table", "all", "-o", "missing/x.sqlite"} << 1
+        << "missing/x.sqlite";
+    QTest::newRow("table where nothing may be written")
+        << QStringList{walkFile, "--table", "frames", "-o", "/proc/x.csv.gz"} << 1
+        << "/proc/x.csv.gz";
     QTest::newRow("movie where nothing may be written")
         << QStringList{walkFile, "--video", "/proc/x.gif"} << 1 << "/proc/x.gif";
 }
@@ -562,7 +618,7 @@ void TestRender::helpAndVersion()
     QCOMPARE(help.status, 0);
     QVERIFY(help.out.startsWith(QLatin1String("Usage: orvelle-render FILE")));
     for (const char *option : {"--time", "--video", "--plot", "--check", "--size", "--legend",
-                               "--select", "--from", "--to", "--fps", "--agent"})
+                               "--select", "--from", "--to", "--fps", "--agent", "--table"})
         QVERIFY2(help.out.contains(QLatin1String(option)), option);
     const Run version = run({"--version"});
     QCOMPARE(version.status, 0);
