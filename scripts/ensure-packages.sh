@@ -45,5 +45,8 @@ if [ ${#upgrades[@]} -gt 0 ]; then
 fi
 if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    # The lists were only now brought up to date, so expat is named again: on
+    # a fresh machine the check above saw the image's old lists.
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}" libexpat1 libexpat1-dev >/dev/null
 fi
