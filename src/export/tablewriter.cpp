@@ -287,7 +287,8 @@ bool TableWriter::csvTable(Kind kind, const Sink &sink)
         if (out.size() >= csvPiece) {
             if (!sink(out))
                 return false;
-            out.clear();
+            // Emptied, keeping its room for the next piece.
+            out.resize(0);
         }
     }
     return sink(out);

@@ -183,6 +183,7 @@ private slots:
     void textsRoundTrip_data();
     void textsRoundTrip();
     void numbersAreShortestAndExact();
+    void largeTablesAreWrittenInPieces();
     void writersRunAtOnce();
     void replacesOnlyWhenComplete();
     void aFailedDatabaseLeavesTheOldFile();
@@ -392,6 +393,29 @@ void TestTables::numbersAreShortestAndExact()
         QCOMPARE(rows.at(i + 1).at(1).toDouble(&ok), value);
         QVERIFY(ok);
     }
+}
+
+void TestTables::largeTablesAreWrittenInPieces()
+{
+    // Several megabytes of text: more than one piece reaches the file and
+    // zlib.
+    MappingRawData recording(QPointF(0, 0), QPointF(1, 1));
+    const int agents = 5000;
+    for (int f = 0; f < 20; ++f) {
+        auto *frame = new Frame(f * 0.25);
+        for (int a = 0; a < agents; ++a)
+            frame->addAgent(agent(a, QStringLiteral("agent %1").arg(a), {a * 0.001, f * 0.1},
+                                  {{"hope", a / double(agents)}}));
+        recording.addFrame(frame);
+    }
+    TableWriter writer(recording, QStringLiteral("large.xml"));
+    const QByteArray whole = writer.csv(Kind::Agents);
+    QCOMPARE(whole.count('\n'), 20 * agents + 1);
+    QVERIFY(whole.endsWith("19,4.75,agent 4999,4.999,1.9000000000000001,hope,0.9998\n"));
+    QVERIFY(writer.write(Kind::Agents, path(QStringLiteral("large.csv"))));
+    QCOMPARE(readFile(path(QStringLiteral("large.csv"))), whole);
+    QVERIFY(writer.write(Kind::Agents, path(QStringLiteral("large.csv.gz"))));
+    QCOMPARE(gunzip(readFile(path(QStringLiteral("large.csv.gz")))), whole);
 }
 
 void TestTables::writersRunAtOnce()
