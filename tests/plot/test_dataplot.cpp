@@ -737,10 +737,15 @@ void TestDataPlot::exportLeavesOutTheHoverMark()
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
-    if (fileName.endsWith(".png"))
+    if (fileName.endsWith(".png")) {
         QCOMPARE(QImage(marked), QImage(unmarked));
-    else
+        // On screen the mark is drawn: the comparison above could tell.
+        const QImage screen = custom->toPixmap().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(screen.size(), QImage(unmarked).size());
+        QVERIFY(screen != QImage(unmarked).convertToFormat(QImage::Format_RGB32));
+    } else {
         QCOMPARE(contents(marked), contents(unmarked));
+    }
     QVERIFY(!contents(marked).isEmpty());
     QVERIFY(mark->visible());
 }
