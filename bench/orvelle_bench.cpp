@@ -42,6 +42,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <malloc.h>
 #include <memory>
@@ -522,21 +523,33 @@ void benchAllStall(const QString &path, const QString &note, QList<Row> &rows)
                     "the recording did not load"};
         return;
     }
-    window->show();
     QCoreApplication::processEvents();
+    // Wall clock and the GUI thread's own processor time between turns: on a
+    // busy machine the first also counts the time other work held the cores.
+    const auto threadCpuNs = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    };
     QElapsedTimer clock;
     qint64 last = 0;
     qint64 longest = 0;
+    qint64 lastCpu = 0;
+    qint64 longestCpu = 0;
     const auto turn = [&] {
         const qint64 now = clock.nsecsElapsed();
+        const qint64 cpu = threadCpuNs();
         longest = std::max(longest, now - last);
+        longestCpu = std::max(longestCpu, cpu - lastCpu);
         last = now;
+        lastCpu = cpu;
     };
     QTimer ticker;
     ticker.setInterval(1);
     QObject::connect(&ticker, &QTimer::timeout, turn);
     ticker.start();
     clock.start();
+    lastCpu = threadCpuNs();
     window->plotAllEmotions();
     turn();
     const auto *averages = window->findChild<EmotionAverages *>();
@@ -556,9 +569,11 @@ void benchAllStall(const QString &path, const QString &note, QList<Row> &rows)
 
     rows << Row{"GUI-thread stall while All opens, " + note,
                 QString::number(longest / 1e6, 'f', 1) + " ms",
-                "longest gap between two event-loop turns from the press until the plot is "
-                "painted; the averages, worked out on a worker thread (before: on the GUI "
-                "thread, all of it a stall), were ready after " +
+                "longest wall-clock gap between two event-loop turns from the press until the "
+                "plot is painted; the GUI thread's own longest work between two turns " +
+                    QString::number(longestCpu / 1e6, 'f', 1) +
+                    " ms; the averages, worked out on a worker thread (before: on the GUI "
+                    "thread, all of it a stall), were ready after " +
                     QString::number(ready, 'f', 0) + " ms"};
 }
 

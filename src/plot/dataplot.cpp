@@ -619,8 +619,9 @@ void DataPlot::fitLayout()
     }
     for (ElidedLegendItem *item : std::as_const(items))
         item->setMaximumTextWidth(textWidth);
-    legend->setFillOrder(below ? QCPLayoutGrid::foColumnsFirst : QCPLayoutGrid::foRowsFirst);
+    // The wrap takes effect when the entries are laid out anew by the order.
     legend->setWrap(below ? columns : 0);
+    legend->setFillOrder(below ? QCPLayoutGrid::foColumnsFirst : QCPLayoutGrid::foRowsFirst, true);
 
     // Level texts are at least a line apart; between two levels are a few
     // hundredths of the value axis, so the axis needs room.

@@ -1,5 +1,6 @@
 #include "test_dataplot.h"
 
+#include "elidedlegenditem.h"
 #include "plottesthelpers.h"
 #include "revealgraph.h"
 #include "seriesoperations.h"
@@ -519,20 +520,26 @@ void TestDataPlot::legendTakesAThirdAtMost()
 void TestDataPlot::legendBelowFlowsIntoColumns_data()
 {
     QTest::addColumn<int>("entries");
-    QTest::newRow("4 entries") << 4;
-    QTest::newRow("40 entries") << 40;
-    QTest::newRow("120 entries") << 120;
+    QTest::addColumn<bool>("placedFirst");
+    QTest::newRow("4 entries") << 4 << true;
+    QTest::newRow("40 entries") << 40 << true;
+    QTest::newRow("40 entries, placed below afterwards") << 40 << false;
+    QTest::newRow("120 entries") << 120 << true;
 }
 
 void TestDataPlot::legendBelowFlowsIntoColumns()
 {
     QFETCH(int, entries);
+    QFETCH(bool, placedFirst);
     auto plot = shownPlot();
     QVERIFY(plot);
-    plot->findChild<QComboBox *>("legendPlace")->setCurrentIndex(1);
+    auto *place = plot->findChild<QComboBox *>("legendPlace");
+    if (placedFirst)
+        place->setCurrentIndex(1);
     for (int i = 0; i < entries; ++i)
         plot->addPointSeries(series(QStringLiteral("emotion number %1, n='agent 7'").arg(i),
                                     QColor(), {0, 1}, {0.5, 0.6}));
+    place->setCurrentIndex(1);
     plot->resize(800, 500);
     QCoreApplication::processEvents();
     layOut(plot.get());
@@ -540,8 +547,20 @@ void TestDataPlot::legendBelowFlowsIntoColumns()
     QCPLegend *legend = custom->legend;
     // Side by side in columns, under the axis rectangle, which keeps at
     // least 60 % of the height.
-    QVERIFY(legend->columnCount() > 1 || entries == 1);
+    QVERIFY(legend->columnCount() > 1);
+    QVERIFY(legend->columnCount() < entries || entries < 5);
     QVERIFY(legend->item(0)->outerRect().top() == legend->item(1)->outerRect().top());
+    // Every entry shows some of its name (the grid's last cells may be empty).
+    int shown = 0;
+    for (int i = 0; i < legend->itemCount(); ++i) {
+        auto *entry = qobject_cast<ElidedLegendItem *>(legend->item(i));
+        if (!entry)
+            continue;
+        ++shown;
+        QVERIFY2(entry->shownText().startsWith("em"), qPrintable(entry->shownText()));
+        QVERIFY(custom->rect().contains(entry->outerRect()));
+    }
+    QCOMPARE(shown, entries);
     QVERIFY(legend->outerRect().top() >= custom->axisRect()->bottom());
     QVERIFY(custom->rect().contains(legend->outerRect()));
     // The columns follow the window's width and never widen it.
@@ -718,10 +737,15 @@ void TestDataPlot::exportLeavesOutTheHoverMark()
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
-    if (fileName.endsWith(".png"))
+    if (fileName.endsWith(".png")) {
         QCOMPARE(QImage(marked), QImage(unmarked));
-    else
+        // On screen the mark is drawn: the comparison above could tell.
+        const QImage screen = custom->toPixmap().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(screen.size(), QImage(unmarked).size());
+        QVERIFY(screen != QImage(unmarked).convertToFormat(QImage::Format_RGB32));
+    } else {
         QCOMPARE(contents(marked), contents(unmarked));
+    }
     QVERIFY(!contents(marked).isEmpty());
     QVERIFY(mark->visible());
 }
