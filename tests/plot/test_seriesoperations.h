@@ -13,6 +13,7 @@ private slots:
     void contents();
     void colorsFollowTheMap();
     void levelsContinueFromFirstLevel();
+    void levelsAreExactDecimalsInCsv();
 };
 
 #endif
