@@ -173,7 +173,9 @@ QList<PlotSeries> SeriesOperations::averageEmotions(const std::atomic<bool> *can
 double SeriesOperations::level(int index)
 {
     // 0.05 itself is never handed out, and past 0.95 every level is the top.
-    return index < 18 ? 0.10 + 0.05 * index : 1.0;
+    // Twentieths by one division, so each level is the double nearest its
+    // decimal and is saved as 0.15, not 0.15000000000000002.
+    return index < 18 ? (index + 2) / 20.0 : 1.0;
 }
 
 QString SeriesOperations::legendName(const QString &name, const QString &agentId)

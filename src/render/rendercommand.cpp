@@ -225,13 +225,19 @@ bool RenderCommand::load()
 
     // The window's own load, on this thread: the same checks, the same
     // messages, the same background lookup.
+    // One line per problem, naming the file: a parse error's place and
+    // message, two lines in the window's box, are joined.
     LoadResult result = RecordingLoader::loadNow(options.input);
     if (result.problem) {
-        print(result.problem->text);
+        QString text = result.problem->text;
+        text.replace(QLatin1String(":\n"), QLatin1String(": "));
+        say(options.input + QLatin1String(": ") + text.simplified());
         return false;
     }
     if (!result.errors.isEmpty()) {
-        print(result.errors);
+        const QStringList errors = result.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString &error : errors)
+            say(options.input + QLatin1String(": ") + error);
         return false;
     }
     model = std::move(result.model);
@@ -263,11 +269,4 @@ int RenderCommand::agentNumber(const QString &id) const
 void RenderCommand::say(const QString &message)
 {
     std::fprintf(stderr, "orvelle-render: %s\n", qPrintable(message));
-}
-
-void RenderCommand::print(const QString &text)
-{
-    std::fputs(qPrintable(text), stderr);
-    if (!text.endsWith(QLatin1Char('\n')))
-        std::fputc('\n', stderr);
 }

@@ -36,8 +36,6 @@ private:
     int agentNumber(const QString &id) const;
     // One line on standard error, prefixed with the program's name.
     static void say(const QString &message);
-    // A loader message as the window's box shows it.
-    static void print(const QString &text);
 
     RenderOptions options;
     std::unique_ptr<MappingRawData> model;

@@ -279,18 +279,22 @@ Draws an emotion-map recording without a display, as the Orvelle window does.
 
 Tasks:
   --time T -o OUT         the map at time T (the last frame at or before T);
-                          OUT ends in .png, .svg or .pdf
+                          OUT ends in .png, .svg or .pdf, or in another
+                          picture suffix (.jpg writes a JPEG)
   --video OUT             every frame as a movie; OUT ends in .mp4, .webm
                           or .gif (needs ffmpeg on PATH)
   --plot KIND -o OUT      a plot of the recording: KIND is emotions, goals or
                           beliefs (with --agent ID) or average; OUT ends in
-                          .png, .svg, .pdf or .csv
-  --check                 load FILE and print its problems; status 0 when
-                          Orvelle would open it
+                          .png, .svg, .pdf or .csv, or in another picture
+                          suffix (.jpg writes a JPEG)
+  --check                 load FILE and print its problems, one line
+                          each; status 0 when Orvelle would open it
 
 Options:
   --size WxH              picture or movie size in pixels (map: 500x281,
-                          the window's map; plot: 800x500)
+                          the window's map); for --plot, the size of the
+                          plot window, whose plot area is the picture
+                          (default window 800x500: a picture of 659x458)
   --legend                draw the emotions' legend on the map
   --select ID             draw the selection ring around agent ID
   --from T0, --to T1      the movie's first and last time (default: all)

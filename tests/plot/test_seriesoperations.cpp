@@ -2,6 +2,7 @@
 
 #include "plotcontents.h"
 #include "recordingtext.h"
+#include "seriescsv.h"
 #include "seriesoperations.h"
 #include "spacialandtemporalmapwidget.h"
 
@@ -105,4 +106,22 @@ void TestSeriesOperations::levelsContinueFromFirstLevel()
     QCOMPARE(SeriesOperations::level(17), 0.95);
     QCOMPARE(SeriesOperations::level(18), 1.0);
     QCOMPARE(SeriesOperations::level(40), 1.0);
+}
+
+void TestSeriesOperations::levelsAreExactDecimalsInCsv()
+{
+    // Twenty goals at once take every level up to the top, and the saved
+    // data shows each as the decimal it stands for.
+    QString frame = QStringLiteral("0: a");
+    for (int i = 0; i < 20; ++i)
+        frame += QStringLiteral(" +goal%1").arg(i);
+    const std::unique_ptr<MappingRawData> data = loadRecording(recordingXml({frame}));
+    QVERIFY(data);
+    const SeriesOperations operations(data.get());
+    const QList<PlotSeries> goals = operations.agentSeries(SeriesOperations::Kind::Goals, 0);
+    QCOMPARE(goals.size(), 20);
+    const QByteArray csv = SeriesCsv::toCsv(goals);
+    QCOMPARE(csv.mid(csv.indexOf('\n') + 1),
+             QByteArray("0,0.1,0.15,0.2,0.25,0.3,0.35,0.4,0.45,0.5,0.55,0.6,0.65,0.7,0.75,0.8,0.85,"
+                        "0.9,0.95,1,1\n"));
 }

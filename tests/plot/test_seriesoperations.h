@@ -14,6 +14,7 @@ private slots:
     void colorsFollowTheMap();
     void averagesStopWhenCancelled();
     void levelsContinueFromFirstLevel();
+    void levelsAreExactDecimalsInCsv();
 };
 
 #endif

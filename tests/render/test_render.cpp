@@ -303,7 +303,7 @@ void TestRender::plotData_data()
     QTest::newRow("goals: levels, names quoted as needed")
         << QStringList{"goals", "--agent", "a"}
         << QByteArray("time,\"find food, fast, n='a'\",\"say \"\"hi\"\", n='a'\"\n"
-                      "0,0.1,\n0.5,0.1,0.15000000000000002\n1,,\n");
+                      "0,0.1,\n0.5,0.1,0.15\n1,,\n");
     QTest::newRow("average of every emotion")
         << QStringList{"average"}
         << QByteArray("time,happy,fear\n0,0.2,0.7\n0.5,0.35,0.9\n1,0.6,\n1.5,0.4,0.75\n");
@@ -489,35 +489,48 @@ void TestRender::checkTellsWhetherTheWindowWouldOpen_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("good") << QByteArray(walkRecording) << 0 << QString();
+    // The start of each line on standard error after "orvelle-render: FILE: ".
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("good") << QByteArray(walkRecording) << 0 << QStringList();
     QTest::newRow("malformed") << QByteArray("<orvelle><geographic_bonduaries></orvelle>") << 1
-                               << "Parse error at line 1, column ";
+                               << QStringList{"Parse error at line 1, column 35: mismatched tag"};
     QByteArray outOfBounds(walkRecording);
     outOfBounds.replace(R"(<f t="1"><a n="a" c="40 80"><el><e n="happy" i="1"/>)",
                         R"(<f t="1"><a n="a" c="40 80"><el><e n="happy" i="1.5"/>)");
     QTest::newRow("content error")
         << outOfBounds << 1
-        << "Error in frame t=1 agent n=0: intensity out of bounds. Must be [0,1].\n";
+        << QStringList{"Error in frame t=1 agent n=0: intensity out of bounds. Must be [0,1]."};
+    QByteArray twoErrors(outOfBounds);
+    twoErrors.replace("2d_carthesian", "polar");
+    QTest::newRow("two content errors")
+        << twoErrors << 1
+        << QStringList{"Error: the coordinates type polar is not supported. Try '2d_carthesian'",
+                       "Error in frame t=1 agent n=0: intensity out of bounds. Must be [0,1]."};
     QByteArray noFrames(walkRecording);
     noFrames.truncate(noFrames.indexOf("<f t=\"0\">"));
     noFrames.append("</frame_set></orvelle>");
-    QTest::newRow("no frames") << noFrames << 1 << "holds no frame";
+    QTest::newRow("no frames") << noFrames << 1
+                               << QStringList{"The element frame_set holds no frame: there is "
+                                              "nothing to show."};
 }
 
 void TestRender::checkTellsWhetherTheWindowWouldOpen()
 {
     QFETCH(QByteArray, content);
     QFETCH(int, status);
-    QFETCH(QString, message);
+    QFETCH(QStringList, lines);
     const QString file = write(QStringLiteral("check.xml"), content);
     const Run result = run({file, "--check"});
     QCOMPARE(result.status, status);
     QCOMPARE(result.out, QString());
-    if (message.isEmpty())
-        QCOMPARE(result.err, QString());
-    else
-        QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    // One line per problem, each naming the file.
+    const QStringList printed = result.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(printed.size(), lines.size());
+    QVERIFY(lines.isEmpty() || result.err.endsWith(QLatin1Char('\n')));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString wanted = QStringLiteral("orvelle-render: %1: %2").arg(file, lines.at(i));
+        QVERIFY2(printed.at(i).startsWith(wanted), qPrintable(printed.at(i)));
+    }
 }
 
 void TestRender::errors_data()
