@@ -11,7 +11,7 @@ AgentFinder::AgentFinder(QWidget *parent) : QLineEdit(parent)
     // Fixed, with room for the clear button, which appears with the first
     // letter typed and would otherwise widen the field and push its
     // neighbours aside.
-    setFixedWidth(sizeHint().width() + sizeHint().height());
+    setFixedWidth(sizeHint().width() * 3 / 4 + sizeHint().height());
     model = new QStringListModel(this);
     completer = new QCompleter(model, this);
     completer->setCaseSensitivity(Qt::CaseInsensitive);

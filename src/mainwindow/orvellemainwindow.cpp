@@ -373,6 +373,9 @@ void OrvelleMainWindow::forgetRecording()
 void OrvelleMainWindow::showMap()
 {
     mapWidget = new SpacialAndTemporalMapWidget(rawData, 500, 281);
+    // Less than the scene it draws, so that the window fits a small screen;
+    // the view scales the scene to the room it gets.
+    mapWidget->setMinimumSize(mapMinimumSize);
     ui->mapLayout->addWidget(mapWidget, 0);
 
     // Where one signal has two receivers, the map view's slot is connected

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -27,6 +28,9 @@ class OrvelleMainWindow : public QWidget
     Q_OBJECT
 
 public:
+    // The least room the map view takes in the window.
+    static constexpr QSize mapMinimumSize{360, 203};
+
     explicit OrvelleMainWindow(QWidget *parent = nullptr);
     // Starts with startFile instead of the default file and the open dialog.
     explicit OrvelleMainWindow(const QString &startFile, QWidget *parent = nullptr);

@@ -240,6 +240,9 @@ play_until_agents_show() {
         fail "no window titled '$1'"
         return 1
     fi
+    # The viewer asks to be maximised, which needs a window manager; the
+    # size a maximised window gets here gives the map its room.
+    timeout 10 xdotool windowsize --sync "$window" 1200 900
     # The same window laid out off screen tells where its controls are.
     if ! window_layout "$window" "$2" "$case_dir/layout"; then
         fail "the layout of the window could not be read"

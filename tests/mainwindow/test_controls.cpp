@@ -203,6 +203,7 @@ private slots:
     void finderTypingMovesNothing();
     void zoomSliderFollowsMap();
     void captionsAreNotClipped();
+    void fitsASmallScreen();
 };
 
 void TestControls::cleanup()
@@ -231,7 +232,7 @@ void TestControls::mapViewInWindow()
     QCOMPARE(mapLayout->count(), 1);
     QCOMPARE(mapLayout->itemAt(0)->widget(), map);
     QCOMPARE(map->parentWidget(), viewer.find<QWidget>("mapGroupBox"));
-    QCOMPARE(map->minimumSize(), QSize(500, 281));
+    QCOMPARE(map->minimumSize(), OrvelleMainWindow::mapMinimumSize);
     QVERIFY(!map->isPlaying());
 
     QCOMPARE(viewer.slider()->minimum(), 0);
@@ -845,6 +846,70 @@ void TestControls::captionsAreNotClipped()
         }
     }
     QVERIFY(checked > 10);
+}
+
+// On an 800 x 600 screen, less a panel: the window's minimum fits, and at
+// that size every group, and every control in the controls group, has a
+// place of its own, with the example recording's long frame counts shown.
+void TestControls::fitsASmallScreen()
+{
+    QFile example(QStringLiteral(ORVELLE_SOURCE_DIR "/examples/emotional_map.xml"));
+    QVERIFY(example.open(QIODevice::ReadOnly));
+    // Its picture is not beside the copy; the layout does not depend on it.
+    Viewer viewer(example.readAll().replace("<bg>background.png</bg>", ""));
+    viewer.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(viewer.window.get()));
+    viewer.map()->showLastFrame();
+    viewer.map()->selectAgentById(viewer.map()->getAgentIds().constFirst());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+    const QSize minimum = viewer.window->minimumSizeHint().expandedTo(viewer.window->minimumSize());
+    qInfo("minimum size %dx%d", minimum.width(), minimum.height());
+    QVERIFY2(minimum.width() <= 800 && minimum.height() <= 560,
+             qPrintable(QStringLiteral("%1x%2").arg(minimum.width()).arg(minimum.height())));
+
+    viewer.window->resize(800, 560);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCOMPARE(viewer.window->size(), QSize(800, 560));
+    const QRect inside = viewer.window->rect();
+    const QStringList groups{"mapGroupBox", "agentInfoGroupBox", "controlsGroupBox"};
+    for (int i = 0; i < groups.size(); ++i) {
+        const QRect area = viewer.find<QWidget>(qPrintable(groups.at(i)))->geometry();
+        QVERIFY2(inside.contains(area), qPrintable(groups.at(i)));
+        for (int j = i + 1; j < groups.size(); ++j) {
+            QVERIFY2(!area.intersects(viewer.find<QWidget>(qPrintable(groups.at(j)))->geometry()),
+                     qPrintable(groups.at(i) + " and " + groups.at(j)));
+        }
+    }
+    // The map keeps a useful size.
+    QVERIFY(viewer.map()->width() >= 300);
+    QVERIFY(viewer.map()->height() >= 200);
+
+    // The controls lie side by side, each as large as it asks to be.
+    auto *controls = viewer.find<QWidget>("controlsGroupBox");
+    QList<QWidget *> shown;
+    for (QWidget *widget : controls->findChildren<QWidget *>()) {
+        if (widget->isVisibleTo(controls) && !widget->isWindow() &&
+            (widget->parentWidget() == controls ||
+             widget->parentWidget()->objectName() == QLatin1String("mapNavigationBar")) &&
+            widget->objectName() != QLatin1String("mapNavigationBar"))
+            shown << widget;
+    }
+    QVERIFY(shown.size() > 15);
+    const QRect controlsArea = controls->rect();
+    for (int i = 0; i < shown.size(); ++i) {
+        QWidget *widget = shown.at(i);
+        const QRect area(widget->mapTo(controls, QPoint(0, 0)), widget->size());
+        QVERIFY2(controlsArea.contains(area), qPrintable(widget->objectName()));
+        QVERIFY2(widget->width() >= qMin(widget->minimumSizeHint().width(), widget->maximumWidth()),
+                 qPrintable(widget->objectName()));
+        for (int j = i + 1; j < shown.size(); ++j) {
+            QWidget *other = shown.at(j);
+            const QRect otherArea(other->mapTo(controls, QPoint(0, 0)), other->size());
+            QVERIFY2(!area.intersects(otherArea),
+                     qPrintable(widget->objectName() + " and " + other->objectName()));
+        }
+    }
 }
 
 int runControlTests(int argc, char **argv)

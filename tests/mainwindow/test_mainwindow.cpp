@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -170,17 +171,17 @@ void TestMainWindow::form_data()
 
     layout("horizontalLayout", "QHBoxLayout", "OrvelleMainWindow");
     layout("gridLayout", "QGridLayout", "horizontalLayout");
+    // Sized by what they hold, so that the window fits a small screen.
     inCell("mapGroupBox", "QGroupBox", "OrvelleMainWindow", {0, 0, 1, 1})
-        << policy(P::Minimum, P::Minimum) << QSize(550, 500) << unlimited << noRange
-        << QVariant("Map");
+        << policy(P::Minimum, P::Minimum) << unset << unlimited << noRange << QVariant("Map");
     layout("horizontalLayout_3", "QHBoxLayout", "mapGroupBox");
     layout("mapLayout", "QVBoxLayout", "horizontalLayout_3");
     inCell("agentInfoGroupBox", "QGroupBox", "OrvelleMainWindow", {0, 1, 1, 1})
-        << policy(P::Fixed, P::Minimum) << QSize(-1, 500) << unlimited << noRange
+        << policy(P::Fixed, P::Minimum) << QSize(-1, 200) << unlimited << noRange
         << QVariant("Agent info");
 
-    // Placed by the box's layout.
-    const char *info = "agentInfoGroupBox";
+    // Placed by the layout of the box's scrolling contents.
+    const char *info = "agentInfoContents";
     placed("label", "QLabel", info, noGeometry, "N:");
     placed("nAgentLabel", "QLabel", info, noGeometry, "");
     placed("label_3", "QLabel", info, noGeometry, "Emotions");
@@ -202,8 +203,7 @@ void TestMainWindow::form_data()
     placed("emotionsPlotAllPushButton", "QPushButton", info, noGeometry, "All");
 
     inCell("controlsGroupBox", "QGroupBox", "OrvelleMainWindow", {1, 0, 1, 2})
-        << policy(P::Minimum, P::Fixed) << QSize(581, 140) << QSize(QWIDGETSIZE_MAX, 140) << noRange
-        << QVariant("Controls");
+        << policy(P::Minimum, P::Fixed) << unset << unlimited << noRange << QVariant("Controls");
     layout("gridLayout_2", "QGridLayout", "controlsGroupBox");
 
     const char *controls = "controlsGroupBox";
@@ -300,9 +300,12 @@ void TestMainWindow::formWindowAndStartState()
     QCOMPARE(window.findChild<QLayout *>("gridLayout")->sizeConstraint(), QLayout::SetMaximumSize);
     // The map view is added only once a recording is loaded.
     QCOMPARE(window.findChild<QLayout *>("mapLayout")->count(), 0);
-    // The agent box lays its children out, so that no caption is clipped.
-    QCOMPARE(window.findChild<QGroupBox *>("agentInfoGroupBox")->layout(),
-             window.findChild<QLayout *>("agentInfoLayout"));
+    // The agent box lays its children out, so that no caption is clipped,
+    // in an area that scrolls when the box is low.
+    auto *scroll = window.findChild<QScrollArea *>("agentInfoScrollArea");
+    QVERIFY(scroll);
+    QCOMPARE(scroll->parent(), window.findChild<QGroupBox *>("agentInfoGroupBox"));
+    QCOMPARE(scroll->widget()->layout(), window.findChild<QLayout *>("agentInfoLayout"));
     QCOMPARE(window.findChild<QLabel *>("frameRateLabel")->alignment(),
              Qt::AlignRight | Qt::AlignVCenter);
     for (const char *name : {"playPauseButton", "stopButton"})
