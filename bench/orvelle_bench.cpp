@@ -101,9 +101,15 @@ int childLoad(const QString &path)
         for (const Frame *frame : model->getFrames())
             agentFrames += frame->getAgents().size();
     }
-    std::printf("%.6f %lld %zu %lld %d\n", seconds, statusKb("VmHWM") - baseline, modelBytes,
-                agentFrames, errors.isEmpty() ? 0 : 1);
-    return model ? 0 : 1;
+    const bool loaded = model != nullptr;
+    // What quitting or replacing the recording costs on top of giving the
+    // memory back.
+    timer.restart();
+    model.reset();
+    const double freeSeconds = timer.nsecsElapsed() / 1e9;
+    std::printf("%.6f %lld %zu %lld %d %.6f\n", seconds, statusKb("VmHWM") - baseline, modelBytes,
+                agentFrames, errors.isEmpty() ? 0 : 1, freeSeconds);
+    return loaded ? 0 : 1;
 }
 
 // Child: the reader alone, handing everything to a builder that keeps
@@ -249,7 +255,7 @@ void printTable(const QList<Row> &rows)
 void benchLoad(const QString &path, int runs, QList<Row> &rows)
 {
     const double megabytes = QFileInfo(path).size() / 1e6;
-    QList<double> seconds, peaks, modelBytes, read, bare, bareExpat, bareLibxml2;
+    QList<double> seconds, peaks, modelBytes, freeing, read, bare, bareExpat, bareLibxml2;
     qint64 agentFrames = 0;
     for (int run = 0; run < runs; ++run) {
         const QStringList load = runChild(QStringLiteral("--child-load"), path);
@@ -257,6 +263,7 @@ void benchLoad(const QString &path, int runs, QList<Row> &rows)
         peaks << load.value(1).toDouble() / 1024.0;
         modelBytes << load.value(2).toDouble();
         agentFrames = load.value(3).toLongLong();
+        freeing << load.value(5).toDouble();
         if (load.value(4) != QLatin1String("0"))
             std::fprintf(stderr, "the builder reported errors on %s\n", qPrintable(path));
         read << runChild(QStringLiteral("--child-read"), path).value(0).toDouble();
@@ -291,6 +298,8 @@ void benchLoad(const QString &path, int runs, QList<Row> &rows)
     rows << Row{"Load peak memory " + size, QString::number(median(peaks), 'f', 1) + " MB",
                 "model " + QString::number(model / 1048576.0, 'f', 1) + " MB; peak - model " +
                     QString::number(median(peaks) - model / 1048576.0, 'f', 1) + " MB"};
+    rows << Row{"Free the model " + size, QString::number(median(freeing), 'f', 3) + " s",
+                "destroying the loaded model"};
     rows << Row{"Model size " + size,
                 QString::number(model / double(qMax<qint64>(1, agentFrames)), 'f', 0) +
                     " bytes/agent-frame",

@@ -66,5 +66,7 @@ int main(int argc, char **argv)
                          qUtf8Printable(window.startProblem));
         return window.startCancelled ? 0 : 1;
     }
-    return app.exec();
+    const int status = app.exec();
+    window.leaveRecordingToExit();
+    return status;
 }

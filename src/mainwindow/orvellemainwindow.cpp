@@ -115,6 +115,21 @@ OrvelleMainWindow::~OrvelleMainWindow()
     delete rawData;
 }
 
+void OrvelleMainWindow::leaveRecordingToExit()
+{
+    // Kept where leak checkers still find it, as memory in use to the end;
+    // a plain pointer, so that nothing at exit lets go of it.
+    static MappingRawData *left = nullptr;
+    delete left;
+    left = rawData;
+    // The map view goes now, while the model it reads is still whole.
+    if (mapWidget)
+        navigationBar->setMap(nullptr, nullptr);
+    delete mapWidget;
+    mapWidget = nullptr;
+    rawData = nullptr;
+}
+
 void OrvelleMainWindow::updateAgentAdicionalInfo(Agent *a)
 {
     if (!a)

@@ -46,6 +46,11 @@ public:
 
     OrvelleActions *getActions() const { return actions; }
     bool isLoading() const;
+    // For the end of the program only: the shown recording is not destroyed
+    // with the window but left to the system, which takes all the memory
+    // back at once when the process ends. Destroying a large recording
+    // object by object held the quit up by seconds.
+    void leaveRecordingToExit();
 
 public slots:
     void updateAgentAdicionalInfo(Agent *a);

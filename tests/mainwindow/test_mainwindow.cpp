@@ -1,5 +1,7 @@
+#include "agent.h"
 #include "modalanswerer.h"
 #include "orvellemainwindow.h"
+#include "spacialandtemporalmapwidget.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -125,6 +127,7 @@ private slots:
     void startUp();
     void secondShowOpensNoDialog_data();
     void secondShowOpensNoDialog();
+    void recordingLeftToExitOutlivesTheWindow();
 };
 
 void TestMainWindow::form_data()
@@ -578,6 +581,29 @@ void TestMainWindow::secondShowOpensNoDialog()
     window.showNormal();
     QCOMPARE(user.dialogs.size(), 1);
     QCOMPARE(user.boxes.size(), boxes);
+}
+
+void TestMainWindow::recordingLeftToExitOutlivesTheWindow()
+{
+    WorkingDirectory directory;
+    const QString path = directory.write("walker.xml", cleanMap);
+    Agent *walker = nullptr;
+    {
+        OrvelleMainWindow window(path);
+        QVERIFY(!window.startFailed);
+        auto *map = window.findChild<SpacialAndTemporalMapWidget *>();
+        QVERIFY(map);
+        walker = map->getShownAgent(0);
+        QVERIFY(walker);
+        window.leaveRecordingToExit();
+        // Nothing on screen reads the model any more.
+        QVERIFY(!window.findChild<SpacialAndTemporalMapWidget *>());
+    }
+    // The window went without destroying the recording: its objects still
+    // read as loaded (its memory would be unmapped otherwise).
+    QCOMPARE(walker->getId(), QStringLiteral("walker"));
+    QCOMPARE(walker->getPosition(), QPointF(10, 20));
+    QCOMPARE(walker->getEmotions().value(0)->getName(), QStringLiteral("happy"));
 }
 
 int runMainWindowTests(int argc, char **argv)
