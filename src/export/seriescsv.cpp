@@ -18,23 +18,6 @@ void appendNumber(QByteArray &out, double value)
     out.append(buffer, result.ptr - buffer);
 }
 
-void appendField(QByteArray &out, const QString &text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    if (!utf8.contains(',') && !utf8.contains('"') && !utf8.contains('\n') &&
-        !utf8.contains('\r')) {
-        out.append(utf8);
-        return;
-    }
-    out.append('"');
-    for (char c : utf8) {
-        if (c == '"')
-            out.append('"');
-        out.append(c);
-    }
-    out.append('"');
-}
-
 // Orders times as numbers, with the times that are not a number last, so
 // the rows have one strict order whatever the recording holds.
 struct TimeOrder
@@ -103,6 +86,23 @@ bool SeriesCsv::write(const QString &fileName, const QList<PlotSeries> &series, 
     if (!file.commit())
         return fail(file.errorString());
     return true;
+}
+
+void SeriesCsv::appendField(QByteArray &out, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    if (!utf8.contains(',') && !utf8.contains('"') && !utf8.contains('\n') &&
+        !utf8.contains('\r')) {
+        out.append(utf8);
+        return;
+    }
+    out.append('"');
+    for (char c : utf8) {
+        if (c == '"')
+            out.append('"');
+        out.append(c);
+    }
+    out.append('"');
 }
 
 QString SeriesCsv::fileFilter()

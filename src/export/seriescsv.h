@@ -22,6 +22,9 @@ public:
     static bool write(const QString &fileName, const QList<PlotSeries> &series,
                       QString *error = nullptr);
     static QString fileFilter();
+    // Appends one cell: the text as UTF-8, quoted as RFC 4180 says when it
+    // holds a comma, a quote or a line break. The tables use it too.
+    static void appendField(QByteArray &out, const QString &text);
 };
 
 #endif

@@ -8,6 +8,7 @@
 #include "gzipwriter.h"
 #include "mappingrawdata.h"
 #include "partfile.h"
+#include "seriescsv.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -47,23 +48,6 @@ void appendNumber(QByteArray &out, double value)
 {
     if (!std::isnan(value))
         out.append(QByteArray::number(value, 'g', QLocale::FloatingPointShortest));
-}
-
-void appendField(QByteArray &out, const QString &text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    if (!utf8.contains(',') && !utf8.contains('"') && !utf8.contains('\n') &&
-        !utf8.contains('\r')) {
-        out.append(utf8);
-        return;
-    }
-    out.append('"');
-    for (char c : utf8) {
-        if (c == '"')
-            out.append('"');
-        out.append(c);
-    }
-    out.append('"');
 }
 
 QVariant numberValue(double value)
@@ -213,7 +197,7 @@ bool TableWriter::csvTable(Kind kind, const Sink &sink)
     for (qsizetype i = 0; i < names.size(); ++i) {
         if (i > 0)
             out.append(',');
-        appendField(out, names.at(i));
+        SeriesCsv::appendField(out, names.at(i));
     }
     out.append('\n');
 
@@ -229,7 +213,7 @@ bool TableWriter::csvTable(Kind kind, const Sink &sink)
         if (perAgent) {
             for (const Agent *agent : frame->getAgents()) {
                 const qsizetype agentStart = prefix.size();
-                appendField(prefix, agent->getId());
+                SeriesCsv::appendField(prefix, agent->getId());
                 prefix.append(',');
                 switch (kind) {
                 case Kind::Agents: {
@@ -239,7 +223,7 @@ bool TableWriter::csvTable(Kind kind, const Sink &sink)
                     appendNumber(out, agent->getPosition().y());
                     out.append(',');
                     if (const Emotion *strongest = agent->getDominantEmotion()) {
-                        appendField(out, strongest->getName());
+                        SeriesCsv::appendField(out, strongest->getName());
                         out.append(',');
                         appendNumber(out, strongest->getIntensity());
                     } else {
@@ -251,7 +235,7 @@ bool TableWriter::csvTable(Kind kind, const Sink &sink)
                 case Kind::Emotions:
                     for (const Emotion *emotion : agent->getEmotions()) {
                         out.append(prefix);
-                        appendField(out, emotion->getName());
+                        SeriesCsv::appendField(out, emotion->getName());
                         out.append(',');
                         appendNumber(out, emotion->getIntensity());
                         out.append('\n');
@@ -262,7 +246,7 @@ bool TableWriter::csvTable(Kind kind, const Sink &sink)
                     for (const QString &text :
                          kind == Kind::Goals ? agent->getGoals() : agent->getBeliefs()) {
                         out.append(prefix);
-                        appendField(out, text);
+                        SeriesCsv::appendField(out, text);
                         out.append('\n');
                     }
                     break;
