@@ -20,8 +20,20 @@ OrvelleActions::OrvelleActions(QWidget *window)
     window->layout()->setMenuBar(menuBar);
 
     QMenu *file = menuBar->addMenu(tr("&File"));
-    openAction = file->addAction(tr("&Open..."), this, &OrvelleActions::chooseFile);
+    openAction = file->addAction(tr("&Open..."), this, [this] {
+        if (const QString chosen = askFile(); !chosen.isEmpty())
+            emit openRequested(chosen);
+    });
     openAction->setShortcut(QKeySequence::Open);
+    openBesideAction = file->addAction(tr("Open &Beside..."), this, [this] {
+        if (const QString chosen = askFile(); !chosen.isEmpty())
+            emit openBesideRequested(chosen);
+    });
+    openBesideAction->setObjectName(QStringLiteral("openBesideAction"));
+    openBesideAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    closeRunAction =
+        file->addAction(tr("&Close Run"), this, &OrvelleActions::closeRunRequested);
+    closeRunAction->setObjectName(QStringLiteral("closeRunAction"));
     reloadAction =
         file->addAction(tr("&Reload"), this, [this] { emit reloadRequested(currentFile); });
     reloadAction->setShortcut(QKeySequence(Qt::Key_F5));
@@ -59,9 +71,13 @@ OrvelleActions::OrvelleActions(QWidget *window)
     zoomOutAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
     fitAction = map->addAction(tr("F&it"));
     fitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    linkViewsAction = map->addAction(tr("&Link Views"));
+    linkViewsAction->setObjectName(QStringLiteral("linkViewsAction"));
+    linkViewsAction->setCheckable(true);
+    linkViewsAction->setChecked(true);
 
     for (QAction *action :
-         {openAction, reloadAction, exportMapAction, exportVideoAction, quitAction, playPauseAction,
+         {openAction, openBesideAction, closeRunAction, reloadAction, exportMapAction, exportVideoAction, quitAction, playPauseAction,
           stepBackAction, stepForwardAction, firstFrameAction, lastFrameAction, zoomInAction,
           zoomOutAction, fitAction})
         action->setShortcutContext(Qt::WindowShortcut);
@@ -83,15 +99,19 @@ void OrvelleActions::setLoading(bool isLoading)
     updateEnabled();
 }
 
-void OrvelleActions::chooseFile()
+void OrvelleActions::setRunCount(int count)
+{
+    runCount = count;
+    updateEnabled();
+}
+
+QString OrvelleActions::askFile()
 {
     // The seed's open dialog, starting where the shown recording lies.
     const QString folder =
         currentFile.isEmpty() ? QStringLiteral(".") : QFileInfo(currentFile).absolutePath();
-    const QString chosen = QFileDialog::getOpenFileName(window, tr("Open Emotion Map"), folder,
-                                                        tr("XML Files (*.xml);;All Files (*)"));
-    if (!chosen.isEmpty())
-        emit openRequested(chosen);
+    return QFileDialog::getOpenFileName(window, tr("Open Emotion Map"), folder,
+                                        tr("XML Files (*.xml);;All Files (*)"));
 }
 
 void OrvelleActions::fillRecentMenu()
@@ -108,6 +128,8 @@ void OrvelleActions::fillRecentMenu()
 void OrvelleActions::updateEnabled()
 {
     openAction->setEnabled(!loading);
+    openBesideAction->setEnabled(!loading && runCount > 0);
+    closeRunAction->setEnabled(runCount > 0);
     reloadAction->setEnabled(!loading && !currentFile.isEmpty());
     exportMapAction->setEnabled(!currentFile.isEmpty());
     exportVideoAction->setEnabled(!currentFile.isEmpty());

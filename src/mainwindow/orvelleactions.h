@@ -10,7 +10,8 @@ class QMenuBar;
 class QWidget;
 class RecentFiles;
 
-// The window's menu bar with its actions and shortcuts: Open…, Reload, Open
+// The window's menu bar with its actions and shortcuts: Open…, Open Beside…
+// (Ctrl+Shift+O, one more run beside those open), Close Run, Reload, Open
 // Recent, Export Map… and Quit; and the map's keys: play / pause (Space),
 // one frame back / forward (Left / Right), first / last frame (Home / End),
 // zoom in / out around the centre (Ctrl++ / Ctrl+-) and Fit (Ctrl+0). The menu bar goes into the
@@ -25,6 +26,10 @@ public:
 
     QMenuBar *getMenuBar() const { return menuBar; }
     QAction *getOpenAction() const { return openAction; }
+    QAction *getOpenBesideAction() const { return openBesideAction; }
+    QAction *getCloseRunAction() const { return closeRunAction; }
+    // Zoom and Fit act on every map together while checked.
+    QAction *getLinkViewsAction() const { return linkViewsAction; }
     QAction *getReloadAction() const { return reloadAction; }
     QMenu *getRecentMenu() const { return recentMenu; }
     QAction *getExportMapAction() const { return exportMapAction; }
@@ -45,23 +50,32 @@ public:
     void setCurrentFile(const QString &fileName);
     // While a load runs no other can be asked for.
     void setLoading(bool loading);
+    // How many runs are open: Open Beside stops at four, Close Run needs one.
+    void setRunCount(int count);
 
 signals:
     // A file chosen in the open dialog or the recent files.
     void openRequested(const QString &fileName);
+    // A file to open as one more run beside those on screen.
+    void openBesideRequested(const QString &fileName);
+    void closeRunRequested();
     // Reload: the current file read again.
     void reloadRequested(const QString &fileName);
     void exportMapRequested();
     void exportVideoRequested();
 
 private:
-    void chooseFile();
+    // The open dialog; empty when cancelled.
+    QString askFile();
     void fillRecentMenu();
     void updateEnabled();
 
     QWidget *window;
     QMenuBar *menuBar;
     QAction *openAction;
+    QAction *openBesideAction;
+    QAction *closeRunAction;
+    QAction *linkViewsAction;
     QAction *reloadAction;
     QMenu *recentMenu;
     QAction *exportMapAction;
@@ -78,6 +92,7 @@ private:
     RecentFiles *recentFiles;
     QString currentFile;
     bool loading = false;
+    int runCount = 0;
 };
 
 #endif

@@ -8,6 +8,7 @@
 #include "frame.h"
 #include "maplegend.h"
 #include "mappingrawdata.h"
+#include "playback.h"
 #include "viewpicture.h"
 
 #include <QBrush>
@@ -23,7 +24,6 @@
 #include <QPixmap>
 #include <QScrollBar>
 #include <QSettings>
-#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -63,8 +63,8 @@ bool usableExtent(qreal extent)
 } // namespace
 
 SpacialAndTemporalMapWidget::SpacialAndTemporalMapWidget(MappingRawData *data, int width,
-                                                         int height)
-    : QWidget(nullptr), rawData(data)
+                                                         int height, Playback *sharedClock)
+    : QWidget(nullptr), rawData(data), clock(sharedClock ? sharedClock : new Playback(this))
 {
     setMinimumSize(width, height);
 
@@ -124,7 +124,6 @@ SpacialAndTemporalMapWidget::SpacialAndTemporalMapWidget(MappingRawData *data, i
     view->setCacheMode(QGraphicsView::CacheBackground);
     view->setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
 
-    rawData->resetFrameCursor();
     agentSize = rawData->getAgentEllipseSize();
     // A size that is not a number would put non-finite geometry into the scene.
     if (!std::isfinite(agentSize))
@@ -132,10 +131,6 @@ SpacialAndTemporalMapWidget::SpacialAndTemporalMapWidget(MappingRawData *data, i
 
     connect(scene, SIGNAL(objectClicked(QGraphicsItem *)), this,
             SLOT(objectClickedInScene(QGraphicsItem *)));
-
-    timer = new QTimer(this);
-    timer->setObjectName(QStringLiteral("playbackTimer"));
-    connect(timer, SIGNAL(timeout()), this, SLOT(update()));
 
     palette = rawData->getEmotionPalette();
     QList<QColor> colors;
@@ -152,6 +147,68 @@ SpacialAndTemporalMapWidget::SpacialAndTemporalMapWidget(MappingRawData *data, i
 
     // The first frame is on screen from the start; playing starts with it.
     drawFrame(0);
+
+    QVector<double> frameTimes;
+    frameTimes.reserve(rawData->getFrames().size());
+    for (const Frame *frame : rawData->getFrames())
+        frameTimes.append(frame->getTime());
+    connect(clock, &Playback::timeChanged, this, &SpacialAndTemporalMapWidget::followClock);
+    connect(clock, &Playback::timesChanged, this, &SpacialAndTemporalMapWidget::followClock);
+    connect(clock, &Playback::finished, this, &SpacialAndTemporalMapWidget::playbackFinished);
+    runId = clock->addRun(frameTimes);
+    followClock();
+}
+
+SpacialAndTemporalMapWidget::~SpacialAndTemporalMapWidget()
+{
+    // A shared clock outlives this map; it no longer counts this run's times.
+    if (clock) {
+        disconnect(clock, nullptr, this, nullptr);
+        clock->removeRun(runId);
+    }
+}
+
+Playback *SpacialAndTemporalMapWidget::getPlayback() const
+{
+    return clock;
+}
+
+int SpacialAndTemporalMapWidget::getRunId() const
+{
+    return runId;
+}
+
+void SpacialAndTemporalMapWidget::setEmotionPalette(const EmotionPalette &shared)
+{
+    palette = shared;
+    QList<QColor> colors;
+    for (const QString &name : palette.names())
+        colors << getEmotionColor(name);
+    legend->setEmotions(palette.names(), colors);
+    for (const QString &name : std::as_const(hiddenEmotions))
+        legend->setEmotionHidden(name, true);
+    drawFrame(shownIndex);
+}
+
+const EmotionPalette &SpacialAndTemporalMapWidget::getEmotionPalette() const
+{
+    return palette;
+}
+
+void SpacialAndTemporalMapWidget::showFrameIndex(int index)
+{
+    if (index >= 0 && index < getFrameCount())
+        showFrameAt(index);
+}
+
+QString SpacialAndTemporalMapWidget::getCaption() const
+{
+    return caption;
+}
+
+void SpacialAndTemporalMapWidget::setCaption(const QString &text)
+{
+    caption = text;
 }
 
 int SpacialAndTemporalMapWidget::getSelectedAgent() const
@@ -167,12 +224,12 @@ QColor SpacialAndTemporalMapWidget::getEmotionColor(const QString &emotion) cons
 
 qreal SpacialAndTemporalMapWidget::getFrameRate() const
 {
-    return 1000.0 / interval;
+    return clock ? clock->rate() : 0;
 }
 
 bool SpacialAndTemporalMapWidget::isPlaying() const
 {
-    return timer->isActive();
+    return clock && clock->isPlaying();
 }
 
 int SpacialAndTemporalMapWidget::getShownFrameIndex() const
@@ -277,7 +334,7 @@ bool SpacialAndTemporalMapWidget::isEmotionHidden(const QString &emotion) const
 
 bool SpacialAndTemporalMapWidget::isLooping() const
 {
-    return looping;
+    return clock && clock->isLooping();
 }
 
 int SpacialAndTemporalMapWidget::getZoomLevel() const
@@ -313,48 +370,42 @@ void SpacialAndTemporalMapWidget::paintFrame(QPainter *painter, const QRectF &ta
 
 void SpacialAndTemporalMapWidget::tooglePlay()
 {
-    if (timer->isActive())
-        timer->stop();
-    else
-        timer->start(interval);
+    if (clock)
+        clock->togglePlaying();
 }
 
 void SpacialAndTemporalMapWidget::stop()
 {
-    timer->stop();
-    // The first frame is shown and is also the next one played.
-    drawFrame(0);
-    rawData->resetFrameCursor();
-    emit frameShown(shownIndex, getShownTime());
+    if (!clock)
+        return;
+    const int before = clock->currentStep();
+    clock->pause();
+    clock->first();
+    // Reported even when the first step was on screen already.
+    if (clock->currentStep() == before)
+        showFrameAt(shownIndex);
 }
 
 void SpacialAndTemporalMapWidget::seek(qreal f)
 {
+    if (!clock)
+        return;
     if (std::isnan(f))
         f = 0;
-    rawData->seekFrame(std::clamp<qreal>(f, 0, 1));
-    if (!timer->isActive())
-        update();
+    const qreal last = clock->stepCount() - 1;
+    clock->seekStep(int(std::lround(std::clamp<qreal>(f, 0, 1) * std::max<qreal>(last, 0))));
 }
 
 void SpacialAndTemporalMapWidget::seekTime(qreal t)
 {
-    const QList<Frame *> &frames = rawData->getFrames();
-    // Times need not rise through the file, so every frame is looked at.
-    int found = 0;
-    for (int i = 0; i < frames.size(); ++i) {
-        if (frames.at(i)->getTime() <= t)
-            found = i;
-    }
-    showFrameAt(found);
+    if (clock)
+        clock->seek(t);
 }
 
 void SpacialAndTemporalMapWidget::setFrameRate(int f)
 {
-    if (f < 1)
-        return;
-    // Above 1000 frames per second the timer cannot go faster than 1 ms.
-    interval = std::max(1000 / f, 1);
+    if (clock)
+        clock->setRate(f);
 }
 
 void SpacialAndTemporalMapWidget::setZoom(int v)
@@ -379,37 +430,6 @@ void SpacialAndTemporalMapWidget::exportToImage()
         ViewPicture::save(picture, size, fileName, dialogParent, caption);
 }
 
-void SpacialAndTemporalMapWidget::viewSizeChanged() {}
-
-void SpacialAndTemporalMapWidget::update()
-{
-    if (timer->interval() != interval)
-        timer->setInterval(interval);
-
-    if (!rawData->getCurrentFrame()) {
-        // Only a recording without frames gets here; there is nothing to play.
-        timer->stop();
-        rawData->resetFrameCursor();
-        return;
-    }
-    const bool playing = timer->isActive();
-    drawFrame(rawData->getFrameCursor());
-    if (playing)
-        emit tick(getShownTime());
-    emit frameShown(shownIndex, getShownTime());
-
-    finished = false;
-    if (!rawData->nextFrame()) {
-        rawData->resetFrameCursor();
-        if (playing && looping)
-            return;
-        timer->stop();
-        finished = true;
-        if (playing)
-            emit playbackFinished();
-    }
-}
-
 void SpacialAndTemporalMapWidget::objectClickedInScene(QGraphicsItem *item)
 {
     if (!item || !item->isVisible())
@@ -430,35 +450,37 @@ void SpacialAndTemporalMapWidget::objectClickedInScene(QGraphicsItem *item)
     // circle the user clicked.
     if (Agent *agent = getShownAgent(number))
         emit adicionalInfoChanged(agent);
+    emit agentClicked(getAgentIds().value(number));
 }
 
 void SpacialAndTemporalMapWidget::stepForward()
 {
-    timer->stop();
-    showFrameAt(std::min(shownIndex + 1, getFrameCount() - 1));
+    if (clock)
+        clock->stepForward();
 }
 
 void SpacialAndTemporalMapWidget::stepBack()
 {
-    timer->stop();
-    showFrameAt(std::max(shownIndex - 1, 0));
+    if (clock)
+        clock->stepBack();
 }
 
 void SpacialAndTemporalMapWidget::showFirstFrame()
 {
-    timer->stop();
-    showFrameAt(0);
+    if (clock)
+        clock->first();
 }
 
 void SpacialAndTemporalMapWidget::showLastFrame()
 {
-    timer->stop();
-    showFrameAt(getFrameCount() - 1);
+    if (clock)
+        clock->last();
 }
 
 void SpacialAndTemporalMapWidget::setLooping(bool on)
 {
-    looping = on;
+    if (clock)
+        clock->setLoop(on);
 }
 
 void SpacialAndTemporalMapWidget::zoomIn()
@@ -526,16 +548,22 @@ bool SpacialAndTemporalMapWidget::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void SpacialAndTemporalMapWidget::followClock()
+{
+    if (!clock)
+        return;
+    const int index = clock->shownFrame(runId);
+    if (index < 0)
+        return;
+    showFrameAt(index);
+    if (clock->isPlaying())
+        emit tick(getShownTime());
+}
+
 void SpacialAndTemporalMapWidget::showFrameAt(int index)
 {
-    rawData->setFrameCursor(index);
-    drawFrame(rawData->getFrameCursor());
+    drawFrame(index);
     emit frameShown(shownIndex, getShownTime());
-    finished = false;
-    if (!rawData->nextFrame()) {
-        finished = true;
-        rawData->resetFrameCursor();
-    }
 }
 
 void SpacialAndTemporalMapWidget::drawFrame(int index)
@@ -545,12 +573,8 @@ void SpacialAndTemporalMapWidget::drawFrame(int index)
         return;
     ++drawGeneration;
     selectedDrawn = false;
-    frame->resetAgentCursor();
-    if (!frame->getAgents().isEmpty()) {
-        do
-            drawAgent(frame->getCurrentAgent());
-        while (frame->nextAgent());
-    }
+    for (Agent *agent : frame->getAgents())
+        drawAgent(agent);
     // Agents missing from this frame are not on screen.
     for (int number = 0; number < agentItems.size(); ++number) {
         if (drawnIn.at(number) != drawGeneration && agentItems.at(number))

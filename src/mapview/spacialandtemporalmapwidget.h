@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -18,23 +19,39 @@ class ClickableQGraphicsScene;
 class Frame;
 class MapLegend;
 class MappingRawData;
+class Playback;
 class QGraphicsEllipseItem;
 class QGraphicsItem;
 class QGraphicsPixmapItem;
 class QGraphicsRectItem;
 class QGraphicsView;
 class QPainter;
-class QTimer;
 
 // The map: the area's background with one circle per agent, coloured by the
-// agent's dominant emotion, played back frame by frame on a timer.
+// agent's dominant emotion. It shows the frame the clock's time asks for: it
+// puts its run on the clock it is given (or on one of its own) and follows
+// it; its play and step slots move that clock.
 class SpacialAndTemporalMapWidget : public QWidget
 {
     Q_OBJECT
 
 public:
-    SpacialAndTemporalMapWidget(MappingRawData *data, int width, int height);
+    SpacialAndTemporalMapWidget(MappingRawData *data, int width, int height,
+                                Playback *clock = nullptr);
+    ~SpacialAndTemporalMapWidget() override;
 
+    Playback *getPlayback() const;
+    // This map's run on its clock.
+    int getRunId() const;
+    // One colour table for several maps: emotions keep these colours.
+    void setEmotionPalette(const EmotionPalette &shared);
+    const EmotionPalette &getEmotionPalette() const;
+    // Draws a frame of the recording until the clock next moves: exports
+    // step through frames this way without moving the clock.
+    void showFrameIndex(int index);
+    // The map's caption in exported pictures of several runs; empty for none.
+    QString getCaption() const;
+    void setCaption(const QString &caption);
     // Number of the selected agent, -1 when none.
     int getSelectedAgent() const;
     // The colour of an emotion name, as the legend and the plots show it;
@@ -74,8 +91,10 @@ signals:
     void tick(qreal t);
     // Whenever the frame on screen changes: playback step, seek, step, stop.
     void frameShown(int index, qreal time);
-    // Playback stopped by itself after the last frame.
+    // Playback stopped by itself after the last clock step.
     void playbackFinished();
+    // A click chose an agent on this map (not the finder nor the program).
+    void agentClicked(const QString &id);
     // The selected agent is not in the frame on screen.
     void selectedAgentAbsent(const QString &id);
     void zoomLevelChanged(int level);
@@ -83,7 +102,9 @@ signals:
 
 public slots:
     void tooglePlay();
+    // Pauses and shows the first clock step.
     void stop();
+    // A place between the clock's first step (0) and its last (1).
     void seek(qreal f);
     // Shows the last frame whose time is at or before t, the first when t
     // is before all of them.
@@ -91,16 +112,13 @@ public slots:
     void setFrameRate(int f);
     void setZoom(int v);
     void exportToImage();
-    void viewSizeChanged();
-    // One playback step: draws the frame at the cursor and moves on.
-    void update();
     void objectClickedInScene(QGraphicsItem *item);
-    // Single frames, clamped to the recording; they pause playback.
+    // Single clock steps, clamped to the clock; they pause playback.
     void stepForward();
     void stepBack();
     void showFirstFrame();
     void showLastFrame();
-    // After the last frame playback starts again from the first.
+    // After the last clock step playback starts again from the first.
     void setLooping(bool on);
     void zoomIn();
     void zoomOut();
@@ -116,8 +134,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Draws the frame at index and leaves the cursor on the frame after it
-    // (on the first, with finished set, after the last).
+    // Draws the frame the clock's time asks for.
+    void followClock();
     void showFrameAt(int index);
     void drawFrame(int index);
     void drawAgent(Agent *agent);
@@ -132,7 +150,9 @@ private:
     void applyZoom();
 
     MappingRawData *rawData;
-    QTimer *timer;
+    QPointer<Playback> clock;
+    int runId = -1;
+    QString caption;
     ClickableQGraphicsScene *scene;
     QGraphicsView *view;
     MapLegend *legend;
@@ -144,10 +164,7 @@ private:
     mutable QStringList agentIds;
     QSet<QString> hiddenEmotions;
     int selectedAgent = -1;
-    int interval = 500;
     int zoomLevel = 10;
-    bool finished = false;
-    bool looping = false;
     qreal trailSeconds = 0;
     // Which drawn frame last showed each agent's circle.
     QList<quint64> drawnIn;

@@ -405,13 +405,13 @@ void DataPlot::addSeries(const PlotSeries &series, bool isLevel, const PlotLevel
     plot->legend->addItem(new ElidedLegendItem(plot->legend, shown.graph));
     if (isLevel) {
         shown.graph->setLineStyle(QCPGraph::lsStepLeft);
-        shown.graph->setPen(QPen(color, 2.5));
+        shown.graph->setPen(QPen(color, 2.5, series.lineStyle));
         shown.marker = QCPScatterStyle(QCPScatterStyle::ssDisc, color, color, 4);
         ++levelCount;
     } else {
         const auto shape = shapes().at(sharingColor(color) % shapes().size());
         shown.graph->setLineStyle(QCPGraph::lsLine);
-        shown.graph->setPen(QPen(color, 1.5));
+        shown.graph->setPen(QPen(color, 1.5, series.lineStyle));
         shown.marker = QCPScatterStyle(shape, color, color, 6);
     }
     shown.graph->setScatterStyle(rasterMarker(shown.marker));

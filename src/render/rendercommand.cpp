@@ -136,7 +136,11 @@ int RenderCommand::video()
         return RenderOptions::FileProblem;
     }
     TerminalProgress progress(tr("Writing %1").arg(options.output));
-    MapMovie movie(&map, int(frames.size()));
+    MapMovie movie(int(frames.size()), [&map](int index, QPainter *painter, const QRectF &target,
+                                               bool withLegend) {
+        map.showFrameIndex(index);
+        map.paintFrame(painter, target, withLegend);
+    });
     const bool written =
         movie.write(encoder, size, first, last, options.legend, [&progress](int done, int total) {
             progress.show(done, total);

@@ -78,6 +78,22 @@ SeriesOperations::SeriesOperations(const MappingRawData *data)
 {
 }
 
+SeriesOperations::SeriesOperations(const MappingRawData *data, const EmotionPalette &palette)
+    : data(data), palette(palette)
+{
+}
+
+int SeriesOperations::agentNumber(const QString &id) const
+{
+    for (const Frame *frame : data->getFrames()) {
+        for (const Agent *agent : frame->getAgents()) {
+            if (agent->getId() == id)
+                return agent->getNumber();
+        }
+    }
+    return -1;
+}
+
 QString SeriesOperations::agentId(int number) const
 {
     for (const Frame *frame : data->getFrames()) {

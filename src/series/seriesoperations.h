@@ -46,6 +46,11 @@ public:
     };
 
     explicit SeriesOperations(const MappingRawData *data);
+    // Colours from a table shared by several runs instead of the recording's own.
+    SeriesOperations(const MappingRawData *data, const EmotionPalette &palette);
+
+    // The number of the agent with that id; -1 when no frame lists it.
+    int agentNumber(const QString &id) const;
 
     // The id of the agent with that number; empty when no frame lists it.
     QString agentId(int number) const;
