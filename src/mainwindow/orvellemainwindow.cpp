@@ -611,6 +611,18 @@ RecordingSession *OrvelleMainWindow::addSession(std::unique_ptr<MappingRawData> 
     connect(map, &SpacialAndTemporalMapWidget::agentClicked, this, &OrvelleMainWindow::selectAgent);
     connect(map, &SpacialAndTemporalMapWidget::zoomLevelChanged, this,
             [this, map](int level) { zoomMaps(level, map); });
+    // The legend filter applies to every run.
+    connect(map, &SpacialAndTemporalMapWidget::emotionHiddenChanged, this,
+            [this](const QString &emotion, bool hidden) {
+                for (RecordingSession *each : std::as_const(sessions))
+                    each->map()->setEmotionHidden(emotion, hidden);
+            });
+    for (RecordingSession *each : std::as_const(sessions)) {
+        for (const QString &emotion : each->map()->getEmotionNames()) {
+            if (each != session && each->map()->isEmotionHidden(emotion))
+                map->setEmotionHidden(emotion, true);
+        }
+    }
     if (!focused)
         focused = session;
     runsChanged();

@@ -514,14 +514,21 @@ void SpacialAndTemporalMapWidget::setLegendVisible(bool visible)
 
 void SpacialAndTemporalMapWidget::toggleEmotion(const QString &emotion)
 {
-    const bool hide = !hiddenEmotions.contains(emotion);
+    setEmotionHidden(emotion, !hiddenEmotions.contains(emotion));
+}
+
+void SpacialAndTemporalMapWidget::setEmotionHidden(const QString &emotion, bool hide)
+{
+    if (hide == hiddenEmotions.contains(emotion))
+        return;
     if (hide)
         hiddenEmotions.insert(emotion);
     else
         hiddenEmotions.remove(emotion);
     legend->setEmotionHidden(emotion, hide);
-    // Redrawn in place: the frame on screen and the cursor stay.
+    // Redrawn in place: the frame on screen stays.
     drawFrame(shownIndex);
+    emit emotionHiddenChanged(emotion, hide);
 }
 
 void SpacialAndTemporalMapWidget::setTrailSeconds(qreal seconds)

@@ -95,6 +95,8 @@ signals:
     void playbackFinished();
     // A click chose an agent on this map (not the finder nor the program).
     void agentClicked(const QString &id);
+    // The legend filter hid or showed an emotion.
+    void emotionHiddenChanged(const QString &emotion, bool hidden);
     // The selected agent is not in the frame on screen.
     void selectedAgentAbsent(const QString &id);
     void zoomLevelChanged(int level);
@@ -127,6 +129,7 @@ public slots:
     void setLegendVisible(bool visible);
     // Hides or shows the agents whose strongest emotion this is.
     void toggleEmotion(const QString &emotion);
+    void setEmotionHidden(const QString &emotion, bool hidden);
     // The selected agent's path over the last seconds; 0 switches it off.
     void setTrailSeconds(qreal seconds);
 
