@@ -12,6 +12,7 @@
 #include "mappingdatabuilder.h"
 #include "mappingrawdata.h"
 #include "orvellemainwindow.h"
+#include "playback.h"
 #include "spacialandtemporalmapwidget.h"
 #include "xmlhandler.h"
 
@@ -306,13 +307,13 @@ void benchLoad(const QString &path, int runs, QList<Row> &rows)
                 QString::number(agentFrames) + " agent-frames"};
 }
 
-MappingRawData *syntheticModel(int agents, int frames)
+MappingRawData *syntheticModel(int agents, int frames, double timeOffset = 0)
 {
     QRandomGenerator random(42);
     const QStringList names{"happy", "unhappy", "fear", "hope", "surprise"};
     auto *model = new MappingRawData(QPointF(0, 0), QPointF(100, 100));
     for (int f = 0; f < frames; ++f) {
-        auto *frame = new Frame(f * 0.5);
+        auto *frame = new Frame(f * 0.5 + timeOffset);
         for (int a = 0; a < agents; ++a) {
             auto *agent = new Agent(a, QPointF(random.bounded(100.0), random.bounded(100.0)),
                                     QString::number(a));
@@ -358,6 +359,58 @@ void benchPlayback(int agents, bool extras, QList<Row> &rows)
                 QString::number(ms, 'f', 2) + " ms",
                 QString::number(1000.0 / ms, 'f', 0) + " steps/s; " +
                     QString::number(ms * 1000.0 / agents, 'f', 2) + " us/agent"};
+}
+
+// Median time of a playback step of runs side by side on one clock, with the
+// paints that follow it: the same recording shape in every run, times offset
+// by half a step in the second so that the clock has twice the steps and
+// each map changes its frame every other step.
+double runsStepMs(int agents, int runs, bool offset)
+{
+    const int frames = 12;
+    Playback clock;
+    std::vector<std::unique_ptr<MappingRawData>> models;
+    std::vector<std::unique_ptr<SpacialAndTemporalMapWidget>> maps;
+    for (int run = 0; run < runs; ++run) {
+        models.emplace_back(syntheticModel(agents, frames, offset && run % 2 == 1 ? 0.25 : 0));
+        maps.push_back(std::make_unique<SpacialAndTemporalMapWidget>(models.back().get(), 500,
+                                                                      281, &clock));
+        maps.back()->setLegendVisible(false);
+        maps.back()->resize(520, 300);
+        maps.back()->show();
+        if (!QTest::qWaitForWindowExposed(maps.back().get()))
+            std::fprintf(stderr, "map window not exposed\n");
+    }
+    QList<double> steps;
+    for (int round = 0; round < 3; ++round) {
+        clock.first();
+        clock.play();
+        for (int step = 1; step < clock.stepCount(); ++step) {
+            QElapsedTimer timer;
+            timer.start();
+            clock.playStep();
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            steps << timer.nsecsElapsed() / 1e6;
+        }
+        clock.pause();
+    }
+    return median(steps);
+}
+
+void benchRuns(int agents, QList<Row> &rows)
+{
+    const double one = runsStepMs(agents, 1, false);
+    const double twoAligned = runsStepMs(agents, 2, false);
+    const double twoOffset = runsStepMs(agents, 2, true);
+    rows << Row{"Playback step, one run of " + QString::number(agents) + " agents",
+                QString::number(one, 'f', 2) + " ms", "the floor of the rows below"};
+    rows << Row{"Playback step, two runs of " + QString::number(agents) + " agents, same times",
+                QString::number(twoAligned, 'f', 2) + " ms",
+                QString::number(twoAligned / one, 'f', 2) + " x one run (target <= 2.2)"};
+    rows << Row{"Playback step, two runs of " + QString::number(agents) + " agents, times apart",
+                QString::number(twoOffset, 'f', 2) + " ms",
+                QString::number(twoOffset / one, 'f', 2) + " x one run (target <= 2.2)"};
 }
 
 QList<DataPlot *> openPlots()
@@ -614,6 +667,12 @@ int main(int argc, char **argv)
     QList<Row> rows;
     // --playback: only the playback steps.
     const bool playbackOnly = app.arguments().contains(QStringLiteral("--playback"));
+    // --runs: only the steps of runs side by side.
+    if (app.arguments().contains(QStringLiteral("--runs"))) {
+        benchRuns(1000, rows);
+        printTable(rows);
+        return 0;
+    }
     // 100 agents with 5 emotions, a goal and a belief write about 23 kB a
     // frame, so these frame counts give about 1, 20 and 200 MB.
     const QList<int> frameCounts = quick ? QList<int>{45, 900} : QList<int>{45, 900, 9000};
@@ -656,6 +715,7 @@ int main(int argc, char **argv)
             benchPlayback(agents, false, rows);
         for (int agents : {1000, 10000})
             benchPlayback(agents, true, rows);
+        benchRuns(1000, rows);
         printTable(rows);
         if (playbackOnly)
             return 0;
