@@ -3,6 +3,7 @@
 #include "agent.h"
 #include "agentpanellayout.h"
 #include "dataplot.h"
+#include "dialogprompts.h"
 #include "digitkeysonly.h"
 #include "emotion.h"
 #include "filedrops.h"
@@ -84,6 +85,8 @@ OrvelleMainWindow::OrvelleMainWindow(const QStringList &startFiles, QWidget *par
       plots(new PlotWindows(clock, this))
 {
     ui->setupUi(this);
+    // The map and plot views ask the user through the desktop's dialogs.
+    Prompts::install(DialogPrompts::instance());
     AgentPanelLayout::apply(ui->agentInfoGroupBox);
     // A click on the time slider's groove jumps there.
     auto *sliderStyle = new TimeSliderStyle;

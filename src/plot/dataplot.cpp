@@ -3,17 +3,16 @@
 #include "elidedlegenditem.h"
 #include "revealfront.h"
 #include "revealgraph.h"
+#include "prompts.h"
 #include "seriescsv.h"
 #include "viewpicture.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QSvgGenerator>
@@ -276,15 +275,18 @@ void DataPlot::exportToImage()
     const QString fileName = ViewPicture::askFileName(this, tr("Export Plot"));
     if (fileName.isEmpty())
         return;
-    if (!saveTo(fileName))
-        QMessageBox::warning(this, tr("Export Plot"),
-                             tr("The picture could not be saved to %1.").arg(fileName));
+    if (!saveTo(fileName) && Prompts::installed())
+        Prompts::installed()->warn(this, tr("Export Plot"),
+                                   tr("The picture could not be saved to %1.").arg(fileName));
 }
 
 void DataPlot::saveData()
 {
-    QString fileName = QFileDialog::getSaveFileName(this, tr("Save Data"), QStringLiteral("."),
-                                                    SeriesCsv::fileFilter());
+    Prompts *prompts = Prompts::installed();
+    if (!prompts)
+        return;
+    QString fileName =
+        prompts->saveFileName(this, tr("Save Data"), SeriesCsv::fileFilter(), nullptr);
     if (fileName.isEmpty())
         return;
     // A name typed without a suffix still makes a file that opens as CSV.
@@ -292,8 +294,8 @@ void DataPlot::saveData()
         fileName += QStringLiteral(".csv");
     QString error;
     if (!SeriesCsv::write(fileName, allSeries(), &error))
-        QMessageBox::warning(this, tr("Save Data"),
-                             tr("The data could not be saved to %1.").arg(fileName));
+        prompts->warn(this, tr("Save Data"),
+                      tr("The data could not be saved to %1.").arg(fileName));
 }
 
 void DataPlot::showAllInds()

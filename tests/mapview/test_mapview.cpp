@@ -1,3 +1,4 @@
+#include "dialogprompts.h"
 #include "agent.h"
 #include "agenthover.h"
 #include "agenttrail.h"
@@ -281,6 +282,8 @@ private:
 
 void TestMapView::initTestCase()
 {
+    // The export tests answer the desktop's dialogs, as the window installs them.
+    Prompts::install(DialogPrompts::instance());
     qRegisterMetaType<Agent *>();
     qRegisterMetaType<QGraphicsItem *>();
     // The legend's visibility is remembered; the tests keep their own settings.

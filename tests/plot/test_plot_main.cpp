@@ -1,3 +1,4 @@
+#include "dialogprompts.h"
 #include "test_dataplot.h"
 #include "test_plotseries.h"
 #include "test_seriesoperations.h"
@@ -11,6 +12,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // The widget dialogs are the ones a test can find and answer.
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    // The plots ask through the desktop's dialogs, as in the window.
+    Prompts::install(DialogPrompts::instance());
     TestDataPlot dataPlot;
     TestPlotSeries plotSeries;
     TestSeriesOperations seriesOperations;
