@@ -59,11 +59,20 @@ OrvelleActions::OrvelleActions(QWidget *window)
     zoomOutAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
     fitAction = map->addAction(tr("F&it"));
     fitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    map->addSeparator();
+    heatMapAction = map->addAction(tr("&Heat Map"));
+    heatMapAction->setObjectName(QStringLiteral("heatMapAction"));
+    heatMapAction->setCheckable(true);
+    heatMapAction->setShortcut(QKeySequence(Qt::Key_H));
+    agentsAction = map->addAction(tr("&Agents"));
+    agentsAction->setObjectName(QStringLiteral("agentsAction"));
+    agentsAction->setCheckable(true);
+    agentsAction->setChecked(true);
 
     for (QAction *action :
          {openAction, reloadAction, exportMapAction, exportVideoAction, quitAction, playPauseAction,
           stepBackAction, stepForwardAction, firstFrameAction, lastFrameAction, zoomInAction,
-          zoomOutAction, fitAction})
+          zoomOutAction, fitAction, heatMapAction, agentsAction})
         action->setShortcutContext(Qt::WindowShortcut);
     connect(recentFiles, &RecentFiles::changed, this, &OrvelleActions::fillRecentMenu);
     fillRecentMenu();

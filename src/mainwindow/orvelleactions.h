@@ -13,7 +13,8 @@ class RecentFiles;
 // The window's menu bar with its actions and shortcuts: Open…, Reload, Open
 // Recent, Export Map… and Quit; and the map's keys: play / pause (Space),
 // one frame back / forward (Left / Right), first / last frame (Home / End),
-// zoom in / out around the centre (Ctrl++ / Ctrl+-) and Fit (Ctrl+0). The menu bar goes into the
+// zoom in / out around the centre (Ctrl++ / Ctrl+-), Fit (Ctrl+0), the heat map (H) and
+// the agents' circles. The menu bar goes into the
 // window's top-level layout, so the form's widget tree stays as it is. The actions only ask; the
 // window decides.
 class OrvelleActions : public QObject
@@ -39,6 +40,9 @@ public:
     QAction *getZoomInAction() const { return zoomInAction; }
     QAction *getZoomOutAction() const { return zoomOutAction; }
     QAction *getFitAction() const { return fitAction; }
+    // Checkable: the heat map under the circles (H), and the circles.
+    QAction *getHeatMapAction() const { return heatMapAction; }
+    QAction *getAgentsAction() const { return agentsAction; }
 
     // The recording on screen: Reload reads it again, Export Map draws it,
     // and it heads the recent files.
@@ -75,6 +79,8 @@ private:
     QAction *zoomInAction;
     QAction *zoomOutAction;
     QAction *fitAction;
+    QAction *heatMapAction;
+    QAction *agentsAction;
     RecentFiles *recentFiles;
     QString currentFile;
     bool loading = false;

@@ -7,6 +7,8 @@
 #include "emotion.h"
 #include "filedrops.h"
 #include "frame.h"
+#include "grouppanel.h"
+#include "heatmappanel.h"
 #include "loadprogress.h"
 #include "mapnavigationbar.h"
 #include "mappingrawdata.h"
@@ -24,6 +26,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <climits>
@@ -80,6 +83,22 @@ OrvelleMainWindow::OrvelleMainWindow(const QString &startFile, QWidget *parent)
             &QAction::trigger);
     connect(actions->getFitAction(), &QAction::triggered, navigationBar->fitAction(),
             &QAction::trigger);
+    // Heat map and groups sit beside the map, the heat map's settings only
+    // while it is on.
+    heatPanel = new HeatMapPanel;
+    heatPanel->hide();
+    groupPanel = new GroupPanel;
+    auto *mapSide = new QVBoxLayout;
+    mapSide->addWidget(heatPanel);
+    mapSide->addWidget(groupPanel, 1);
+    ui->horizontalLayout_3->addLayout(mapSide);
+    connect(actions->getHeatMapAction(), &QAction::toggled, this, [this](bool on) {
+        heatPanel->setVisible(on);
+        if (mapWidget)
+            mapWidget->setHeatMapVisible(on);
+    });
+    connect(actions->getAgentsAction(), &QAction::toggled, heatPanel,
+            &HeatMapPanel::setAgentsVisible);
     loader = new RecordingLoader(this);
     loadProgress = new LoadProgress(loader, this);
     auto *drops = new FileDrops(this);
@@ -441,6 +460,9 @@ void OrvelleMainWindow::showMap()
             &SpacialAndTemporalMapWidget::zoomIn);
     connect(actions->getZoomOutAction(), &QAction::triggered, mapWidget,
             &SpacialAndTemporalMapWidget::zoomOut);
+    heatPanel->setMap(mapWidget);
+    mapWidget->setHeatMapVisible(actions->getHeatMapAction()->isChecked());
+    groupPanel->setMap(mapWidget, rawData);
     // The first frame is on screen before any Play.
     ui->frameRateSpinBox->setValue(truncated(mapWidget->getFrameRate()));
     mapFrameShown(mapWidget->getShownFrameIndex(), mapWidget->getShownTime());

@@ -11,6 +11,8 @@ class Agent;
 class DataPlot;
 class EmotionAverages;
 class LoadProgress;
+class GroupPanel;
+class HeatMapPanel;
 class MapNavigationBar;
 class MappingRawData;
 class OrvelleActions;
@@ -124,6 +126,8 @@ private:
     // Worked out at the first "All" of a recording; goes with the map view.
     QPointer<EmotionAverages> emotionAverages;
     MapNavigationBar *navigationBar = nullptr;
+    HeatMapPanel *heatPanel = nullptr;
+    GroupPanel *groupPanel = nullptr;
     // Set while a move of the time slider seeks, so the handle stays put.
     bool sliderSeeking = false;
     OrvelleActions *actions;
