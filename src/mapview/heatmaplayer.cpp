@@ -48,6 +48,8 @@ std::pair<int, int> HeatMapLayer::windowFor(int index) const
     }
     case Window::WholeRecording:
         return {0, int(frames.size()) - 1};
+    case Window::FixedFrames:
+        return {settings.firstFrame, settings.lastFrame};
     }
     return {index, index};
 }

@@ -21,7 +21,9 @@ public:
     {
         ShownFrame,
         LastSeconds,
-        WholeRecording
+        WholeRecording,
+        // The frames firstFrame to lastFrame, whatever is on screen.
+        FixedFrames
     };
     struct Settings
     {
@@ -30,6 +32,8 @@ public:
         Window window = Window::ShownFrame;
         // For LastSeconds: frames no older than this before the one on screen.
         double seconds = 10;
+        int firstFrame = 0;
+        int lastFrame = 0;
     };
 
     // Covers area, the scene rectangle the map draws the recording's area in.
