@@ -135,8 +135,9 @@ void GroupPanel::updateCount()
     int all = 0;
     for (const Agent *agent : frame->getAgents())
         all += counted(*agent) ? 1 : 0;
-    count->setText(
-        tr("%1 of %n agent(s)", nullptr, all).arg(groups->countInFrame(current, *frame, counted)));
+    const int members = groups->countInFrame(current, *frame, counted);
+    count->setText(all == 1 ? tr("%1 of 1 agent").arg(members)
+                            : tr("%1 of %2 agents").arg(members).arg(all));
 }
 
 void GroupPanel::fillList()

@@ -34,7 +34,8 @@ QString AgentGroup::describe() const
 {
     if (byExpression)
         return expression.getText();
-    return QObject::tr("%n agent(s) by id", nullptr, int(ids.size()));
+    return ids.size() == 1 ? QObject::tr("1 agent by id")
+                           : QObject::tr("%1 agents by id").arg(ids.size());
 }
 
 bool AgentGroup::contains(const Agent &agent) const
