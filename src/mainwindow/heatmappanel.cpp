@@ -10,6 +10,8 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 
+#include <algorithm>
+
 HeatMapPanel::HeatMapPanel(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("heatMapPanel"));

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QString>
 
+#include <utility>
+
 class MappingRawData;
 
 // The heat map under the agent circles: a grid of values over the area,

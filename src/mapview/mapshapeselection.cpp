@@ -28,7 +28,8 @@ bool MapShapeSelection::eventFilter(QObject *watched, QEvent *event)
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() != Qt::LeftButton || !(mouse->modifiers() & Qt::ShiftModifier))
             break;
-        start(view->mapToScene(mouse->position().toPoint()), mouse->modifiers() & Qt::AltModifier);
+        start(view->mapToScene(mouse->position().toPoint()),
+              mouse->modifiers().testFlag(Qt::AltModifier));
         return true;
     }
     case QEvent::MouseMove:

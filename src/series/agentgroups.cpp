@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 AgentGroups::AgentGroups(QObject *parent) : QObject(parent) {}
 
 int AgentGroups::add(const AgentGroup &group)
