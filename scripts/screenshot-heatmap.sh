@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Makes docs/screenshot-heatmap.png: the example recording with the heat map
+# of the mean "curious" over the whole recording, 20 cells wide, and a group
+# typed into the Group field, photographed in a virtual display.
+# BUILD_DIR picks the build (default build/dev).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build=${BUILD_DIR:-build/dev}
+
+cmake --build "$build" --target orvelle e2e_probe -j2
+viewer="$root/$build/src/orvelle"
+probe="$root/$build/tests/e2e/e2e_probe"
+source "$root/tests/e2e/xdisplay.sh"
+
+work=$(mktemp -d)
+xvfb_pid=""
+viewer_pid=""
+cleanup() {
+    [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+die() {
+    echo "screenshot-heatmap: $*" >&2
+    exit 1
+}
+
+start_display "$work" || die "Xvfb did not start: $(cat "$work/xvfb.log")"
+(cd examples && exec timeout 120 "$viewer") >"$work/viewer.log" 2>&1 &
+viewer_pid=$!
+
+window=""
+for _ in $(seq 300); do
+    window=$(xdotool search --onlyvisible --name '^emotional_map.xml - Orvelle$' 2>/dev/null | head -n1) || true
+    [ -n "$window" ] && break
+    kill -0 "$viewer_pid" 2>/dev/null || die "the viewer ended: $(cat "$work/viewer.log")"
+    sleep 0.1
+done
+[ -n "$window" ] || die "no viewer window"
+sleep 1
+
+eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=[0-9]+$')"
+layout=$(cd examples && timeout 60 "$probe" panels "$WIDTH" "$HEIGHT")
+spot() {
+    local x y
+    read -r x y <<<"$(sed -n "s/^$1 //p" <<<"$layout")"
+    echo "$((X + x)) $((Y + y))"
+}
+
+xdotool windowfocus --sync "$window"
+xdotool key h
+sleep 1
+# Mean of the second emotion, then the whole recording, then 20 cells.
+click $(spot heatMeasureBox)
+sleep 0.5
+xdotool key Down Down Return
+click $(spot heatWindowBox)
+sleep 0.5
+xdotool key Down Down Return
+click $(spot heatCellsBox)
+xdotool key ctrl+a
+xdotool type 20
+xdotool key Return
+click $(spot groupField)
+xdotool type "x < 40 and curious > 0.5"
+xdotool key Return
+sleep 2
+
+mkdir -p docs
+timeout 30 "$probe" grab "$root/docs/screenshot-heatmap.png" "$X" "$Y" "$WIDTH" "$HEIGHT"
+echo "wrote docs/screenshot-heatmap.png"
