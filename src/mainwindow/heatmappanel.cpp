@@ -59,6 +59,7 @@ HeatMapPanel::HeatMapPanel(QWidget *parent) : QWidget(parent)
     connect(agentsBox, &QCheckBox::toggled, this, [this](bool on) {
         if (map)
             map->setAgentsVisible(on);
+        emit agentsVisibleChanged(on);
     });
 }
 

@@ -32,6 +32,10 @@ public:
     // The message under the settings: empty while the heat map draws.
     QString getMessage() const;
 
+signals:
+    // The "Show agents" box changed.
+    void agentsVisibleChanged(bool visible);
+
 public slots:
     void setAgentsVisible(bool visible);
 

@@ -99,6 +99,8 @@ OrvelleMainWindow::OrvelleMainWindow(const QString &startFile, QWidget *parent)
     });
     connect(actions->getAgentsAction(), &QAction::toggled, heatPanel,
             &HeatMapPanel::setAgentsVisible);
+    connect(heatPanel, &HeatMapPanel::agentsVisibleChanged, actions->getAgentsAction(),
+            &QAction::setChecked);
     loader = new RecordingLoader(this);
     loadProgress = new LoadProgress(loader, this);
     auto *drops = new FileDrops(this);
