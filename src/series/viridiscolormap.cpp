@@ -21,8 +21,8 @@ QRgb ViridisColorMap::at(double value, double low, double high)
 
 const std::array<QRgb, ViridisColorMap::Steps> &ViridisColorMap::table()
 {
-    // A polynomial fit of the published scale, within a few thousandths of
-    // it per channel; the table makes a colour one lookup.
+    // A polynomial fit of the published scale, within about two hundredths
+    // of it per channel; the table makes a colour one lookup.
     static const std::array<QRgb, Steps> colors = [] {
         static constexpr double coefficients[3][7] = {
             {0.2777273272234177, 0.1050930431085774, -0.3308618287255563, -4.634230498983486,

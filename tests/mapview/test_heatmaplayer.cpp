@@ -348,7 +348,7 @@ void TestHeatMapLayer::shiftDragReportsTheAgentsInside()
     QVERIFY(enclosed.count() <= 1);
     const QStringList ids =
         enclosed.isEmpty() ? QStringList() : enclosed.at(0).at(0).toStringList();
-    QCOMPARE(ids, reported ? QStringList{"a", "b"} : QStringList());
+    QCOMPARE(ids, reported ? QStringList({"a", "b"}) : QStringList());
 }
 
 void TestHeatMapLayer::dimmedAgentsFade()

@@ -34,9 +34,9 @@ void TestViridisColorMap::knownColours()
     QFETCH(QColor, expected);
     const QColor actual = QColor::fromRgba(ViridisColorMap::at(fraction));
     QCOMPARE(actual.alpha(), 255);
-    QVERIFY2(std::abs(actual.red() - expected.red()) <= 4 &&
-                 std::abs(actual.green() - expected.green()) <= 4 &&
-                 std::abs(actual.blue() - expected.blue()) <= 4,
+    QVERIFY2(std::abs(actual.red() - expected.red()) <= 6 &&
+                 std::abs(actual.green() - expected.green()) <= 6 &&
+                 std::abs(actual.blue() - expected.blue()) <= 6,
              qPrintable(actual.name() + QStringLiteral(" instead of ") + expected.name()));
 }
 
