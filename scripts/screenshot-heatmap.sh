@@ -45,31 +45,47 @@ sleep 1
 
 eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=[0-9]+$')"
 layout=$(cd examples && timeout 60 "$probe" panels "$WIDTH" "$HEIGHT")
+# spot TITLE NAME: the screen point of a control in the small window of that title.
 spot() {
-    local x y
-    read -r x y <<<"$(sed -n "s/^$1 //p" <<<"$layout")"
-    echo "$((X + x)) $((Y + y))"
+    local tool x y
+    tool=$(xdotool search --onlyvisible --name "^$1\$" | head -n1)
+    [ -n "$tool" ] || die "no window $1"
+    eval "$(xdotool getwindowgeometry --shell "$tool" | grep -E '^(X|Y)=[0-9]+$' | sed 's/^/T/')"
+    read -r x y <<<"$(sed -n "s/^$2 //p" <<<"$layout")"
+    echo "$((TX + x)) $((TY + y))"
 }
 
+# Heat map on, its settings and the groups open beside the window.
 xdotool windowfocus --sync "$window"
 xdotool key h
+xdotool key shift+h
 sleep 1
+xdotool windowfocus --sync "$window"
+xdotool key g
+sleep 1
+# The small windows to the right of the main one, inside the picture.
+right=$((X + WIDTH + 8))
+xdotool windowmove "$(xdotool search --onlyvisible --name '^Heat Map$' | head -n1)" "$right" "$Y"
+xdotool windowmove "$(xdotool search --onlyvisible --name '^Groups$' | head -n1)" "$right" $((Y + 300))
+sleep 0.5
 # Mean of the second emotion, then the whole recording, then 20 cells.
-click $(spot heatMeasureBox)
+click $(spot "Heat Map" heatMeasureBox)
 sleep 0.5
 xdotool key Down Down Return
-click $(spot heatWindowBox)
+click $(spot "Heat Map" heatWindowBox)
 sleep 0.5
 xdotool key Down Down Return
-click $(spot heatCellsBox)
+click $(spot "Heat Map" heatCellsBox)
 xdotool key ctrl+a
 xdotool type 20
 xdotool key Return
-click $(spot groupField)
+click $(spot Groups groupField)
 xdotool type "x < 40 and curious > 0.5"
 xdotool key Return
 sleep 2
 
 mkdir -p docs
-timeout 30 "$probe" grab "$root/docs/screenshot-heatmap.png" "$X" "$Y" "$WIDTH" "$HEIGHT"
+width=$((WIDTH + 8 + 300))
+[ $((X + width)) -le 1280 ] || width=$((1280 - X))
+timeout 30 "$probe" grab "$root/docs/screenshot-heatmap.png" "$X" "$Y" "$width" "$HEIGHT"
 echo "wrote docs/screenshot-heatmap.png"

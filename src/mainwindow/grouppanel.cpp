@@ -20,6 +20,7 @@
 GroupPanel::GroupPanel(QWidget *parent) : QWidget(parent), groups(new AgentGroups(this))
 {
     setObjectName(QStringLiteral("groupPanel"));
+    setWindowTitle(tr("Groups"));
     field = new QLineEdit;
     field->setObjectName(QStringLiteral("groupField"));
     field->setPlaceholderText(tr("e.g. fear > 0.5 and goal ~ 'exit'"));
@@ -40,7 +41,6 @@ GroupPanel::GroupPanel(QWidget *parent) : QWidget(parent), groups(new AgentGroup
     fieldRow->addWidget(new QLabel(tr("Group")));
     fieldRow->addWidget(field, 1);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(fieldRow);
     layout->addWidget(message);
     layout->addWidget(count);
@@ -157,11 +157,14 @@ void GroupPanel::fillList()
 
 void GroupPanel::itemChanged(QListWidgetItem *item)
 {
+    // Read first: a change to the list fills it anew and deletes the item.
     const int index = list->row(item);
-    groups->setShown(index, item->checkState() == Qt::Checked);
-    groups->rename(index, item->text());
+    const bool shown = item->checkState() == Qt::Checked;
+    const QString name = item->text();
+    groups->setShown(index, shown);
+    groups->rename(index, name);
     // An empty name is refused: the list shows the name kept.
-    if (index >= 0 && index < groups->count() && item->text() != groups->at(index).getName())
+    if (index >= 0 && index < groups->count() && name != groups->at(index).getName())
         fillList();
 }
 

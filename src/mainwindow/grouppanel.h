@@ -14,7 +14,7 @@ class QListWidgetItem;
 class QPushButton;
 class SpacialAndTemporalMapWidget;
 
-// Groups of agents on the map: a "Group" field takes an expression (Enter
+// Groups of agents on the map, in a small window: a "Group" field takes an expression (Enter
 // adds it as a group), a shape drawn on the map adds the agents inside it.
 // Under the field: where an expression is wrong, which emotion names no
 // agent has, and how many of the frame's agents the current group holds.

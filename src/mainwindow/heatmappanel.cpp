@@ -34,16 +34,15 @@ HeatMapPanel::HeatMapPanel(QWidget *parent) : QWidget(parent)
     secondsBox->setValue(HeatMapLayer::Settings().seconds);
     secondsBox->setSuffix(tr(" s"));
     secondsBox->setEnabled(false);
-    agentsBox = new QCheckBox(tr("Show agents"));
+    setWindowTitle(tr("Heat Map"));
+    agentsBox = new QCheckBox(tr("Hide agents"));
     agentsBox->setObjectName(QStringLiteral("heatAgentsBox"));
-    agentsBox->setChecked(true);
     message = new QLabel;
     message->setObjectName(QStringLiteral("heatMessage"));
     message->setWordWrap(true);
     message->setStyleSheet(QStringLiteral("color: #a00"));
 
     auto *form = new QFormLayout(this);
-    form->setContentsMargins(0, 0, 0, 0);
     form->addRow(tr("Heat map"), measureBox);
     form->addRow(tr("Cells"), cellsBox);
     form->addRow(tr("Frames"), windowBox);
@@ -58,8 +57,8 @@ HeatMapPanel::HeatMapPanel(QWidget *parent) : QWidget(parent)
     connect(secondsBox, &QDoubleSpinBox::valueChanged, this, &HeatMapPanel::apply);
     connect(agentsBox, &QCheckBox::toggled, this, [this](bool on) {
         if (map)
-            map->setAgentsVisible(on);
-        emit agentsVisibleChanged(on);
+            map->setAgentsVisible(!on);
+        emit agentsHiddenChanged(on);
     });
 }
 
@@ -72,7 +71,7 @@ void HeatMapPanel::setMap(SpacialAndTemporalMapWidget *newMap)
         return;
     }
     connect(map, &SpacialAndTemporalMapWidget::heatMapChanged, this, &HeatMapPanel::showMessage);
-    map->setAgentsVisible(agentsBox->isChecked());
+    map->setAgentsVisible(!agentsBox->isChecked());
     apply();
 }
 
@@ -91,9 +90,9 @@ QString HeatMapPanel::getMessage() const
     return message->text();
 }
 
-void HeatMapPanel::setAgentsVisible(bool visible)
+void HeatMapPanel::setAgentsHidden(bool hidden)
 {
-    agentsBox->setChecked(visible);
+    agentsBox->setChecked(hidden);
 }
 
 void HeatMapPanel::fillMeasures()

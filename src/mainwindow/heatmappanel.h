@@ -13,7 +13,7 @@ class QLabel;
 class QSpinBox;
 class SpacialAndTemporalMapWidget;
 
-// The heat map's settings beside the map: what it measures (density, an
+// The heat map's settings, in a small window: what it measures (density, an
 // emotion's mean, the share of agents whose strongest emotion it is), how
 // many cells along the area's longer side and over which frames; whether
 // the circles stay on top; and why there is no heat map when there is none.
@@ -33,11 +33,11 @@ public:
     QString getMessage() const;
 
 signals:
-    // The "Show agents" box changed.
-    void agentsVisibleChanged(bool visible);
+    // The "Hide agents" box changed.
+    void agentsHiddenChanged(bool hidden);
 
 public slots:
-    void setAgentsVisible(bool visible);
+    void setAgentsHidden(bool hidden);
 
 private:
     void fillMeasures();

@@ -64,15 +64,21 @@ OrvelleActions::OrvelleActions(QWidget *window)
     heatMapAction->setObjectName(QStringLiteral("heatMapAction"));
     heatMapAction->setCheckable(true);
     heatMapAction->setShortcut(QKeySequence(Qt::Key_H));
-    agentsAction = map->addAction(tr("&Agents"));
-    agentsAction->setObjectName(QStringLiteral("agentsAction"));
-    agentsAction->setCheckable(true);
-    agentsAction->setChecked(true);
+    heatMapSettingsAction = map->addAction(tr("Heat Map &Settings..."));
+    heatMapSettingsAction->setObjectName(QStringLiteral("heatMapSettingsAction"));
+    heatMapSettingsAction->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_H));
+    hideAgentsAction = map->addAction(tr("Hide &Agents"));
+    hideAgentsAction->setObjectName(QStringLiteral("hideAgentsAction"));
+    hideAgentsAction->setCheckable(true);
+    groupsAction = map->addAction(tr("&Groups..."));
+    groupsAction->setObjectName(QStringLiteral("groupsAction"));
+    groupsAction->setShortcut(QKeySequence(Qt::Key_G));
 
     for (QAction *action :
          {openAction, reloadAction, exportMapAction, exportVideoAction, quitAction, playPauseAction,
           stepBackAction, stepForwardAction, firstFrameAction, lastFrameAction, zoomInAction,
-          zoomOutAction, fitAction, heatMapAction, agentsAction})
+          zoomOutAction, fitAction, heatMapAction, hideAgentsAction, heatMapSettingsAction,
+          groupsAction})
         action->setShortcutContext(Qt::WindowShortcut);
     connect(recentFiles, &RecentFiles::changed, this, &OrvelleActions::fillRecentMenu);
     fillRecentMenu();

@@ -26,7 +26,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <climits>
@@ -83,24 +82,28 @@ OrvelleMainWindow::OrvelleMainWindow(const QString &startFile, QWidget *parent)
             &QAction::trigger);
     connect(actions->getFitAction(), &QAction::triggered, navigationBar->fitAction(),
             &QAction::trigger);
-    // Heat map and groups sit beside the map, the heat map's settings only
-    // while it is on.
-    heatPanel = new HeatMapPanel;
-    heatPanel->hide();
-    groupPanel = new GroupPanel;
-    auto *mapSide = new QVBoxLayout;
-    mapSide->addWidget(heatPanel);
-    mapSide->addWidget(groupPanel, 1);
-    ui->horizontalLayout_3->addLayout(mapSide);
+    // Heat-map settings and groups are small windows of their own, so that
+    // the window still fits a small screen.
+    heatPanel = new HeatMapPanel(this);
+    groupPanel = new GroupPanel(this);
     connect(actions->getHeatMapAction(), &QAction::toggled, this, [this](bool on) {
-        heatPanel->setVisible(on);
         if (mapWidget)
             mapWidget->setHeatMapVisible(on);
     });
-    connect(actions->getAgentsAction(), &QAction::toggled, heatPanel,
-            &HeatMapPanel::setAgentsVisible);
-    connect(heatPanel, &HeatMapPanel::agentsVisibleChanged, actions->getAgentsAction(),
+    connect(actions->getHideAgentsAction(), &QAction::toggled, heatPanel,
+            &HeatMapPanel::setAgentsHidden);
+    connect(heatPanel, &HeatMapPanel::agentsHiddenChanged, actions->getHideAgentsAction(),
             &QAction::setChecked);
+    for (QWidget *panel : {static_cast<QWidget *>(heatPanel), static_cast<QWidget *>(groupPanel)})
+        panel->setWindowFlag(Qt::Tool);
+    connect(actions->getHeatMapSettingsAction(), &QAction::triggered, heatPanel, [this] {
+        heatPanel->show();
+        heatPanel->raise();
+    });
+    connect(actions->getGroupsAction(), &QAction::triggered, groupPanel, [this] {
+        groupPanel->show();
+        groupPanel->raise();
+    });
     loader = new RecordingLoader(this);
     loadProgress = new LoadProgress(loader, this);
     auto *drops = new FileDrops(this);

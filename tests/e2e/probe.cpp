@@ -10,8 +10,8 @@
 //     slider), "legendEntry X Y" (centre of the legend's first emotion) and
 //     "legendHue H" (that emotion's hue).
 // e2e_probe panels WIDTH HEIGHT
-//     As layout, with the heat map switched on: "NAME X Y" for the heat map's
-//     settings and the group field.
+//     Opens the heat map's settings and the groups off screen and prints
+//     "NAME X Y" for their controls, in their own windows' coordinates.
 // e2e_probe grab FILE [X Y W H]
 //     Saves the whole screen, or that part of it, as a picture.
 // e2e_probe circles BEFORE AFTER X Y W H
@@ -128,15 +128,18 @@ int panels(int argc, char **argv, const QList<int> &size)
     }
     window.setAttribute(Qt::WA_DontShowOnScreen);
     window.resize(size.at(0), size.at(1));
-    window.findChild<QAction *>(QStringLiteral("heatMapAction"))->trigger();
     window.show();
+    for (const char *name : {"heatMapPanel", "groupPanel"})
+        window.findChild<QWidget *>(name)->setAttribute(Qt::WA_DontShowOnScreen);
+    for (const char *name : {"heatMapSettingsAction", "groupsAction"})
+        window.findChild<QAction *>(name)->trigger();
     for (const char *name : {"heatMeasureBox", "heatWindowBox", "heatCellsBox", "groupField"}) {
         auto *control = window.findChild<QWidget *>(name);
         if (!control || !control->isVisible()) {
             err << "no control " << name << "\n";
             return 1;
         }
-        const QPoint centre = control->mapTo(&window, control->rect().center());
+        const QPoint centre = control->mapTo(control->window(), control->rect().center());
         out << name << ' ' << centre.x() << ' ' << centre.y() << '\n';
     }
     return 0;
