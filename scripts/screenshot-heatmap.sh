@@ -63,7 +63,9 @@ sleep 1
 xdotool windowfocus --sync "$window"
 xdotool key g
 sleep 1
-# The small windows to the right of the main one, inside the picture.
+# The small windows to the right of the main one, inside the picture; the
+# colour bar has widened the main one.
+eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=[0-9]+$')"
 right=$((X + WIDTH + 8))
 xdotool windowmove "$(xdotool search --onlyvisible --name '^Heat Map$' | head -n1)" "$right" "$Y"
 xdotool windowmove "$(xdotool search --onlyvisible --name '^Groups$' | head -n1)" "$right" $((Y + 300))
