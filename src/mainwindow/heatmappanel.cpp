@@ -126,8 +126,10 @@ void HeatMapPanel::showMessage()
         text = tr("No recording is open.");
     } else if (map->isHeatMapVisible()) {
         const HeatGrid &grid = map->getHeatMapLayer().getGrid();
-        if (!grid.isValid())
-            text = tr("No heat map: %1.").arg(grid.getError());
+        if (!grid.isValid()) {
+            const QString reason = grid.getError();
+            text = reason.left(1).toUpper() + reason.mid(1) + QLatin1Char('.');
+        }
     }
     message->setText(text);
 }
