@@ -36,7 +36,7 @@ void TestHeatMapPanel::settingsReachTheMap_data()
     QTest::addColumn<int>("cells");
     QTest::addColumn<int>("window");
     QTest::addColumn<double>("corner");
-    // a is afraid at (1, 1) in both frames, b hopeful at (9, 9) in the first.
+    // a is afraid at (0.5, 0.5) in both frames, b hopeful at (9, 9) in the first.
     QTest::newRow("density of the frame") << "density" << 5 << 0 << 1.0;
     QTest::newRow("strongest fear over the whole recording") << "strongest:fear" << 10 << 2 << 1.0;
     QTest::newRow("mean hope, nobody hopeful there") << "emotion:hope" << 7 << 2 << -1.0;
@@ -49,8 +49,8 @@ void TestHeatMapPanel::settingsReachTheMap()
     QFETCH(int, window);
     QFETCH(double, corner);
     const std::unique_ptr<MappingRawData> data =
-        seriesModel({QStringLiteral("0: a@1,1 fear=0.9 | b@9,9 hope=0.7"),
-                     QStringLiteral("1: a@1,1 fear=0.5")});
+        seriesModel({QStringLiteral("0: a@0.5,0.5 fear=0.9 | b@9,9 hope=0.7"),
+                     QStringLiteral("1: a@0.5,0.5 fear=0.5")});
     SpacialAndTemporalMapWidget map(data.get(), 100, 100);
     map.setHeatMapVisible(true);
     HeatMapPanel panel;
