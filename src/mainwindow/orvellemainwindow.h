@@ -10,9 +10,9 @@
 class Agent;
 class DataPlot;
 class EmotionAverages;
-class LoadProgress;
 class GroupPanel;
 class HeatMapPanel;
+class LoadProgress;
 class MapNavigationBar;
 class MappingRawData;
 class OrvelleActions;
