@@ -71,6 +71,8 @@ void GroupPanel::setMap(SpacialAndTemporalMapWidget *newMap, MappingRawData *new
     data = newData;
     if (map) {
         connect(map, &SpacialAndTemporalMapWidget::frameShown, this, &GroupPanel::updateCount);
+        connect(map, &SpacialAndTemporalMapWidget::emotionFilterChanged, this,
+                &GroupPanel::updateCount);
         connect(map, &SpacialAndTemporalMapWidget::agentsEnclosed, this, &GroupPanel::addIds);
     }
     refreshMap();

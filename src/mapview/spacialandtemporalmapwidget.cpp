@@ -571,6 +571,7 @@ void SpacialAndTemporalMapWidget::toggleEmotion(const QString &emotion)
     legend->setEmotionHidden(emotion, hide);
     // Redrawn in place: the frame on screen and the cursor stay.
     drawFrame(shownIndex);
+    emit emotionFilterChanged();
 }
 
 void SpacialAndTemporalMapWidget::setTrailSeconds(qreal seconds)

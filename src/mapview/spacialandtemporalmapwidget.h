@@ -108,6 +108,8 @@ signals:
     void agentsEnclosed(const QStringList &ids);
     // After the heat map was worked out again or switched on or off.
     void heatMapChanged();
+    // An emotion's agents were hidden or shown through the legend.
+    void emotionFilterChanged();
 
 public slots:
     void tooglePlay();

@@ -156,7 +156,6 @@ void TestGroupPanel::countFollowsTheLegendFilter()
     enter(panel, QStringLiteral("x < 6"));
     QCOMPARE(panel.getCount(), QStringLiteral("2 of 3 agents"));
     map.toggleEmotion(QStringLiteral("hope"));
-    panel.updateCount();
     QCOMPARE(panel.getCount(), QStringLiteral("1 of 2 agents"));
 }
 
