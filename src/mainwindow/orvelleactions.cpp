@@ -75,11 +75,26 @@ OrvelleActions::OrvelleActions(QWidget *window)
     linkViewsAction->setObjectName(QStringLiteral("linkViewsAction"));
     linkViewsAction->setCheckable(true);
     linkViewsAction->setChecked(true);
+    map->addSeparator();
+    heatMapAction = map->addAction(tr("&Heat Map"));
+    heatMapAction->setObjectName(QStringLiteral("heatMapAction"));
+    heatMapAction->setCheckable(true);
+    heatMapAction->setShortcut(QKeySequence(Qt::Key_H));
+    heatMapSettingsAction = map->addAction(tr("Heat Map &Settings..."));
+    heatMapSettingsAction->setObjectName(QStringLiteral("heatMapSettingsAction"));
+    heatMapSettingsAction->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_H));
+    hideAgentsAction = map->addAction(tr("Hide &Agents"));
+    hideAgentsAction->setObjectName(QStringLiteral("hideAgentsAction"));
+    hideAgentsAction->setCheckable(true);
+    groupsAction = map->addAction(tr("&Groups..."));
+    groupsAction->setObjectName(QStringLiteral("groupsAction"));
+    groupsAction->setShortcut(QKeySequence(Qt::Key_G));
 
     for (QAction *action :
          {openAction, openBesideAction, closeRunAction, reloadAction, exportMapAction, exportVideoAction, quitAction, playPauseAction,
           stepBackAction, stepForwardAction, firstFrameAction, lastFrameAction, zoomInAction,
-          zoomOutAction, fitAction})
+          zoomOutAction, fitAction, heatMapAction, hideAgentsAction, heatMapSettingsAction,
+          groupsAction})
         action->setShortcutContext(Qt::WindowShortcut);
     connect(recentFiles, &RecentFiles::changed, this, &OrvelleActions::fillRecentMenu);
     fillRecentMenu();

@@ -14,7 +14,8 @@ class RecentFiles;
 // (Ctrl+Shift+O, one more run beside those open), Close Run, Reload, Open
 // Recent, Export Map… and Quit; and the map's keys: play / pause (Space),
 // one frame back / forward (Left / Right), first / last frame (Home / End),
-// zoom in / out around the centre (Ctrl++ / Ctrl+-) and Fit (Ctrl+0). The menu bar goes into the
+// zoom in / out around the centre (Ctrl++ / Ctrl+-), Fit (Ctrl+0), the heat map (H), its
+// settings (Shift+H), hiding the agents' circles and the groups (G). The menu bar goes into the
 // window's top-level layout, so the form's widget tree stays as it is. The actions only ask; the
 // window decides.
 class OrvelleActions : public QObject
@@ -44,6 +45,12 @@ public:
     QAction *getZoomInAction() const { return zoomInAction; }
     QAction *getZoomOutAction() const { return zoomOutAction; }
     QAction *getFitAction() const { return fitAction; }
+    // Checkable: the heat map under the circles (H), and hiding the circles.
+    QAction *getHeatMapAction() const { return heatMapAction; }
+    QAction *getHideAgentsAction() const { return hideAgentsAction; }
+    // Open the heat map's settings and the groups.
+    QAction *getHeatMapSettingsAction() const { return heatMapSettingsAction; }
+    QAction *getGroupsAction() const { return groupsAction; }
 
     // The recording on screen: Reload reads it again, Export Map draws it,
     // and it heads the recent files.
@@ -89,6 +96,10 @@ private:
     QAction *zoomInAction;
     QAction *zoomOutAction;
     QAction *fitAction;
+    QAction *heatMapAction;
+    QAction *hideAgentsAction;
+    QAction *heatMapSettingsAction;
+    QAction *groupsAction;
     RecentFiles *recentFiles;
     QString currentFile;
     bool loading = false;

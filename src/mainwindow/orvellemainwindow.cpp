@@ -7,6 +7,8 @@
 #include "digitkeysonly.h"
 #include "emotion.h"
 #include "filedrops.h"
+#include "grouppanel.h"
+#include "heatmappanel.h"
 #include "loadprogress.h"
 #include "mapnavigationbar.h"
 #include "mappingrawdata.h"
@@ -153,6 +155,28 @@ OrvelleMainWindow::OrvelleMainWindow(const QStringList &startFiles, QWidget *par
     connect(actions->getZoomOutAction(), &QAction::triggered, this, [this] {
         if (focused)
             focused->map()->zoomOut();
+    });
+    // Heat-map settings and groups are small windows of their own, so that
+    // the window still fits a small screen; they act on the focused run.
+    heatPanel = new HeatMapPanel(this);
+    groupPanel = new GroupPanel(this);
+    connect(actions->getHeatMapAction(), &QAction::toggled, this, [this](bool on) {
+        for (RecordingSession *session : std::as_const(sessions))
+            session->map()->setHeatMapVisible(on);
+    });
+    connect(actions->getHideAgentsAction(), &QAction::toggled, heatPanel,
+            &HeatMapPanel::setAgentsHidden);
+    connect(heatPanel, &HeatMapPanel::agentsHiddenChanged, actions->getHideAgentsAction(),
+            &QAction::setChecked);
+    for (QWidget *panel : {static_cast<QWidget *>(heatPanel), static_cast<QWidget *>(groupPanel)})
+        panel->setWindowFlag(Qt::Tool);
+    connect(actions->getHeatMapSettingsAction(), &QAction::triggered, heatPanel, [this] {
+        heatPanel->show();
+        heatPanel->raise();
+    });
+    connect(actions->getGroupsAction(), &QAction::triggered, groupPanel, [this] {
+        groupPanel->show();
+        groupPanel->raise();
     });
     loader = new RecordingLoader(this);
     loadProgress = new LoadProgress(loader, this);
@@ -598,6 +622,7 @@ RecordingSession *OrvelleMainWindow::addSession(std::unique_ptr<MappingRawData> 
     auto *session = new RecordingSession(std::move(model), mapFile, clock, this);
     SpacialAndTemporalMapWidget *map = session->map();
     map->setMinimumSize(mapMinimumSize);
+    map->setHeatMapVisible(actions->getHeatMapAction()->isChecked());
     sessions.insert(index, session);
     connect(session, &RecordingSession::focusRequested, this, &OrvelleMainWindow::focusSession);
     // The panel shows the focused run's agent only.
@@ -694,6 +719,12 @@ void OrvelleMainWindow::runsChanged()
             maps.append(session->map());
     }
     navigationBar->setMaps(maps);
+    if (focused != panelsRun) {
+        panelsRun = focused;
+        heatPanel->setMap(focused ? focused->map() : nullptr);
+        groupPanel->setMap(focused ? focused->map() : nullptr,
+                           focused ? focused->model() : nullptr);
+    }
     ui->mapSlider->setMaximum(clock->times().isEmpty() ? 0 : truncated(clock->times().last()));
     ui->agentInfoGroupBox->setTitle(count > 1 && focused
                                         ? tr("Agent info: %1").arg(focused->caption())

@@ -2,6 +2,7 @@
 #define ORVELLEMAINWINDOW_H
 
 #include <QList>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -10,6 +11,8 @@
 #include <memory>
 
 class Agent;
+class GroupPanel;
+class HeatMapPanel;
 class LoadProgress;
 class MapNavigationBar;
 class MappingRawData;
@@ -149,6 +152,10 @@ private:
     QString fileName;
     bool fileChosen = false;
     MapNavigationBar *navigationBar = nullptr;
+    // The run the heat-map and group panels act on.
+    QPointer<RecordingSession> panelsRun;
+    HeatMapPanel *heatPanel = nullptr;
+    GroupPanel *groupPanel = nullptr;
     // Set while a move of the time slider seeks, so the handle stays put.
     bool sliderSeeking = false;
     // Set while the program itself zooms the linked maps.

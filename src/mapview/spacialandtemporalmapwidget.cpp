@@ -6,9 +6,11 @@
 #include "clickableqgraphicsscene.h"
 #include "emotion.h"
 #include "frame.h"
+#include "heatcolorbar.h"
 #include "maplegend.h"
 #include "mappingrawdata.h"
 #include "playback.h"
+#include "mapshapeselection.h"
 #include "viewpicture.h"
 
 #include <QBrush>
@@ -19,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 #include <QPicture>
 #include <QPixmap>
@@ -34,6 +37,7 @@ namespace {
 // Stacking: a fresh selection ring lies above the circles so that a second
 // click on it does nothing; once the next frame is drawn it drops below them.
 constexpr qreal BackgroundZ = 0;
+constexpr qreal HeatMapZ = 0.5;
 constexpr qreal RingBelowCirclesZ = 1;
 constexpr qreal TrailZ = 1.5;
 constexpr qreal CircleZ = 2;
@@ -87,6 +91,9 @@ SpacialAndTemporalMapWidget::SpacialAndTemporalMapWidget(MappingRawData *data, i
     auto *layout = new QHBoxLayout;
     setLayout(layout);
     layout->addWidget(view, 1);
+    colorBar = new HeatColorBar;
+    colorBar->hide();
+    layout->addWidget(colorBar, 0);
     layout->addWidget(legend, 0);
     view->setRenderHint(QPainter::Antialiasing);
     // A zoomed-in background stays smooth instead of turning into blocks
@@ -144,6 +151,12 @@ SpacialAndTemporalMapWidget::SpacialAndTemporalMapWidget(MappingRawData *data, i
     trail->setZValue(TrailZ);
     scene->addItem(trail);
     hover = new AgentHover(view, this);
+    heatLayer = new HeatMapLayer(rawData, scene->sceneRect());
+    heatLayer->setZValue(HeatMapZ);
+    scene->addItem(heatLayer);
+    shapeSelection = new MapShapeSelection(view, this);
+    connect(shapeSelection, &MapShapeSelection::shapeDrawn, this,
+            [this](const QPainterPath &shape) { emit agentsEnclosed(agentIdsInside(shape)); });
 
     // The first frame is on screen from the start; playing starts with it.
     drawFrame(0);
@@ -360,12 +373,70 @@ void SpacialAndTemporalMapWidget::paintFrame(QPainter *painter, const QRectF &ta
         legend->paint(painter, legendTarget);
         mapTarget.setRight(legendTarget.left());
     }
+    if (isHeatMapVisible()) {
+        const qreal width =
+            std::min(colorBar->paintedWidth(painter->font()), mapTarget.width() / 3);
+        const QRectF barTarget(mapTarget.right() - width, mapTarget.top(), width,
+                               mapTarget.height());
+        colorBar->paint(painter, barTarget);
+        mapTarget.setRight(barTarget.left());
+    }
     // The area keeps its shape, centred in the target.
     QRectF fitted(QPointF(0, 0),
                   scene->sceneRect().size().scaled(mapTarget.size(), Qt::KeepAspectRatio));
     fitted.moveCenter(mapTarget.center());
     scene->render(painter, fitted, scene->sceneRect(), Qt::IgnoreAspectRatio);
     painter->restore();
+}
+
+void SpacialAndTemporalMapWidget::setHeatMapVisible(bool visible)
+{
+    if (visible == isHeatMapVisible())
+        return;
+    heatLayer->setVisible(visible);
+    heatLayer->showFrame(shownIndex);
+    showHeatScale();
+}
+
+bool SpacialAndTemporalMapWidget::isHeatMapVisible() const
+{
+    return heatLayer->isVisible();
+}
+
+void SpacialAndTemporalMapWidget::setHeatMapSettings(const HeatMapLayer::Settings &settings)
+{
+    heatLayer->setSettings(settings);
+    showHeatScale();
+}
+
+void SpacialAndTemporalMapWidget::setAgentsVisible(bool visible)
+{
+    agentsVisible = visible;
+    drawFrame(shownIndex);
+}
+
+void SpacialAndTemporalMapWidget::setDimmedQuery(std::function<bool(const Agent &)> query)
+{
+    dimmedQuery = std::move(query);
+    drawFrame(shownIndex);
+}
+
+QStringList SpacialAndTemporalMapWidget::agentIdsInside(const QPainterPath &sceneShape) const
+{
+    QStringList ids;
+    if (!shownFrame)
+        return ids;
+    const QPointF half(agentSize / 2, agentSize / 2);
+    for (const Agent *agent : shownFrame->getAgents()) {
+        if (!hiddenEmotions.isEmpty()) {
+            const Emotion *emotion = agent->getDominantEmotion();
+            if (hiddenEmotions.contains(emotion ? emotion->getName() : QString()))
+                continue;
+        }
+        if (sceneShape.contains(scenePosition(agent) + half))
+            ids << agent->getId();
+    }
+    return ids;
 }
 
 void SpacialAndTemporalMapWidget::tooglePlay()
@@ -529,6 +600,7 @@ void SpacialAndTemporalMapWidget::setEmotionHidden(const QString &emotion, bool 
     // Redrawn in place: the frame on screen stays.
     drawFrame(shownIndex);
     emit emotionHiddenChanged(emotion, hide);
+    emit emotionFilterChanged();
 }
 
 void SpacialAndTemporalMapWidget::setTrailSeconds(qreal seconds)
@@ -596,6 +668,8 @@ void SpacialAndTemporalMapWidget::drawFrame(int index)
     if (selectedAgent >= 0 && !selectedDrawn)
         emit selectedAgentAbsent(getAgentIds().value(selectedAgent));
     refreshTrail();
+    heatLayer->showFrame(index);
+    showHeatScale();
 }
 
 void SpacialAndTemporalMapWidget::drawAgent(Agent *agent)
@@ -615,7 +689,7 @@ void SpacialAndTemporalMapWidget::drawAgent(Agent *agent)
         const Emotion *emotion = agent->getDominantEmotion();
         visible = !hiddenEmotions.contains(emotion ? emotion->getName() : QString());
     }
-    item->setVisible(visible);
+    item->setVisible(visible && agentsVisible);
 
     if (selectedAgent == agent->getNumber()) {
         selectedDrawn = true;
@@ -688,7 +762,17 @@ QColor SpacialAndTemporalMapWidget::agentColor(const Agent *agent) const
     // A weak emotion is drawn lighter; intensity 1 keeps the base lightness.
     const double weight = 0.7 * intensity + 0.3;
     const double lightness = std::clamp(base.lightnessF() + (1 - weight) * 0.5, 0.0, 1.0);
-    return QColor::fromHslF(base.hslHueF(), base.saturationF(), float(lightness), 1.0f);
+    // A faded agent keeps its hue but lets the map show through.
+    const float alpha = dimmedQuery && dimmedQuery(*agent) ? 0.15f : 1.0f;
+    return QColor::fromHslF(base.hslHueF(), base.saturationF(), float(lightness), alpha);
+}
+
+void SpacialAndTemporalMapWidget::showHeatScale()
+{
+    colorBar->setVisible(isHeatMapVisible() && heatLayer->getGrid().isValid());
+    if (isHeatMapVisible())
+        colorBar->setScale(heatLayer->getLow(), heatLayer->getHigh(), heatLayer->getLabel());
+    emit heatMapChanged();
 }
 
 QGraphicsEllipseItem *SpacialAndTemporalMapWidget::itemFor(int number)

@@ -2,6 +2,7 @@
 #define SPACIALANDTEMPORALMAPWIDGET_H
 
 #include "emotionpalette.h"
+#include "heatmaplayer.h"
 
 #include <QColor>
 #include <QHash>
@@ -12,12 +13,16 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class Agent;
 class AgentHover;
 class AgentTrail;
 class ClickableQGraphicsScene;
 class Frame;
+class HeatColorBar;
 class MapLegend;
+class MapShapeSelection;
 class MappingRawData;
 class Playback;
 class QGraphicsEllipseItem;
@@ -26,6 +31,7 @@ class QGraphicsPixmapItem;
 class QGraphicsRectItem;
 class QGraphicsView;
 class QPainter;
+class QPainterPath;
 
 // The map: the area's background with one circle per agent, coloured by the
 // agent's dominant emotion. It shows the frame the clock's time asks for: it
@@ -86,6 +92,23 @@ public:
     // path of exported pictures and of rendering without a screen.
     void paintFrame(QPainter *painter, const QRectF &target, bool withLegend);
 
+    // The heat map under the circles, with its colour bar beside the map;
+    // hidden at first. It follows the frame on screen.
+    void setHeatMapVisible(bool visible);
+    bool isHeatMapVisible() const;
+    void setHeatMapSettings(const HeatMapLayer::Settings &settings);
+    const HeatMapLayer &getHeatMapLayer() const { return *heatLayer; }
+    // Hidden circles leave the heat map alone on screen.
+    void setAgentsVisible(bool visible);
+    bool areAgentsVisible() const { return agentsVisible; }
+    // Asked for each agent as its colour is picked: a true answer draws it
+    // faded, so that a group stands out. An empty query fades none. The
+    // frame on screen is drawn again.
+    void setDimmedQuery(std::function<bool(const Agent &)> query);
+    // The ids of the frame on screen's agents whose circle centres lie in
+    // a scene shape, leaving out those the legend hides.
+    QStringList agentIdsInside(const QPainterPath &sceneShape) const;
+
 signals:
     void adicionalInfoChanged(Agent *a);
     void tick(qreal t);
@@ -101,6 +124,13 @@ signals:
     void selectedAgentAbsent(const QString &id);
     void zoomLevelChanged(int level);
     void legendVisibleChanged(bool visible);
+    // A shape drawn on the map (Shift-drag, Shift+Alt lasso) and the ids of
+    // the agents inside it at that time.
+    void agentsEnclosed(const QStringList &ids);
+    // After the heat map was worked out again or switched on or off.
+    void heatMapChanged();
+    // An emotion's agents were hidden or shown through the legend.
+    void emotionFilterChanged();
 
 public slots:
     void tooglePlay();
@@ -147,6 +177,7 @@ private:
     QPointF scenePosition(const Agent *agent) const;
     QPointF sceneCentre(const QPointF &areaPosition) const;
     QColor agentColor(const Agent *agent) const;
+    void showHeatScale();
     QGraphicsEllipseItem *itemFor(int number);
     // Zooms to a level, keeping the scene point under viewportPoint in place.
     void zoomTo(int level, const QPoint &viewportPoint);
@@ -161,6 +192,11 @@ private:
     MapLegend *legend;
     AgentTrail *trail;
     AgentHover *hover;
+    HeatMapLayer *heatLayer;
+    HeatColorBar *colorBar;
+    MapShapeSelection *shapeSelection;
+    std::function<bool(const Agent &)> dimmedQuery;
+    bool agentsVisible = true;
     QList<QGraphicsEllipseItem *> agentItems;
     EmotionPalette palette;
     // Filled when first asked for.

@@ -3,6 +3,7 @@
 #include "agent.h"
 #include "dataplot.h"
 #include "frame.h"
+#include "heatgridcsv.h"
 #include "mapmovie.h"
 #include "mappingrawdata.h"
 #include "picturewriter.h"
@@ -19,7 +20,9 @@
 #include <QFileInfo>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -76,6 +79,8 @@ int RenderCommand::run()
         return plot();
     case RenderOptions::Task::Table:
         return table();
+    case RenderOptions::Task::HeatMap:
+        return heatMap();
     }
     return RenderOptions::UsageError;
 }
@@ -211,6 +216,55 @@ int RenderCommand::table()
     TableWriter writer(*model, options.input);
     if (!writer.write(options.table, options.output)) {
         say(writer.errorString());
+        return RenderOptions::FileProblem;
+    }
+    return RenderOptions::Ok;
+}
+
+int RenderCommand::heatMap()
+{
+    if (!load())
+        return RenderOptions::FileProblem;
+    // The map's own frame lookup: --time shows the frame the map would, and
+    // --from/--to take the frames whose times lie between them.
+    const QSize size = options.size.isEmpty() ? defaultMapSize : options.size;
+    SpacialAndTemporalMapWidget map(model.get(), size.width(), size.height());
+    HeatMapLayer::Settings settings;
+    HeatGrid::parseMeasure(options.heatMap, &settings.measure);
+    settings.cells = options.cells;
+    settings.window = HeatMapLayer::Window::FixedFrames;
+    const QList<Frame *> &frames = model->getFrames();
+    settings.firstFrame = int(frames.size());
+    settings.lastFrame = -1;
+    const double from = options.from.value_or(-std::numeric_limits<double>::infinity());
+    const double to = options.to.value_or(std::numeric_limits<double>::infinity());
+    for (int i = 0; i < frames.size(); ++i) {
+        const double time = frames.at(i)->getTime();
+        if (time < from || time > to)
+            continue;
+        settings.firstFrame = std::min(settings.firstFrame, i);
+        settings.lastFrame = i;
+    }
+    const bool span = options.from || options.to;
+    map.seekTime(span ? to : clampedTime(options.time, QStringLiteral("--time")));
+    if (!span)
+        settings.firstFrame = settings.lastFrame = map.getShownFrameIndex();
+    map.setHeatMapSettings(settings);
+    map.setHeatMapVisible(true);
+    const HeatGrid &grid = map.getHeatMapLayer().getGrid();
+    QString error = grid.getError();
+    const bool csv = QFileInfo(options.output).suffix().toLower() == QLatin1String("csv");
+    const bool written =
+        grid.isValid() &&
+        (csv ? HeatGridCsv::write(options.output, grid, &error)
+             : PictureWriter::write(
+                   options.output, size,
+                   [&](QPainter &painter) {
+                       map.paintFrame(&painter, QRectF(QPointF(0, 0), size), options.legend);
+                   },
+                   &error));
+    if (!written) {
+        say(error);
         return RenderOptions::FileProblem;
     }
     return RenderOptions::Ok;

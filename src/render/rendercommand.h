@@ -26,6 +26,7 @@ private:
     int video();
     int plot();
     int table();
+    int heatMap();
 
     // Loads the input; false (after saying why) when the window would not
     // open it.

@@ -1,5 +1,6 @@
 #include "renderoptions.h"
 
+#include "heatgrid.h"
 #include "picturewriter.h"
 #include "videoencoder.h"
 
@@ -26,10 +27,11 @@ constexpr int fastestFrameRate = 240;
 const QSet<QString> &valueOptions()
 {
     static const QSet<QString> options{
-        QStringLiteral("--time"), QStringLiteral("-o"),       QStringLiteral("--output"),
-        QStringLiteral("--size"), QStringLiteral("--select"), QStringLiteral("--video"),
-        QStringLiteral("--from"), QStringLiteral("--to"),     QStringLiteral("--fps"),
-        QStringLiteral("--plot"), QStringLiteral("--agent"),  QStringLiteral("--table")};
+        QStringLiteral("--time"),    QStringLiteral("-o"),       QStringLiteral("--output"),
+        QStringLiteral("--size"),    QStringLiteral("--select"), QStringLiteral("--video"),
+        QStringLiteral("--from"),    QStringLiteral("--to"),     QStringLiteral("--fps"),
+        QStringLiteral("--plot"),    QStringLiteral("--agent"),  QStringLiteral("--table"),
+        QStringLiteral("--heatmap"), QStringLiteral("--cells")};
     return options;
 }
 
@@ -45,6 +47,11 @@ const QSet<QString> &switchOptions()
 bool optionFits(const QString &option, RenderOptions::Task task)
 {
     using Task = RenderOptions::Task;
+    if (task == Task::HeatMap)
+        return option != QLatin1String("--select") && option != QLatin1String("--fps") &&
+               option != QLatin1String("--agent");
+    if (option == QLatin1String("--cells"))
+        return false;
     if (option == QLatin1String("--legend"))
         return task == Task::Picture || task == Task::Video;
     if (option == QLatin1String("--select"))
@@ -126,10 +133,13 @@ RenderOptions RenderOptions::parse(const QStringList &arguments)
     }
 
     QStringList tasks;
-    for (const char *name : {"--check", "--time", "--video", "--plot", "--table"}) {
+    for (const char *name : {"--check", "--time", "--video", "--plot", "--table", "--heatmap"}) {
         if (given.contains(QLatin1String(name)))
             tasks << QString::fromLatin1(name);
     }
+    // A heat map takes --time as its one frame.
+    if (tasks.contains(QLatin1String("--heatmap")))
+        tasks.removeOne(QStringLiteral("--time"));
     if (tasks.isEmpty())
         return fail(
             tr("nothing to do: give --time, --video, --plot, --table or --check (see --help)"));
@@ -144,6 +154,8 @@ RenderOptions RenderOptions::parse(const QStringList &arguments)
         options.task = Task::Video;
     else if (taskOption == QLatin1String("--table"))
         options.task = Task::Table;
+    else if (taskOption == QLatin1String("--heatmap"))
+        options.task = Task::HeatMap;
     else
         options.task = Task::Plot;
 
@@ -264,6 +276,28 @@ RenderOptions RenderOptions::parse(const QStringList &arguments)
             return fail(tr("--table all needs -o FILE.sqlite, a database of every table"));
         break;
     }
+    case Task::HeatMap: {
+        options.heatMap = values.value(QStringLiteral("--heatmap"));
+        HeatGrid::Measure measure;
+        QString problem;
+        if (!HeatGrid::parseMeasure(options.heatMap, &measure, &problem))
+            return fail(QStringLiteral("--heatmap: ") + problem);
+        bool ok = true;
+        if (given.contains(QLatin1String("--cells")))
+            options.cells = values.value(QStringLiteral("--cells")).toInt(&ok);
+        if (!ok || options.cells < HeatGrid::MinimumCells || options.cells > HeatGrid::MaximumCells)
+            return fail(tr("--cells needs a whole number from 5 to 400, not '%1'")
+                            .arg(values.value(QStringLiteral("--cells"))));
+        const bool span = options.from || options.to;
+        if (given.contains(QLatin1String("--time")) == span)
+            return fail(tr("--heatmap needs either --time T or --from T0 --to T1"));
+        options.output = values.value(QStringLiteral("-o"));
+        const bool csv = QFileInfo(options.output).suffix().toLower() == QLatin1String("csv");
+        if (!given.contains(QLatin1String("-o")) ||
+            (!csv && !PictureWriter::canWrite(options.output)))
+            return fail(tr("--heatmap needs -o FILE (.png, .svg, .pdf or .csv)"));
+        break;
+    }
     case Task::Check:
     case Task::Help:
     case Task::Version:
@@ -287,6 +321,12 @@ Tasks:
                           beliefs (with --agent ID) or average; OUT ends in
                           .png, .svg, .pdf or .csv, or in another picture
                           suffix (.jpg writes a JPEG)
+  --heatmap KIND -o OUT   a heat map of the area: KIND is density,
+                          emotion:NAME or strongest:NAME; of the frame at
+                          --time T or of every frame from --from T0 to
+                          --to T1; --cells N along the longer side (5 to
+                          400, default 40); OUT ends in .png, .svg, .pdf
+                          or .csv (i,j,value with j counted from the bottom)
   --check                 load FILE and print its problems, one line
                           each; status 0 when Orvelle would open it
 

@@ -22,7 +22,8 @@ public:
         Picture,
         Video,
         Plot,
-        Table
+        Table,
+        HeatMap
     };
     enum class PlotKind
     {
@@ -61,6 +62,10 @@ public:
     QString agent;
     // What --table names; All only into a database.
     TableWriter::Kind table = TableWriter::Kind::Agents;
+    // What --heatmap measures (density, emotion:NAME, strongest:NAME) and
+    // --cells along the area's longer side.
+    QString heatMap;
+    int cells = 40;
 
 private:
     QString errorText;

@@ -107,6 +107,8 @@ private slots:
     void movies();
     void plotData_data();
     void plotData();
+    void heatMapData_data();
+    void heatMapData();
     void plotPictures_data();
     void plotPictures();
     void plotDataEqualsTheSeries_data();
@@ -315,6 +317,56 @@ void TestRender::plotData()
     QFETCH(QByteArray, expected);
     const QString out = path(QStringLiteral("plot.csv"));
     const Run result = run(QStringList{mood, "--plot"} + plot + QStringList{"-o", out});
+    QCOMPARE(result.status, 0);
+    QCOMPARE(result.err, QString());
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), expected);
+}
+
+void TestRender::heatMapData_data()
+{
+    // The walk in 5 × 5 cells of 20 × 20: every cell once, bottom row first;
+    // cells not listed hold the default value.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("otherCells");
+    QTest::addColumn<QStringList>("cells");
+    QTest::newRow("density of the frame shown at a time")
+        << QStringList{"density", "--time", "1.5"} << "0" << QStringList{"2,4,1", "4,2,1", "2,2,1"};
+    QTest::newRow("density averaged over the frames between two times")
+        << QStringList{"density", "--from", "0", "--to", "1"} << "0"
+        << QStringList{"1,4,0.5", "2,4,0.5", "4,1,0.5", "4,2,0.5", "2,2,1"};
+    QTest::newRow("share of the strongest, empty where nobody is")
+        << QStringList{"strongest:fear", "--time", "3"} << ""
+        << QStringList{"1,1,1", "4,4,0", "2,2,0"};
+    QTest::newRow("mean intensity over the whole walk, 10 cells")
+        << QStringList{"emotion:hope", "--cells", "10", "--from", "0", "--to", "3"} << ""
+        << QStringList{"5,5,1"};
+}
+
+void TestRender::heatMapData()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, otherCells);
+    QFETCH(QStringList, cells);
+    const bool cellsGiven = arguments.contains(QLatin1String("--cells"));
+    const int side = cellsGiven ? 10 : 5;
+    if (!cellsGiven)
+        arguments << QStringLiteral("--cells") << QStringLiteral("5");
+    QByteArray expected("i,j,value\n");
+    for (int j = 0; j < side; ++j) {
+        for (int i = 0; i < side; ++i) {
+            const QString cell = QStringLiteral("%1,%2,").arg(i).arg(j);
+            QString value = otherCells;
+            for (const QString &given : cells) {
+                if (given.startsWith(cell))
+                    value = given.mid(cell.size());
+            }
+            expected += (cell + value + QLatin1Char('\n')).toUtf8();
+        }
+    }
+    const QString out = path(QStringLiteral("heat.csv"));
+    const Run result = run(QStringList{walk, "--heatmap"} + arguments + QStringList{"-o", out});
     QCOMPARE(result.status, 0);
     QCOMPARE(result.err, QString());
     QFile file(out);
@@ -558,6 +610,23 @@ void TestRender::errors_data()
                                << "together";
     QTest::newRow("option of another task")
         << QStringList{walkFile, "--time", "1", "-o", "x.png", "--fps", "5"} << 2 << "--fps";
+    QTest::newRow("heat map without a time")
+        << QStringList{walkFile, "--heatmap", "density", "-o", "x.csv"} << 2 << "--time T or";
+    QTest::newRow("heat map with a time and a span")
+        << QStringList{walkFile, "--heatmap", "density", "--time", "1",
+                       "--from", "0",         "-o",      "x.csv"}
+        << 2 << "--time T or";
+    QTest::newRow("unknown heat map")
+        << QStringList{walkFile, "--heatmap", "fear", "--time", "1", "-o", "x.csv"} << 2
+        << "'fear'";
+    QTest::newRow("too many cells") << QStringList{walkFile,  "--heatmap", "density", "--time", "1",
+                                                   "--cells", "401",       "-o",      "x.csv"}
+                                    << 2 << "'401'";
+    QTest::newRow("cells without a heat map")
+        << QStringList{walkFile, "--time", "1", "--cells", "9", "-o", "x.png"} << 2 << "--cells";
+    QTest::newRow("heat map into an unknown format")
+        << QStringList{walkFile, "--heatmap", "density", "--time", "1", "-o", "x.xlsx"} << 2
+        << "--heatmap needs -o";
     QTest::newRow("--to before --from")
         << QStringList{walkFile, "--video", "x.gif", "--from", "2", "--to", "1"} << 2 << "before";
     QTest::newRow("unknown agent to select")

@@ -1,7 +1,9 @@
+#include "test_agentgroups.h"
 #include "test_groupexpression.h"
 #include "test_groupmembers.h"
 #include "test_heatgrid.h"
 #include "test_heatgridcsv.h"
+#include "test_viridiscolormap.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -14,9 +16,13 @@ int main(int argc, char **argv)
     TestGroupMembers groupMembers;
     TestHeatGrid heatGrid;
     TestHeatGridCsv heatGridCsv;
+    TestViridisColorMap viridisColorMap;
+    TestAgentGroups agentGroups;
     int failed = QTest::qExec(&groupExpression, argc, argv);
     failed |= QTest::qExec(&groupMembers, argc, argv);
     failed |= QTest::qExec(&heatGrid, argc, argv);
     failed |= QTest::qExec(&heatGridCsv, argc, argv);
+    failed |= QTest::qExec(&viridisColorMap, argc, argv);
+    failed |= QTest::qExec(&agentGroups, argc, argv);
     return failed;
 }
