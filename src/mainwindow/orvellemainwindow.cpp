@@ -307,7 +307,7 @@ void OrvelleMainWindow::recordingLoaded()
     }
     if (result.problem)
         QMessageBox::information(this, tr("Orvelle"), result.problem->text, QMessageBox::Ok);
-    loadErrors = result.errors;
+    loadErrors = result.errorsText();
     showLoadErrors();
     if (!result.isClean()) {
         // Later loads leave what is on screen. A failed start-up still puts
@@ -315,7 +315,7 @@ void OrvelleMainWindow::recordingLoaded()
         if (!starting)
             return;
         startFailed = true;
-        startProblem = (result.problem ? result.problem->text : result.errors)
+        startProblem = (result.problem ? result.problem->text : result.errorsText())
                            .trimmed()
                            .replace(QLatin1Char('\n'), QLatin1String(" "));
         if (!result.model)

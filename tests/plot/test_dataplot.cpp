@@ -4,6 +4,7 @@
 #include "plottesthelpers.h"
 #include "revealgraph.h"
 #include "seriesoperations.h"
+#include "testclasses.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -791,3 +792,5 @@ void TestDataPlot::closingDestroysTheWindow()
     plot->close();
     QTRY_VERIFY(plot.isNull());
 }
+
+ORVELLE_TEST_CLASS(TestDataPlot)
