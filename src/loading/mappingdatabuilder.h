@@ -55,6 +55,7 @@ public:
     QString getErrors() const { return ContentProblem::listText(problems); }
 
 private:
+    // A problem of the whole recording, tied to no frame or agent.
     void report(const QString &text);
     void commitAgent();
     void commitFrame();
