@@ -87,7 +87,7 @@ LoadResult RecordingLoader::run(const QString &fileName, QThread *modelThread,
     if (reader.hasProblem())
         outcome.problem = reader.getProblem();
     outcome.model.reset(builder.getMappingRawData());
-    outcome.errors = builder.getErrors();
+    outcome.contentProblems = builder.getProblems();
     if (outcome.model && outcome.model->getFrames().isEmpty() && !outcome.problem) {
         outcome.problem = LoadProblem{
             QCoreApplication::translate("RecordingLoader",

@@ -575,8 +575,8 @@ void OrvelleMainWindow::recordingLoaded()
     if (result.problem)
         QMessageBox::information(this, tr("Orvelle"), about + result.problem->text,
                                  QMessageBox::Ok);
-    if (!result.errors.isEmpty())
-        showLoadErrors(about + result.errors);
+    if (!result.errorsText().isEmpty())
+        showLoadErrors(about + result.errorsText());
     if (!result.isClean()) {
         // Later loads leave what is on screen. A failed start-up still puts
         // a recording with content errors on the map, as it always has.
@@ -584,7 +584,7 @@ void OrvelleMainWindow::recordingLoaded()
             return;
         if (first) {
             startFailed = true;
-            startProblem = (result.problem ? result.problem->text : result.errors)
+            startProblem = (result.problem ? result.problem->text : result.errorsText())
                                .trimmed()
                                .replace(QLatin1Char('\n'), QLatin1String(" "));
         }

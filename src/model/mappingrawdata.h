@@ -18,6 +18,8 @@ class Frame;
 // file order, with the playback cursor over the frames.
 class MappingRawData : public QObject
 {
+    Q_OBJECT
+
 public:
     MappingRawData(const QPointF &lowerLeft, const QPointF &upperRight);
     ~MappingRawData() override;

@@ -292,8 +292,8 @@ bool RenderCommand::load()
         say(options.input + QLatin1String(": ") + text.simplified());
         return false;
     }
-    if (!result.errors.isEmpty()) {
-        const QStringList errors = result.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (!result.contentProblems.isEmpty()) {
+        const QStringList errors = result.errorsText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         for (const QString &error : errors)
             say(options.input + QLatin1String(": ") + error);
         return false;

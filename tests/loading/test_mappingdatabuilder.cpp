@@ -1,10 +1,9 @@
-#include "loadingtests.h"
-
 #include "agent.h"
 #include "emotion.h"
 #include "frame.h"
 #include "mappingdatabuilder.h"
 #include "mappingrawdata.h"
+#include "testclasses.h"
 
 #include <QDir>
 #include <QFile>
@@ -470,9 +469,6 @@ void TestMappingDataBuilder::manyTextsKeepTheirAgents()
     }
 }
 
-QObject *createMappingDataBuilderTests()
-{
-    return new TestMappingDataBuilder;
-}
+ORVELLE_TEST_CLASS(TestMappingDataBuilder)
 
 #include "test_mappingdatabuilder.moc"

@@ -1,4 +1,4 @@
-#include "gridrecording.h"
+#include "recordingwriter.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -53,7 +53,7 @@ void TestCommandLine::statuses()
     for (const char *name : {"recordings/clean.xml", "emotional_map.xml"}) {
         QFile file(folder.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(gridRecording(3, 2));
+        file.write(RecordingWriter::grid(3, 2));
     }
 
     QProcess program;

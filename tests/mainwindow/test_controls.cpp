@@ -1,7 +1,10 @@
 #include "dataplot.h"
 #include "orvellemainwindow.h"
 #include "plottesthelpers.h"
+#include "recordingwriter.h"
 #include "spacialandtemporalmapwidget.h"
+#include "temporaryfolder.h"
+#include "testclasses.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -34,12 +37,12 @@ namespace {
 
 QByteArray recording(const QByteArray &frames)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<orvelle version=\"1.0\">\n"
-           "<geographic_bonduaries><type>2d_carthesian</type>"
-           "<lower_left><x>0</x><y>0</y></lower_left>"
-           "<upper_right><x>100</x><y>50</y></upper_right></geographic_bonduaries>\n"
-           "<frame_set time_units=\"seg\" size=\"0\">\n" +
-           frames + "</frame_set>\n</orvelle>\n";
+    return RecordingWriter::document("<geographic_bonduaries><type>2d_carthesian</type>"
+                                     "<lower_left><x>0</x><y>0</y></lower_left>"
+                                     "<upper_right><x>100</x><y>50</y></upper_right>"
+                                     "</geographic_bonduaries>\n"
+                                     "<frame_set time_units=\"seg\" size=\"0\">\n" +
+                                     frames + "</frame_set>\n");
 }
 
 // Two agents over three frames, the last at time 100 so that the time slider
@@ -80,23 +83,15 @@ const QStringList agentSevenAtStart{"7", "20 10", "hope 1", "", "a fox is near|t
 class Viewer
 {
 public:
-    explicit Viewer(const QByteArray &map) : previous(QDir::currentPath())
+    explicit Viewer(const QByteArray &map)
     {
-        if (!dir.isValid() || !QDir::setCurrent(dir.path()))
-            qFatal("cannot enter a temporary working directory");
-        QFile file(dir.filePath("emotional_map.xml"));
-        if (!file.open(QIODevice::WriteOnly) || file.write(map) != map.size())
-            qFatal("cannot write the recording");
-        file.close();
+        folder.write(QStringLiteral("emotional_map.xml"), map);
         window = std::make_unique<OrvelleMainWindow>();
         if (window->startFailed)
             qFatal("the recording did not load");
     }
-    ~Viewer()
-    {
-        window.reset();
-        QDir::setCurrent(previous);
-    }
+    // The window goes before the folder it was started in.
+    ~Viewer() { window.reset(); }
 
     template <class T> T *find(const char *name) const
     {
@@ -144,8 +139,7 @@ public:
     std::unique_ptr<OrvelleMainWindow> window;
 
 private:
-    QTemporaryDir dir;
-    QString previous;
+    TemporaryFolder folder;
 };
 
 // The user dragging the slider's handle to a value.
@@ -912,10 +906,6 @@ void TestControls::fitsASmallScreen()
     }
 }
 
-int runControlTests(int argc, char **argv)
-{
-    TestControls controls;
-    return QTest::qExec(&controls, argc, argv);
-}
+ORVELLE_TEST_CLASS(TestControls)
 
 #include "test_controls.moc"

@@ -5,6 +5,7 @@
 #include "plottesthelpers.h"
 #include "recordingtext.h"
 #include "spacialandtemporalmapwidget.h"
+#include "testclasses.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -121,7 +122,7 @@ void TestPlotSeries::contents()
     QFETCH(QString, plot);
     QFETCH(QStringList, series);
 
-    auto window = windowOver(recordingXml(frames));
+    auto window = windowOver(RecordingWriter::fromFrameLines(frames));
     QVERIFY(window);
     if (plot == "average") {
         window->plotAllEmotions();
@@ -151,7 +152,7 @@ void TestPlotSeries::contents()
 
 void TestPlotSeries::colorsEqualTheMaps()
 {
-    auto window = windowOver(recordingXml(
+    auto window = windowOver(RecordingWriter::fromFrameLines(
         {"0: a happy=0.5 curious=0.2 bored=0.1 fear=0.3", "1: a happy=0.6 | b curious=0.9"},
         {"happy=10,200,30", "curious=255,140,0"}));
     QVERIFY(window);
@@ -175,8 +176,8 @@ void TestPlotSeries::colorsEqualTheMaps()
 
 void TestPlotSeries::averagesWorkedOutOncePerRecording()
 {
-    auto window =
-        windowOver(recordingXml({"0: a happy=0.2 | b happy=0.4 fear=1", "1: a fear=0.5"}));
+    auto window = windowOver(
+        RecordingWriter::fromFrameLines({"0: a happy=0.2 | b happy=0.4 fear=1", "1: a fear=0.5"}));
     QVERIFY(window);
     window->plotAllEmotions();
     // The window is there at once; its series follow.
@@ -199,7 +200,7 @@ void TestPlotSeries::averagesWorkedOutOncePerRecording()
 
 void TestPlotSeries::noSelectionNoWindow()
 {
-    auto window = windowOver(recordingXml(kTwoAgents));
+    auto window = windowOver(RecordingWriter::fromFrameLines(kTwoAgents));
     QVERIFY(window);
     QCOMPARE(mapOf(*window)->getSelectedAgent(), -1);
     window->plotEmotions();
@@ -231,7 +232,7 @@ void TestPlotSeries::titles()
     QFETCH(QString, title);
     QFETCH(QStringList, legend);
 
-    auto window = windowOver(recordingXml(kTwoAgents));
+    auto window = windowOver(RecordingWriter::fromFrameLines(kTwoAgents));
     QVERIFY(window);
     QVERIFY(selectAgent(*window, "9"));
     QVERIFY(QMetaObject::invokeMethod(window.get(), slot.toLatin1().constData()));
@@ -246,7 +247,7 @@ void TestPlotSeries::titles()
 
 void TestPlotSeries::addIntoNewestOpenWindow()
 {
-    auto window = windowOver(recordingXml(kTwoAgents));
+    auto window = windowOver(RecordingWriter::fromFrameLines(kTwoAgents));
     QVERIFY(window);
     window->show();
     QVERIFY(selectAgent(*window, "9"));
@@ -298,7 +299,7 @@ void TestPlotSeries::addIntoNewestOpenWindow()
 
 void TestPlotSeries::addWithNothingOpenUnticks()
 {
-    auto window = windowOver(recordingXml(kTwoAgents));
+    auto window = windowOver(RecordingWriter::fromFrameLines(kTwoAgents));
     QVERIFY(window);
     QVERIFY(selectAgent(*window, "9"));
     window->plotBeliefs();
@@ -316,7 +317,7 @@ void TestPlotSeries::addWithNothingOpenUnticks()
 
 void TestPlotSeries::revealFollowsTheMap()
 {
-    auto window = windowOver(recordingXml(
+    auto window = windowOver(RecordingWriter::fromFrameLines(
         {"0: a happy=0.1", "0.5: a happy=0.9", "1: a happy=0.2", "1.5: a happy=0.8", "2: a"}));
     QVERIFY(window);
     QVERIFY(selectAgent(*window, "a"));
@@ -351,7 +352,7 @@ void TestPlotSeries::revealFollowsTheMap()
 
 void TestPlotSeries::revealAfterPlaybackEnded()
 {
-    auto window = windowOver(recordingXml(kTwoAgents));
+    auto window = windowOver(RecordingWriter::fromFrameLines(kTwoAgents));
     QVERIFY(window);
     QVERIFY(selectAgent(*window, "9"));
     // Playing to the end rewinds the cursor to the first frame (time 0) and
@@ -377,7 +378,7 @@ void TestPlotSeries::revealAfterPlaybackEnded()
 
 void TestPlotSeries::clickInPlotSeeksTheMap()
 {
-    auto window = windowOver(recordingXml(
+    auto window = windowOver(RecordingWriter::fromFrameLines(
         {"0: a happy=0.1", "0.5: a happy=0.9", "1: a happy=0.2", "1.5: a happy=0.8", "2: a"}));
     QVERIFY(window);
     window->plotAllEmotions();
@@ -411,7 +412,7 @@ void TestPlotSeries::longRecordingOpensAtOnce()
     QStringList frames;
     for (int i = 0; i < 45; ++i)
         frames.append(QString::number(i * 5000000.0 / 44, 'f', 3) + ": a happy=0.5 +eat");
-    auto window = windowOver(recordingXml(frames));
+    auto window = windowOver(RecordingWriter::fromFrameLines(frames));
     QVERIFY(window);
     QVERIFY(selectAgent(*window, "a"));
     ModalAnswerer answerer;
@@ -427,3 +428,5 @@ void TestPlotSeries::longRecordingOpensAtOnce()
         QCOMPARE(graphs(plot).first()->data()->size(), 45);
     }
 }
+
+ORVELLE_TEST_CLASS(TestPlotSeries)

@@ -5,9 +5,10 @@
 #include "modalanswerer.h"
 #include "orvellemainwindow.h"
 #include "plottesthelpers.h"
+#include "recordingwriter.h"
 #include "spacialandtemporalmapwidget.h"
+#include "temporaryfolder.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGraphicsEllipseItem>
@@ -15,7 +16,6 @@
 #include <QGraphicsView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -27,9 +27,7 @@ using Writer = std::function<void(QTextStream &)>;
 void area(QTextStream &out, const QString &lowerLeft = "<x>0</x><y>0</y>",
           const QString &upperRight = "<x>100</x><y>100</y>", const QString &extra = QString())
 {
-    out << "<orvelle version=\"1.0\"><geographic_bonduaries><type>2d_carthesian</type>"
-        << "<lower_left>" << lowerLeft << "</lower_left><upper_right>" << upperRight
-        << "</upper_right>" << extra << "</geographic_bonduaries><frame_set time_units=\"seg\">";
+    out << RecordingWriter::compactStart(lowerLeft, upperRight, extra);
 }
 
 void agent(QTextStream &out, const QString &id, const QString &position,
@@ -42,7 +40,7 @@ void agent(QTextStream &out, const QString &id, const QString &position,
 
 void end(QTextStream &out)
 {
-    out << "</frame_set></orvelle>\n";
+    out << RecordingWriter::compactEnd() << '\n';
 }
 
 void closePlotWindows()
@@ -168,17 +166,13 @@ private slots:
         QFETCH(Writer, writer);
         QFETCH(bool, contentErrors);
 
-        QTemporaryDir folder;
-        QVERIFY(folder.isValid());
+        TemporaryFolder folder;
         {
-            QFile file(folder.filePath(QStringLiteral("emotional_map.xml")));
+            QFile file(folder.path(QStringLiteral("emotional_map.xml")));
             QVERIFY(file.open(QIODevice::WriteOnly));
             QTextStream out(&file);
             writer(out);
         }
-        const QString previous = QDir::currentPath();
-        QDir::setCurrent(folder.path());
-        auto restore = qScopeGuard([&previous] { QDir::setCurrent(previous); });
 
         ModalAnswerer answerer;
         QElapsedTimer clock;

@@ -1,4 +1,5 @@
 #include "test_agentgroups.h"
+#include "testclasses.h"
 
 #include "agent.h"
 #include "agentgroups.h"
@@ -149,3 +150,5 @@ void TestAgentGroups::nextNameFollowsTheHighest()
     list.add(AgentGroup::fromIds("Group x", {"a"}));
     QCOMPARE(list.nextName(), QStringLiteral("Group 5"));
 }
+
+ORVELLE_TEST_CLASS(TestAgentGroups)

@@ -1,4 +1,5 @@
 #include "test_viridiscolormap.h"
+#include "testclasses.h"
 
 #include "viridiscolormap.h"
 
@@ -74,3 +75,5 @@ void TestViridisColorMap::range()
     if (std::isnan(fraction))
         QCOMPARE(qAlpha(ViridisColorMap::at(value, low, high)), 0);
 }
+
+ORVELLE_TEST_CLASS(TestViridisColorMap)
