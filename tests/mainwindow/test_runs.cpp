@@ -8,6 +8,7 @@
 #include "plotwindows.h"
 #include "recordingsession.h"
 #include "recordingtext.h"
+#include "recordingwriter.h"
 #include "spacialandtemporalmapwidget.h"
 
 #include <QAction>
@@ -56,7 +57,7 @@ QString TestRuns::write(const QString &name, const QStringList &frames,
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         qFatal("cannot write %s", qPrintable(path));
-    file.write(recordingXml(frames, colors));
+    file.write(RecordingWriter::fromFrameLines(frames, colors));
     return path;
 }
 
@@ -217,7 +218,7 @@ void TestRuns::emotionsKeepOneColour()
     OrvelleMainWindow window(QStringList{runA, runB});
     const SpacialAndTemporalMapWidget *mapA = window.getSessions().at(0)->map();
     const SpacialAndTemporalMapWidget *mapB = window.getSessions().at(1)->map();
-    const auto ownColours = loadRecording(recordingXml({"0: a1 happy=0.5 | a2 fear=1"}));
+    const auto ownColours = loadRecording(RecordingWriter::fromFrameLines({"0: a1 happy=0.5 | a2 fear=1"}));
     QVERIFY(ownColours);
     // The first run's colours stand, in both maps.
     for (const QString &emotion : {QStringLiteral("happy"), QStringLiteral("fear")}) {

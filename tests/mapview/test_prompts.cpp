@@ -2,6 +2,7 @@
 #include "mappingrawdata.h"
 #include "prompts.h"
 #include "recordingtext.h"
+#include "recordingwriter.h"
 #include "spacialandtemporalmapwidget.h"
 
 #include <QImage>
@@ -69,7 +70,7 @@ void TestPrompts::mapExportAsksThePrompts()
     QFETCH(bool, warned);
 
     QTemporaryDir dir;
-    const auto model = loadRecording(recordingXml({"0: a happy=0.5 | b fear=1"}));
+    const auto model = loadRecording(RecordingWriter::fromFrameLines({"0: a happy=0.5 | b fear=1"}));
     QVERIFY(model);
     SpacialAndTemporalMapWidget map(model.get(), 200, 200);
     FakePrompts prompts;
@@ -108,7 +109,7 @@ void TestPrompts::withoutPromptsNothingIsAsked()
     QTemporaryDir dir;
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir.path()));
-    const auto model = loadRecording(recordingXml({"0: a happy=0.5"}));
+    const auto model = loadRecording(RecordingWriter::fromFrameLines({"0: a happy=0.5"}));
     SpacialAndTemporalMapWidget map(model.get(), 200, 200);
     DataPlot plot(QStringLiteral("p"));
     map.exportToImage();
