@@ -1,0 +1,23 @@
+#ifndef EACHRUNNER_H
+#define EACHRUNNER_H
+
+#include "renderoptions.h"
+
+// Runs the tasks on each recording in a child orvelle-render of its own, up
+// to --jobs of them at once. The map draws through a widget, which lives on
+// the one GUI thread; separate processes draw in parallel without sharing
+// it. Children get an argument list, never a shell line, and print their
+// own messages; a failed file is named and the others go on.
+class EachRunner
+{
+public:
+    explicit EachRunner(const RenderOptions &options);
+
+    // The exit status: the worst of the children's.
+    int run();
+
+private:
+    RenderOptions options;
+};
+
+#endif
