@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QProcess>
+#include <QVariant>
 
 #include <algorithm>
 #include <functional>

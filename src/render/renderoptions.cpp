@@ -432,7 +432,7 @@ QString RenderOptions::outputFor(const QString &output, const QString &input)
 
 QString RenderOptions::usage()
 {
-    return tr(R"(Usage: orvelle-render FILE TASK [TASK...] [OPTIONS]
+    return tr(R"usage(Usage: orvelle-render FILE TASK [TASK...] [OPTIONS]
        orvelle-render FILE FILE... TASK [TASK...]       (runs side by side)
        orvelle-render --each FILE... TASK [TASK...]     (each file on its own)
 Draws an emotion-map recording without a display, as the Orvelle window does.
@@ -473,35 +473,34 @@ Several recordings:
   FILE FILE...            up to four runs side by side on one clock: --time
                           draws every map at --size under its file name
                           (a strip of 24 pixels; the same name again is
-                          "A.xml (2)"),
-           two in a row, three or four in two rows;
-    --video makes one movie frame per step of the clock(
-        every run's frame times); --plot average - o OUT.csv writes the runs' averages as columns
-                                                   "A.xml: happy",
-        with an empty cell where a run has no point.Every file is loaded first
-        : if one fails, nothing is written.--each the tasks on each FILE separately;
-        output names may hold{name}(the file's name without its suffix) and
-            {dir}(its folder)
-                .Two files that would write the same output are refused before anything
-                    starts.A file that fails is named and
-            the others go on.--jobs N with-- each,
-        work on up to N files at once,
-        each in a process of its own(default 1)-- quiet no progress on standard error
+                          "A.xml (2)"), two in a row, three or four in two
+                          rows; --video makes one movie frame per step of
+                          the clock (every run's frame times); --plot
+                          average -o OUT.csv writes the runs' averages as
+                          columns "A.xml: happy", with an empty cell where a
+                          run has no point. Every file is loaded first: if
+                          one fails, nothing is written.
+  --each                  the tasks on each FILE separately; output names
+                          may hold {name} (the file's name without its
+                          suffix) and {dir} (its folder). Two files that
+                          would write the same output are refused before
+                          anything starts. A file that fails is named and
+                          the others go on.
+  --jobs N                with --each, work on up to N files at once, each
+                          in a process of its own (default 1)
+  --quiet                 no progress on standard error
 
-            - h,
-        --help this text-- version the program's version
+  -h, --help              this text
+  --version               the program's version
 
-            Times are in the recording's seconds; a time outside the recording is moved to its
-                first or
-            last frame.Progress,
-        per file and task,
-        is shown on standard error when it is a terminal.An output is written under a hidden name
-                beside it and
-            renamed once complete,
-        so an existing file is replaced only by a whole new one;
-        an interrupted run(Ctrl + C, SIGTERM) leaves no part files behind.
+Times are in the recording's seconds; a time outside the recording is
+moved to its first or last frame. Progress, per file and task, is shown on
+standard error when it is a terminal. An output is written under a hidden
+name beside it and renamed once complete, so an existing file is replaced
+only by a whole new one; an interrupted run (Ctrl+C, SIGTERM) leaves no
+part files behind.
 
-        Exit status : 0 done,
-        1 a file could not be read or written(or ffmpeg is missing),
-        2 the command line is wrong.) ");
+Exit status: 0 done, 1 a file could not be read or written (or ffmpeg is
+missing), 2 the command line is wrong.
+)usage");
 }
