@@ -22,7 +22,7 @@ int EachRunner::run()
     std::vector<std::unique_ptr<QProcess>> children;
     QEventLoop loop;
     TerminalProgress progress(
-        QCoreApplication::translate("EachRunner", "%n recording(s)", nullptr, int(count)),
+        QCoreApplication::translate("EachRunner", "Recordings done (%1 at once)").arg(options.jobs),
         !options.quiet);
     qsizetype next = 0;
     qsizetype done = 0;
