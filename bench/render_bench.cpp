@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/resource.h>
 
 namespace {
 
@@ -35,9 +36,20 @@ bool generate(const QString &path, int seed)
     return generator.exitStatus() == QProcess::NormalExit && generator.exitCode() == 0;
 }
 
-// Wall-clock seconds of one orvelle-render command; exits on failure.
-double timed(const QString &folder, const QStringList &arguments)
+// Processor seconds of every child process waited for so far, and theirs.
+double childrenCpu()
 {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Wall-clock seconds of one orvelle-render command, and in *cpu its
+// processor seconds with its children's; exits on failure.
+double timed(const QString &folder, const QStringList &arguments, double *cpu = nullptr)
+{
+    const double cpuBefore = childrenCpu();
     QProcess render;
     render.setWorkingDirectory(folder);
     render.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -46,6 +58,8 @@ double timed(const QString &folder, const QStringList &arguments)
     render.start(QStringLiteral(ORVELLE_RENDER), arguments + QStringList{"--quiet"});
     render.waitForFinished(-1);
     const double seconds = timer.nsecsElapsed() / 1e9;
+    if (cpu)
+        *cpu = childrenCpu() - cpuBefore;
     if (render.exitStatus() != QProcess::NormalExit || render.exitCode() != 0) {
         std::fprintf(stderr, "orvelle-render %s failed\n", qPrintable(arguments.join(' ')));
         std::exit(1);
@@ -75,18 +89,24 @@ int main(int argc, char **argv)
     // the two forms taking turns so that a busier moment hits both.
     const QStringList eachTasks{"--time",  "100",    "-o", "{name}.png",
                                 "--table", "frames", "-o", "{name}-frames.csv"};
-    QList<double> one, two, eachRatios;
+    QList<double> one, two, eachRatios, cpuRatios;
     for (int round = 0; round < rounds; ++round) {
+        double cpuOne = 0;
+        double cpuTwo = 0;
         one << timed(folder.path(),
-                     QStringList{"--each"} + files + QStringList{"--jobs", "1"} + eachTasks);
+                     QStringList{"--each"} + files + QStringList{"--jobs", "1"} + eachTasks,
+                     &cpuOne);
         two << timed(folder.path(),
-                     QStringList{"--each"} + files + QStringList{"--jobs", "2"} + eachTasks);
+                     QStringList{"--each"} + files + QStringList{"--jobs", "2"} + eachTasks,
+                     &cpuTwo);
         eachRatios << two.last() / one.last();
+        cpuRatios << cpuTwo / cpuOne;
     }
     std::printf("| --each over %d recordings of %.1f MB, --jobs 2 against --jobs 1 | %.2f x | "
-                "%.2f s against %.2f s; a picture and the frames table of each (target <= "
-                "0.65 x) |\n",
-                recordings, megabytes, median(eachRatios), median(two), median(one));
+                "wall clock %.2f s against %.2f s; processor time %.2f x; a picture and the "
+                "frames table of each (target <= 0.65 x) |\n",
+                recordings, megabytes, median(eachRatios), median(two), median(one),
+                median(cpuRatios));
     std::fflush(stdout);
 
     // Several tasks from one load against each of them alone.
