@@ -3,11 +3,12 @@
 
 #include "renderoptions.h"
 
-// Runs the tasks on each recording in a child orvelle-render of its own, up
-// to --jobs of them at once. The map draws through a widget, which lives on
-// the one GUI thread; separate processes draw in parallel without sharing
-// it. Children get an argument list, never a shell line, and print their
-// own messages; a failed file is named and the others go on.
+// Runs the tasks on the recordings in --jobs child orvelle-render processes
+// at once, each taking its share of the files one after the other. The map
+// draws through a widget, which lives on the one GUI thread; separate
+// processes draw in parallel without sharing it. Children get an argument
+// list, never a shell line, and print their own messages: a failed file is
+// named and the others go on.
 class EachRunner
 {
 public:

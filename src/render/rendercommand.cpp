@@ -80,7 +80,7 @@ int RenderCommand::run()
         return SideBySideRender(options).run();
     if (options.runs == RenderOptions::Runs::Each && options.jobs > 1 && several)
         return EachRunner(options).run();
-    if (several)
+    if (several || options.runs == RenderOptions::Runs::Each)
         return runEach();
     return runFile(options.inputs.first(), QString());
 }

@@ -486,8 +486,8 @@ Several recordings:
                           would write the same output are refused before
                           anything starts. A file that fails is named and
                           the others go on.
-  --jobs N                with --each, work on up to N files at once, each
-                          in a process of its own (default 1)
+  --jobs N                with --each, work on up to N files at once, in N
+                          processes taking turns at the files (default 1)
   --quiet                 no progress on standard error
 
   -h, --help              this text
