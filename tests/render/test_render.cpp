@@ -688,7 +688,8 @@ void TestRender::helpAndVersion()
     QCOMPARE(help.status, 0);
     QVERIFY(help.out.startsWith(QLatin1String("Usage: orvelle-render FILE")));
     for (const char *option : {"--time", "--video", "--plot", "--check", "--size", "--legend",
-                               "--select", "--from", "--to", "--fps", "--agent", "--table"})
+                               "--select", "--from", "--to", "--fps", "--agent", "--table",
+                               "--each", "--jobs", "--quiet", "{name}", "{dir}", "(2)"})
         QVERIFY2(help.out.contains(QLatin1String(option)), option);
     const Run version = run({"--version"});
     QCOMPARE(version.status, 0);
