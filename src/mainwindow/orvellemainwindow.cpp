@@ -17,6 +17,7 @@
 #include "plotwindows.h"
 #include "recordingloader.h"
 #include "recordingsession.h"
+#include "runlayout.h"
 #include "spacialandtemporalmapwidget.h"
 #include "timesliderstyle.h"
 #include "ui_orvellemainwindow.h"
@@ -690,16 +691,17 @@ void OrvelleMainWindow::forgetRecordings()
 void OrvelleMainWindow::runsChanged()
 {
     const int count = int(sessions.size());
-    QHash<QString, int> seen;
+    QStringList files;
+    for (const RecordingSession *session : std::as_const(sessions))
+        files << session->fileName();
+    const QStringList captions = RunLayout::captions(files);
     for (int i = 0; i < count; ++i) {
         RecordingSession *session = sessions.at(i);
-        // Two in a row, or two by two.
         runsGrid->removeWidget(session->view());
-        runsGrid->addWidget(session->view(), count <= 2 ? 0 : i / 2, count <= 2 ? i : i % 2);
+        runsGrid->addWidget(session->view(), RunLayout::rowOf(i, count),
+                            RunLayout::columnOf(i, count));
         session->view()->show();
-        const QString name = QFileInfo(session->fileName()).fileName();
-        const int same = ++seen[name];
-        session->setCaption(same == 1 ? name : tr("%1 (%2)").arg(name).arg(same));
+        session->setCaption(captions.at(i));
         session->setCaptionVisible(count > 1);
         session->setFocused(count > 1 && session == focused);
     }

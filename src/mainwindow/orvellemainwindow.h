@@ -1,6 +1,8 @@
 #ifndef ORVELLEMAINWINDOW_H
 #define ORVELLEMAINWINDOW_H
 
+#include "runlayout.h"
+
 #include <QList>
 #include <QPointer>
 #include <QSize>
@@ -39,7 +41,7 @@ public:
     // The least room a map view takes in the window.
     static constexpr QSize mapMinimumSize{360, 203};
     // Runs side by side at most.
-    static constexpr int maximumRuns = 4;
+    static constexpr int maximumRuns = RunLayout::mostRuns;
 
     explicit OrvelleMainWindow(QWidget *parent = nullptr);
     // Starts with startFile instead of the default file and the open dialog.
