@@ -338,6 +338,8 @@ void benchPlayback(int agents, bool extras, QList<Row> &rows)
         map.selectAgentById(QStringLiteral("0"));
         map.setTrailSeconds(5);
     }
+    // Every round plays the frames through again.
+    map.setLooping(true);
     map.resize(520, 300);
     map.show();
     if (!QTest::qWaitForWindowExposed(&map))
@@ -347,7 +349,7 @@ void benchPlayback(int agents, bool extras, QList<Row> &rows)
         for (int f = 0; f < frames; ++f) {
             QElapsedTimer timer;
             timer.start();
-            map.update();
+            map.getPlayback()->playStep();
             QCoreApplication::processEvents();
             QCoreApplication::processEvents();
             steps << timer.nsecsElapsed() / 1e6;
@@ -517,7 +519,7 @@ QPair<double, double> playbackStepMs(SpacialAndTemporalMapWidget *map, int steps
     for (int i = 0; i < steps; ++i) {
         QElapsedTimer timer;
         timer.start();
-        map->update();
+        map->getPlayback()->playStep();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         times << timer.nsecsElapsed() / 1e6;
@@ -556,6 +558,8 @@ void benchPlotScale(const QString &path, const QString &note, bool playback, QLi
         return;
     // Half-way, so that the plots show half of every series while playing.
     const int steps = 300;
+    // Steps past the end wrap to the first frame instead of standing still.
+    map->setLooping(true);
     map->seek(0.5);
     const auto without = playbackStepMs(map, steps);
     window->plotEmotions();

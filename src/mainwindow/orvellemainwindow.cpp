@@ -415,11 +415,14 @@ void OrvelleMainWindow::plotAgent(int plotKind)
 void OrvelleMainWindow::selectAgent(const QString &id)
 {
     bool inFocused = false;
+    bool inAnyRun = false;
     for (RecordingSession *session : std::as_const(sessions)) {
         const bool found = session->map()->selectAgentById(id);
+        inAnyRun = inAnyRun || found;
         inFocused = inFocused || (found && session == focused);
     }
-    if (!inFocused && focused && !id.isEmpty())
+    // An id that no run has leaves the panel as it is.
+    if (inAnyRun && !inFocused && focused)
         showAgentAbsent(id);
 }
 

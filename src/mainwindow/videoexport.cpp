@@ -85,8 +85,9 @@ void VideoExport::exportVideo(SpacialAndTemporalMapWidget *map, int frameCount)
             });
         cancelled = movie.wasCancelled();
     }
-    // Back to the frame the user was looking at.
-    map->seekTime(shownTime);
+    // Back to the frame the user was looking at; the clock never moved, so
+    // seeking it would not redraw.
+    map->showFrameIndex(shown);
     if (!written && !cancelled)
         QMessageBox::warning(
             window, caption,

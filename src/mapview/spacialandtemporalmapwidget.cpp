@@ -464,7 +464,8 @@ void SpacialAndTemporalMapWidget::seek(qreal f)
     if (std::isnan(f))
         f = 0;
     const qreal last = clock->stepCount() - 1;
-    clock->seekStep(int(std::lround(std::clamp<qreal>(f, 0, 1) * std::max<qreal>(last, 0))));
+    // Truncated toward zero, as the slider's places have always been read.
+    clock->seekStep(int(std::clamp<qreal>(f, 0, 1) * std::max<qreal>(last, 0)));
 }
 
 void SpacialAndTemporalMapWidget::seekTime(qreal t)

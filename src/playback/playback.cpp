@@ -198,6 +198,9 @@ void Playback::setLoop(bool on)
 
 void Playback::playStep()
 {
+    // A clock without steps has nothing to show and nothing to finish.
+    if (clockTimes.isEmpty())
+        return;
     const int lastStep = stepCount() - 1;
     if (step < lastStep)
         showStep(step + 1);

@@ -274,7 +274,8 @@ void TestMainWindow::formWindowAndStartState()
     QCOMPARE(window.layout(), window.findChild<QLayout *>("horizontalLayout"));
     QCOMPARE(window.findChild<QLayout *>("gridLayout")->sizeConstraint(), QLayout::SetMaximumSize);
     // The map view is added only once a recording is loaded.
-    QCOMPARE(window.findChild<QLayout *>("mapLayout")->count(), 0);
+    QVERIFY(window.getSessions().isEmpty());
+    QVERIFY(!window.findChild<SpacialAndTemporalMapWidget *>());
     // The agent box lays its children out, so that no caption is clipped,
     // in an area that scrolls when the box is low.
     auto *scroll = window.findChild<QScrollArea *>("agentInfoScrollArea");

@@ -2,6 +2,7 @@
 
 #include "../mainwindow/modalanswerer.h"
 #include "orvellemainwindow.h"
+#include "playback.h"
 #include "plottesthelpers.h"
 #include "recordingtext.h"
 #include "spacialandtemporalmapwidget.h"
@@ -337,7 +338,9 @@ void TestPlotSeries::revealFollowsTheMap()
     map->tooglePlay();
     const QStringList all{"0=0.1", "0.5=0.9", "1=0.2", "1.5=0.8", "2=-"};
     for (int step = 1; step <= 5; ++step) {
-        map->update();
+        // Playing starts on the first frame; each playback step reaches the next.
+        if (step > 1)
+            map->getPlayback()->playStep();
         // Exactly the frames the map has reached, not the one after.
         for (DataPlot *plot : plots) {
             const QCPGraph *graph = graphNamed(plot, "happy, n='a'");
@@ -355,13 +358,13 @@ void TestPlotSeries::revealAfterPlaybackEnded()
     auto window = windowOver(RecordingWriter::fromFrameLines(kTwoAgents));
     QVERIFY(window);
     QVERIFY(selectAgent(*window, "9"));
-    // Playing to the end rewinds the cursor to the first frame (time 0) and
-    // leaves the time slider at its end.
+    // Playing to the end leaves the last frame on screen and the time slider
+    // at its end.
     SpacialAndTemporalMapWidget *map = mapOf(*window);
     auto *slider = window->findChild<QSlider *>("mapSlider");
     map->tooglePlay();
-    for (int frame = 0; frame < 4; ++frame)
-        map->update();
+    for (int frame = 1; frame < 4; ++frame)
+        map->getPlayback()->playStep();
     QVERIFY(!map->isPlaying());
     QCOMPARE(slider->value(), slider->maximum());
 

@@ -4,6 +4,7 @@
 #include "dataplot.h"
 #include "modalanswerer.h"
 #include "orvellemainwindow.h"
+#include "playback.h"
 #include "plottesthelpers.h"
 #include "recordingwriter.h"
 #include "spacialandtemporalmapwidget.h"
@@ -194,7 +195,7 @@ private slots:
         window.findChild<QPushButton *>(QStringLiteral("playPauseButton"))->click();
         QVERIFY(map->isPlaying());
         for (int step = 0; step < 5; ++step)
-            map->update();
+            map->getPlayback()->playStep();
         for (qreal fraction : {0.0, 0.3, 0.5, 0.99, 1.0})
             map->seek(fraction);
 
@@ -219,7 +220,7 @@ private slots:
         for (DataPlot *plot : plots)
             plot->showAllInds();
         for (int step = 0; step < 3; ++step)
-            map->update();
+            map->getPlayback()->playStep();
         map->stop();
         QVERIFY2(clock.elapsed() < 120000, "took longer than two minutes");
         QVERIFY(answerer.others.isEmpty());
