@@ -34,9 +34,9 @@ void apply(QGroupBox *panel)
     // The widest row on one line would make the panel too wide for a small
     // screen: the caption goes above its buttons.
     row({child("label_3")}, 0);
-    row({child("emotionsPlotAllPushButton"), child("emotionsPlotPushButton"),
-         child("emotionsPlotCheckBox")},
-        2);
+    row({child("emotionsPlotAllPushButton"), child("emotionsPlotSharesPushButton"),
+         child("emotionsPlotPushButton"), child("emotionsPlotCheckBox")},
+        3);
     layout->addWidget(child("emotionListWidget"), 1);
     row({child("label_4"), child("goalsPlotPushButton"), child("goalPlotCheckBox")}, 0);
     layout->addWidget(child("goalListWidget"), 1);

@@ -365,6 +365,8 @@ void OrvelleMainWindow::forgetRecording()
                &OrvelleMainWindow::plotBeliefs);
     disconnect(ui->emotionsPlotAllPushButton, &QPushButton::clicked, this,
                &OrvelleMainWindow::plotAllEmotions);
+    disconnect(ui->emotionsPlotSharesPushButton, &QPushButton::clicked, this,
+               &OrvelleMainWindow::plotShares);
 
     // The map view reads the model until it is gone, so it goes first.
     navigationBar->setMap(nullptr, nullptr);
@@ -426,6 +428,8 @@ void OrvelleMainWindow::showMap()
             &SpacialAndTemporalMapWidget::exportToImage);
     connect(ui->emotionsPlotAllPushButton, &QPushButton::clicked, this,
             &OrvelleMainWindow::plotAllEmotions);
+    connect(ui->emotionsPlotSharesPushButton, &QPushButton::clicked, this,
+            &OrvelleMainWindow::plotShares);
 
     connect(mapWidget, &SpacialAndTemporalMapWidget::frameShown, this,
             &OrvelleMainWindow::mapFrameShown);

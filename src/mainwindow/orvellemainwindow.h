@@ -10,6 +10,7 @@
 class Agent;
 class DataPlot;
 class EmotionAverages;
+class GroupExpression;
 class LoadProgress;
 class MapNavigationBar;
 class MappingRawData;
@@ -51,6 +52,10 @@ public:
     // back at once when the process ends. Destroying a large recording
     // object by object held the quit up by seconds.
     void leaveRecordingToExit();
+    // Plots of the agents an expression picks in each frame; the series
+    // carry the group's name.
+    void plotGroupAverage(const GroupExpression &expression, const QString &name);
+    void plotGroupShares(const GroupExpression &expression, const QString &name);
 
 public slots:
     void updateAgentAdicionalInfo(Agent *a);
@@ -64,6 +69,7 @@ public slots:
     void plotGoals();
     void plotBeliefs();
     void plotAllEmotions();
+    void plotShares();
     // Reads a recording off the GUI thread; it replaces the one on screen
     // once it has loaded without any error. Ignored while a load runs.
     void openRecording(const QString &fileName);

@@ -2,7 +2,9 @@
 
 #include "dataplot.h"
 #include "emotionaverages.h"
+#include "groupexpression.h"
 #include "mappingrawdata.h"
+#include "populationseries.h"
 #include "seriesoperations.h"
 #include "spacialandtemporalmapwidget.h"
 #include "ui_orvellemainwindow.h"
@@ -43,6 +45,32 @@ void OrvelleMainWindow::plotAllEmotions()
     }
     plot->setWaiting(true);
     connect(emotionAverages, &EmotionAverages::finished, plot, fill);
+}
+
+void OrvelleMainWindow::plotShares()
+{
+    if (!rawData || !mapWidget || rawData->getFrames().isEmpty())
+        return;
+    // From the counts the loader made: no agent is walked again.
+    newPlotWindow(PopulationSeries::sharesTitle())
+        ->addStackedSeries(PopulationSeries::shares(*rawData));
+}
+
+void OrvelleMainWindow::plotGroupAverage(const GroupExpression &expression, const QString &name)
+{
+    if (!rawData || !mapWidget || rawData->getFrames().isEmpty() || !expression.isValid())
+        return;
+    DataPlot *plot = newPlotWindow(PopulationSeries::groupAverageTitle(name));
+    for (const PlotSeries &series : PopulationSeries::groupAverage(*rawData, expression, name))
+        plot->addPointSeries(series);
+}
+
+void OrvelleMainWindow::plotGroupShares(const GroupExpression &expression, const QString &name)
+{
+    if (!rawData || !mapWidget || rawData->getFrames().isEmpty() || !expression.isValid())
+        return;
+    newPlotWindow(PopulationSeries::groupSharesTitle(name))
+        ->addStackedSeries(PopulationSeries::groupShares(*rawData, expression, name));
 }
 
 void OrvelleMainWindow::plotAgent(AgentPlotKind kind)
