@@ -3,9 +3,11 @@
 #include "agent.h"
 #include "dataplot.h"
 #include "frame.h"
+#include "groupexpression.h"
 #include "mapmovie.h"
 #include "mappingrawdata.h"
 #include "picturewriter.h"
+#include "populationseries.h"
 #include "recordingloader.h"
 #include "seriescsv.h"
 #include "seriesoperations.h"
@@ -46,6 +48,7 @@ SeriesOperations::Kind seriesKind(RenderOptions::PlotKind kind)
         return SeriesOperations::Kind::Beliefs;
     case RenderOptions::PlotKind::Emotions:
     case RenderOptions::PlotKind::Average:
+    case RenderOptions::PlotKind::Shares:
         break;
     }
     return SeriesOperations::Kind::Emotions;
@@ -155,8 +158,10 @@ int RenderCommand::plot()
     if (!load())
         return RenderOptions::FileProblem;
     const SeriesOperations operations(model.get());
+    const bool ofMany = options.plot == RenderOptions::PlotKind::Average ||
+                        options.plot == RenderOptions::PlotKind::Shares;
     int number = -1;
-    if (options.plot != RenderOptions::PlotKind::Average) {
+    if (!ofMany) {
         number = agentNumber(options.agent);
         if (number < 0) {
             say(tr("no agent with id '%1' in %2").arg(options.agent, options.input));
@@ -167,10 +172,33 @@ int RenderCommand::plot()
     // The plot window itself, offscreen, filled as the window's plot
     // buttons fill it and with every point revealed.
     const SeriesOperations::Kind kind = seriesKind(options.plot);
-    DataPlot window(options.plot == RenderOptions::PlotKind::Average
-                        ? SeriesOperations::averageTitle()
-                        : SeriesOperations::agentTitle(kind, options.agent));
-    if (options.plot == RenderOptions::PlotKind::Average) {
+    const bool shares = options.plot == RenderOptions::PlotKind::Shares;
+    const QString &group = options.group;
+    QString title = SeriesOperations::agentTitle(kind, options.agent);
+    if (ofMany && !group.isEmpty())
+        title = shares ? PopulationSeries::groupSharesTitle(group)
+                       : PopulationSeries::groupAverageTitle(group);
+    else if (ofMany)
+        title = shares ? PopulationSeries::sharesTitle() : SeriesOperations::averageTitle();
+    DataPlot window(title);
+    // A group's CSV names its columns by emotion alone, as the average's.
+    QList<PlotSeries> groupSeries;
+    if (!group.isEmpty()) {
+        const GroupExpression expression = GroupExpression::parse(group);
+        groupSeries = shares ? PopulationSeries::groupShares(*model, expression)
+                             : PopulationSeries::groupAverage(*model, expression);
+        QList<PlotSeries> named = groupSeries;
+        for (PlotSeries &series : named)
+            series.name = PopulationSeries::seriesName(series.name, group);
+        if (shares) {
+            window.addStackedSeries(named);
+        } else {
+            for (const PlotSeries &series : std::as_const(named))
+                window.addPointSeries(series);
+        }
+    } else if (shares) {
+        window.addStackedSeries(PopulationSeries::shares(*model));
+    } else if (options.plot == RenderOptions::PlotKind::Average) {
         for (const PlotSeries &series : operations.averageEmotions())
             window.addPointSeries(series);
     } else if (kind == SeriesOperations::Kind::Emotions) {
@@ -189,7 +217,8 @@ int RenderCommand::plot()
 
     QString error;
     if (QFileInfo(options.output).suffix().toLower() == QLatin1String("csv")) {
-        if (!SeriesCsv::write(options.output, window.allSeries(), &error)) {
+        if (!SeriesCsv::write(options.output, group.isEmpty() ? window.allSeries() : groupSeries,
+                              &error)) {
             say(error);
             return RenderOptions::FileProblem;
         }

@@ -1,5 +1,6 @@
 #include "renderoptions.h"
 
+#include "groupexpression.h"
 #include "picturewriter.h"
 #include "videoencoder.h"
 
@@ -29,7 +30,8 @@ const QSet<QString> &valueOptions()
         QStringLiteral("--time"), QStringLiteral("-o"),       QStringLiteral("--output"),
         QStringLiteral("--size"), QStringLiteral("--select"), QStringLiteral("--video"),
         QStringLiteral("--from"), QStringLiteral("--to"),     QStringLiteral("--fps"),
-        QStringLiteral("--plot"), QStringLiteral("--agent"),  QStringLiteral("--table")};
+        QStringLiteral("--plot"), QStringLiteral("--agent"),  QStringLiteral("--table"),
+        QStringLiteral("--group")};
     return options;
 }
 
@@ -56,7 +58,7 @@ bool optionFits(const QString &option, RenderOptions::Task task)
     if (option == QLatin1String("--from") || option == QLatin1String("--to") ||
         option == QLatin1String("--fps"))
         return task == Task::Video;
-    if (option == QLatin1String("--agent"))
+    if (option == QLatin1String("--agent") || option == QLatin1String("--group"))
         return task == Task::Plot;
     return true;
 }
@@ -228,12 +230,24 @@ RenderOptions RenderOptions::parse(const QStringList &arguments)
             options.plot = PlotKind::Beliefs;
         else if (kind == QLatin1String("average"))
             options.plot = PlotKind::Average;
+        else if (kind == QLatin1String("shares"))
+            options.plot = PlotKind::Shares;
         else
-            return fail(tr("--plot needs emotions, goals, beliefs or average, not '%1'").arg(kind));
-        if (options.plot == PlotKind::Average && given.contains(QLatin1String("--agent")))
-            return fail(tr("--plot average is of all agents and takes no --agent"));
-        if (options.plot != PlotKind::Average && !given.contains(QLatin1String("--agent")))
+            return fail(
+                tr("--plot needs emotions, goals, beliefs, average or shares, not '%1'").arg(kind));
+        const bool ofMany = options.plot == PlotKind::Average || options.plot == PlotKind::Shares;
+        if (ofMany && given.contains(QLatin1String("--agent")))
+            return fail(tr("--plot %1 is of many agents and takes no --agent").arg(kind));
+        if (!ofMany && !given.contains(QLatin1String("--agent")))
             return fail(tr("--plot %1 needs --agent ID").arg(kind));
+        if (!ofMany && given.contains(QLatin1String("--group")))
+            return fail(tr("--group needs --plot average or shares"));
+        options.group = values.value(QStringLiteral("--group"));
+        if (given.contains(QLatin1String("--group"))) {
+            const GroupExpression group = GroupExpression::parse(options.group);
+            if (!group.isValid())
+                return fail(tr("--group: %1").arg(group.getError()));
+        }
         options.output = values.value(QStringLiteral("-o"));
         if (!given.contains(QLatin1String("-o")))
             return fail(tr("--plot needs -o FILE (.png, .svg, .pdf or .csv)"));
@@ -284,7 +298,8 @@ Tasks:
   --video OUT             every frame as a movie; OUT ends in .mp4, .webm
                           or .gif (needs ffmpeg on PATH)
   --plot KIND -o OUT      a plot of the recording: KIND is emotions, goals or
-                          beliefs (with --agent ID) or average; OUT ends in
+                          beliefs (with --agent ID), average or shares (the
+                          share of each strongest emotion); OUT ends in
                           .png, .svg, .pdf or .csv, or in another picture
                           suffix (.jpg writes a JPEG)
   --check                 load FILE and print its problems, one line
@@ -301,6 +316,8 @@ Options:
   --fps N                 movie frames per second (default 2, the window's
                           playback speed)
   --agent ID              the agent whose emotions, goals or beliefs to plot
+  --group EXPR            plot average or shares over the agents EXPR picks
+                          in each frame, e.g. "fear > 0.5 and x < 10"
   -h, --help              this text
   --version               the program's version
 

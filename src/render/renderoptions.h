@@ -29,7 +29,8 @@ public:
         Emotions,
         Goals,
         Beliefs,
-        Average
+        Average,
+        Shares
     };
 
     // Exit statuses of the program.
@@ -59,6 +60,8 @@ public:
     QString select;
     PlotKind plot = PlotKind::Emotions;
     QString agent;
+    // An expression group for average or shares; empty for all agents.
+    QString group;
     // What --table names; All only into a database.
     TableWriter::Kind table = TableWriter::Kind::Agents;
 
