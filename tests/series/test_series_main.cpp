@@ -2,6 +2,7 @@
 #include "test_groupmembers.h"
 #include "test_heatgrid.h"
 #include "test_heatgridcsv.h"
+#include "test_populationseries.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -14,9 +15,11 @@ int main(int argc, char **argv)
     TestGroupMembers groupMembers;
     TestHeatGrid heatGrid;
     TestHeatGridCsv heatGridCsv;
+    TestPopulationSeries populationSeries;
     int failed = QTest::qExec(&groupExpression, argc, argv);
     failed |= QTest::qExec(&groupMembers, argc, argv);
     failed |= QTest::qExec(&heatGrid, argc, argv);
     failed |= QTest::qExec(&heatGridCsv, argc, argv);
+    failed |= QTest::qExec(&populationSeries, argc, argv);
     return failed;
 }
