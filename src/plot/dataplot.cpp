@@ -260,9 +260,7 @@ void DataPlot::addStackedSeries(const QList<PlotSeries> &series)
         shown.marker = QCPScatterStyle(QCPScatterStyle::ssNone);
         shown.graph->setScatterStyle(shown.marker);
         shown.graph->setPen(QPen(color.darker(130), 1));
-        QColor fill = color;
-        fill.setAlpha(210);
-        shown.graph->setBrush(fill);
+        shown.graph->setBrush(color);
         // The lowest area fills down to 0, each other one down to the area
         // below it.
         shown.graph->setChannelFillGraph(below);
