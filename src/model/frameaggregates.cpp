@@ -10,30 +10,6 @@
 #include <cmath>
 #include <limits>
 
-namespace {
-
-// Per frame, what is known before the number of emotions is: one entry per
-// emotion seen so far.
-struct FrameSums
-{
-    std::vector<int> strongest;
-    std::vector<int> holders;
-    std::vector<int> counts;
-    std::vector<double> sums;
-
-    void grow(std::size_t size)
-    {
-        if (size <= holders.size())
-            return;
-        strongest.resize(size, 0);
-        holders.resize(size, 0);
-        counts.resize(size, 0);
-        sums.resize(size, 0.0);
-    }
-};
-
-} // namespace
-
 FrameAggregates::FrameAggregates(const QList<Frame *> &frames)
 {
     // The loader shares each name's text between entries, so a name is
@@ -65,13 +41,16 @@ FrameAggregates::FrameAggregates(const QList<Frame *> &frames)
         return index;
     };
 
-    std::vector<FrameSums> perFrame(std::size_t(frames.size()));
+    // Sums of the frame at hand per emotion index, and the indices it
+    // touched, so that a frame costs its entries and not every name.
+    std::vector<Cell> scratch;
+    std::vector<int> touched;
     agentCounts.reserve(std::size_t(frames.size()));
     noneCounts.reserve(std::size_t(frames.size()));
-    for (qsizetype f = 0; f < frames.size(); ++f) {
-        FrameSums &frameSums = perFrame[std::size_t(f)];
+    cellStart.reserve(std::size_t(frames.size()) + 1);
+    for (const Frame *frame : frames) {
         int none = 0;
-        const QList<Agent *> &agents = frames.at(f)->getAgents();
+        const QList<Agent *> &agents = frame->getAgents();
         for (const Agent *agent : agents) {
             // The strongest as the map takes it: the highest intensity, the
             // earliest on a tie.
@@ -79,12 +58,18 @@ FrameAggregates::FrameAggregates(const QList<Frame *> &frames)
             int strongestIndex = -1;
             for (const Emotion *emotion : agent->getEmotions()) {
                 const int index = emotionIndex(emotion->getName());
-                frameSums.grow(std::size_t(index) + 1);
+                if (std::size_t(index) >= scratch.size())
+                    scratch.resize(std::size_t(index) + 1);
+                Cell &cell = scratch[std::size_t(index)];
+                if (cell.holders == 0) {
+                    cell.emotion = index;
+                    touched.push_back(index);
+                }
+                ++cell.holders;
                 const double intensity = emotion->getIntensity();
-                ++frameSums.holders[std::size_t(index)];
                 if (!std::isnan(intensity)) {
-                    frameSums.sums[std::size_t(index)] += intensity;
-                    ++frameSums.counts[std::size_t(index)];
+                    cell.sum += intensity;
+                    ++cell.count;
                 }
                 if (!strongest || intensity > strongest->getIntensity()) {
                     strongest = emotion;
@@ -92,37 +77,60 @@ FrameAggregates::FrameAggregates(const QList<Frame *> &frames)
                 }
             }
             if (strongest)
-                ++frameSums.strongest[std::size_t(strongestIndex)];
+                ++scratch[std::size_t(strongestIndex)].strongest;
             else
                 ++none;
         }
         agentCounts.push_back(int(agents.size()));
         noneCounts.push_back(none);
+        cellStart.push_back(cells.size());
+        std::sort(touched.begin(), touched.end());
+        for (int index : touched) {
+            cells.push_back(scratch[std::size_t(index)]);
+            scratch[std::size_t(index)] = Cell();
+        }
+        touched.clear();
     }
+    cellStart.push_back(cells.size());
+}
 
-    const std::size_t emotionCount = std::size_t(names.size());
-    const std::size_t cells = std::size_t(frames.size()) * emotionCount;
-    strongestCounts.assign(cells, 0);
-    holderCounts.assign(cells, 0);
-    counts.assign(cells, 0);
-    sums.assign(cells, 0.0);
-    for (std::size_t f = 0; f < perFrame.size(); ++f) {
-        const FrameSums &frameSums = perFrame[f];
-        const std::size_t base = f * emotionCount;
-        std::copy(frameSums.strongest.begin(), frameSums.strongest.end(),
-                  strongestCounts.begin() + std::ptrdiff_t(base));
-        std::copy(frameSums.holders.begin(), frameSums.holders.end(),
-                  holderCounts.begin() + std::ptrdiff_t(base));
-        std::copy(frameSums.counts.begin(), frameSums.counts.end(),
-                  counts.begin() + std::ptrdiff_t(base));
-        std::copy(frameSums.sums.begin(), frameSums.sums.end(),
-                  sums.begin() + std::ptrdiff_t(base));
-    }
+int FrameAggregates::strongest(qsizetype frame, qsizetype emotion) const
+{
+    const Cell *cell = find(frame, emotion);
+    return cell ? cell->strongest : 0;
+}
+
+int FrameAggregates::holders(qsizetype frame, qsizetype emotion) const
+{
+    const Cell *cell = find(frame, emotion);
+    return cell ? cell->holders : 0;
+}
+
+int FrameAggregates::count(qsizetype frame, qsizetype emotion) const
+{
+    const Cell *cell = find(frame, emotion);
+    return cell ? cell->count : 0;
+}
+
+double FrameAggregates::sum(qsizetype frame, qsizetype emotion) const
+{
+    const Cell *cell = find(frame, emotion);
+    return cell ? cell->sum : 0.0;
 }
 
 double FrameAggregates::mean(qsizetype frame, qsizetype emotion) const
 {
-    const std::size_t index = at(frame, emotion);
-    return counts[index] > 0 ? sums[index] / counts[index]
-                             : std::numeric_limits<double>::quiet_NaN();
+    const Cell *cell = find(frame, emotion);
+    return cell && cell->count > 0 ? cell->sum / cell->count
+                                   : std::numeric_limits<double>::quiet_NaN();
+}
+
+const FrameAggregates::Cell *FrameAggregates::find(qsizetype frame, qsizetype emotion) const
+{
+    const auto begin = cells.begin() + std::ptrdiff_t(cellStart[std::size_t(frame)]);
+    const auto end = cells.begin() + std::ptrdiff_t(cellStart[std::size_t(frame) + 1]);
+    const auto found =
+        std::lower_bound(begin, end, emotion,
+                         [](const Cell &cell, qsizetype wanted) { return cell.emotion < wanted; });
+    return found != end && found->emotion == emotion ? &*found : nullptr;
 }

@@ -23,38 +23,40 @@ public:
     const QStringList &emotions() const { return names; }
     qsizetype frameCount() const { return agentCounts.size(); }
 
-    int agents(qsizetype frame) const { return agentCounts[frame]; }
+    int agents(qsizetype frame) const { return agentCounts[std::size_t(frame)]; }
     // Agents of the frame without any emotion.
-    int withoutEmotion(qsizetype frame) const { return noneCounts[frame]; }
-    int strongest(qsizetype frame, qsizetype emotion) const
-    {
-        return strongestCounts[at(frame, emotion)];
-    }
+    int withoutEmotion(qsizetype frame) const { return noneCounts[std::size_t(frame)]; }
+    int strongest(qsizetype frame, qsizetype emotion) const;
     // Agents that list the emotion, whatever its intensity.
-    int holders(qsizetype frame, qsizetype emotion) const
-    {
-        return holderCounts[at(frame, emotion)];
-    }
+    int holders(qsizetype frame, qsizetype emotion) const;
     // Intensities of the emotion that are a number, and their sum.
-    int count(qsizetype frame, qsizetype emotion) const { return counts[at(frame, emotion)]; }
-    double sum(qsizetype frame, qsizetype emotion) const { return sums[at(frame, emotion)]; }
+    int count(qsizetype frame, qsizetype emotion) const;
+    double sum(qsizetype frame, qsizetype emotion) const;
     // Not a number where no intensity of the emotion in the frame is one.
     double mean(qsizetype frame, qsizetype emotion) const;
 
 private:
-    std::size_t at(qsizetype frame, qsizetype emotion) const
+    // One emotion present in one frame. Only those are kept: a recording
+    // whose frames each hold different names must not cost frames times
+    // names.
+    struct Cell
     {
-        return std::size_t(frame) * std::size_t(names.size()) + std::size_t(emotion);
-    }
+        int emotion = 0;
+        int strongest = 0;
+        int holders = 0;
+        int count = 0;
+        double sum = 0;
+    };
+
+    // Null when the emotion is absent from the frame.
+    const Cell *find(qsizetype frame, qsizetype emotion) const;
 
     QStringList names;
     std::vector<int> agentCounts;
     std::vector<int> noneCounts;
-    // Frame after frame, one per emotion each.
-    std::vector<int> strongestCounts;
-    std::vector<int> holderCounts;
-    std::vector<int> counts;
-    std::vector<double> sums;
+    // The frame's cells, by emotion, start at cellStart[frame].
+    std::vector<Cell> cells;
+    std::vector<std::size_t> cellStart;
 };
 
 #endif
