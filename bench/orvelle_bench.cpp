@@ -9,6 +9,8 @@
 #include "emotion.h"
 #include "emotionaverages.h"
 #include "frame.h"
+#include "frameaggregates.h"
+#include "groupexpression.h"
 #include "mappingdatabuilder.h"
 #include "mappingrawdata.h"
 #include "orvellemainwindow.h"
@@ -643,6 +645,109 @@ void benchAllStall(const QString &path, const QString &note, QList<Row> &rows)
                     QString::number(ready, 'f', 0) + " ms"};
 }
 
+// The per-frame counts the loader adds to every load, against the load
+// without them, from the same runs.
+void benchAggregates(const QString &path, int runs, QList<Row> &rows)
+{
+    QList<double> loads;
+    QList<double> counts;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        std::unique_ptr<MappingRawData> model;
+        {
+            XMLHandler reader(path);
+            MappingDataBuilder builder;
+            reader.parse(&builder);
+            model.reset(builder.getMappingRawData());
+        }
+        loads << timer.nsecsElapsed() / 1e9;
+        if (!model) {
+            rows << Row{"Per-frame aggregates", "not measured", "the recording did not load"};
+            return;
+        }
+        timer.restart();
+        const FrameAggregates aggregates(model->getFrames());
+        counts << timer.nsecsElapsed() / 1e9;
+        if (aggregates.frameCount() != model->getFrames().size())
+            std::fprintf(stderr, "aggregates miss frames\n");
+    }
+    const QString size =
+        QString::number(QFileInfo(path).size() / (1024.0 * 1024.0), 'f', 1) + " MB";
+    rows << Row{"Per-frame aggregates " + size, QString::number(median(counts), 'f', 3) + " s",
+                "+" + QString::number(100 * median(counts) / median(loads), 'f', 1) +
+                    " % on the load without them (" + QString::number(median(loads), 'f', 3) +
+                    " s, same runs; target <= 10 %)"};
+}
+
+// A group expression against the loop one would write by hand for the same
+// test, over one frame of 10,000 agents.
+void benchGroupExpression(QList<Row> &rows)
+{
+    const QStringList names{"happy", "fear", "hope", "surprise", "relieved"};
+    Frame frame(0);
+    QRandomGenerator random(7);
+    for (int i = 0; i < 10000; ++i) {
+        auto *agent = new Agent(i, QPointF(random.bounded(100.0), random.bounded(100.0)),
+                                QStringLiteral("agent%1").arg(i));
+        for (const QString &name : names)
+            agent->addEmotion(new Emotion(name, random.bounded(1.0)));
+        frame.addAgent(agent);
+    }
+    struct Case
+    {
+        const char *text;
+        bool (*byHand)(const Agent &);
+    };
+    static const QString fear = QStringLiteral("fear");
+    const Case cases[] = {{"fear > 0.5",
+                           [](const Agent &agent) {
+                               for (const Emotion *emotion : agent.getEmotions()) {
+                                   if (emotion->getName() == fear)
+                                       return emotion->getIntensity() > 0.5;
+                               }
+                               return false;
+                           }},
+                          {"fear > 0.5 and x < 50", [](const Agent &agent) {
+                               for (const Emotion *emotion : agent.getEmotions()) {
+                                   if (emotion->getName() == fear)
+                                       return emotion->getIntensity() > 0.5 &&
+                                              agent.getPosition().x() < 50;
+                               }
+                               return false;
+                           }}};
+    constexpr int passes = 50;
+    for (const Case &test : cases) {
+        const GroupExpression expression = GroupExpression::parse(QString::fromLatin1(test.text));
+        QList<double> parsed;
+        QList<double> byHand;
+        int matchedParsed = 0;
+        int matchedByHand = 0;
+        for (int round = 0; round < 7; ++round) {
+            QElapsedTimer timer;
+            timer.start();
+            for (int pass = 0; pass < passes; ++pass) {
+                for (const Agent *agent : frame.getAgents())
+                    matchedParsed += expression.matches(*agent);
+            }
+            parsed << timer.nsecsElapsed() / 1e6 / passes;
+            timer.restart();
+            for (int pass = 0; pass < passes; ++pass) {
+                for (const Agent *agent : frame.getAgents())
+                    matchedByHand += test.byHand(*agent);
+            }
+            byHand << timer.nsecsElapsed() / 1e6 / passes;
+        }
+        if (matchedParsed != matchedByHand)
+            std::fprintf(stderr, "the expression and the loop disagree on %s\n", test.text);
+        rows << Row{QStringLiteral("Group `%1`, 10000 agents").arg(QLatin1String(test.text)),
+                    QString::number(median(parsed), 'f', 3) + " ms",
+                    "hand-written loop " + QString::number(median(byHand), 'f', 3) + " ms; " +
+                        QString::number(median(parsed) / median(byHand), 'f', 2) +
+                        " x (target <= 3 x)"};
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -703,6 +808,14 @@ int main(int argc, char **argv)
             return 1;
         }
         benchAllStall(path, "2000 agents x 2000 frames", rows);
+        printTable(rows);
+        return 0;
+    }
+    // --population: the per-frame aggregates and group expressions.
+    if (app.arguments().contains(QStringLiteral("--population"))) {
+        benchGroupExpression(rows);
+        printTable(rows);
+        benchAggregates(recording(quick ? 900 : 9000), 3, rows);
         printTable(rows);
         return 0;
     }

@@ -97,8 +97,12 @@ LoadResult RecordingLoader::run(const QString &fileName, QThread *modelThread,
     }
     if (outcome.problem)
         outcome.model.reset();
-    if (outcome.model)
+    if (outcome.model) {
+        // Counted here, off the thread that shows the model: the population
+        // plots and tables read these counts instead of every agent.
+        outcome.model->getAggregates();
         outcome.model->moveToThread(modelThread);
+    }
     return outcome;
 }
 

@@ -127,6 +127,8 @@ OrvelleMainWindow::OrvelleMainWindow(const QStringList &startFiles, QWidget *par
             &OrvelleMainWindow::plotBeliefs);
     connect(ui->emotionsPlotAllPushButton, &QPushButton::clicked, this,
             &OrvelleMainWindow::plotAllEmotions);
+    connect(ui->emotionsPlotSharesPushButton, &QPushButton::clicked, this,
+            &OrvelleMainWindow::plotShares);
     connect(ui->exportButton, &QPushButton::clicked, this, [this] {
         if (focused)
             focused->map()->exportToImage();
@@ -368,6 +370,27 @@ void OrvelleMainWindow::plotAllEmotions()
     DataPlot *plot = plots->plotAverages(runs);
     for (RecordingSession *session : std::as_const(plotted))
         session->keepPlot(plot);
+}
+
+void OrvelleMainWindow::plotShares()
+{
+    if (!focused || focused->model()->getFrames().isEmpty())
+        return;
+    focused->keepPlot(plots->plotShares({QString(), focused->model()}));
+}
+
+void OrvelleMainWindow::plotGroupAverage(const GroupExpression &expression, const QString &name)
+{
+    if (!focused || focused->model()->getFrames().isEmpty())
+        return;
+    focused->keepPlot(plots->plotGroup(false, {QString(), focused->model()}, expression, name));
+}
+
+void OrvelleMainWindow::plotGroupShares(const GroupExpression &expression, const QString &name)
+{
+    if (!focused || focused->model()->getFrames().isEmpty())
+        return;
+    focused->keepPlot(plots->plotGroup(true, {QString(), focused->model()}, expression, name));
 }
 
 void OrvelleMainWindow::plotAgent(int plotKind)

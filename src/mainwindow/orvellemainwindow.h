@@ -13,6 +13,7 @@
 #include <memory>
 
 class Agent;
+class GroupExpression;
 class GroupPanel;
 class HeatMapPanel;
 class LoadProgress;
@@ -71,6 +72,10 @@ public:
     // back at once when the process ends. Destroying a large recording
     // object by object held the quit up by seconds.
     void leaveRecordingToExit();
+    // Plots of the agents an expression picks in each frame of the focused
+    // run; the series carry the group's name.
+    void plotGroupAverage(const GroupExpression &expression, const QString &name);
+    void plotGroupShares(const GroupExpression &expression, const QString &name);
 
 public slots:
     void updateAgentAdicionalInfo(Agent *a);
@@ -81,6 +86,7 @@ public slots:
     void plotGoals();
     void plotBeliefs();
     void plotAllEmotions();
+    void plotShares();
     // Reads a recording off the GUI thread; once it has loaded without any
     // error it replaces every run on screen. Ignored while a load runs.
     void openRecording(const QString &fileName);

@@ -2,6 +2,7 @@
 #define MAPPINGRAWDATA_H
 
 #include "emotionpalette.h"
+#include "frameaggregates.h"
 #include "modelarena.h"
 
 #include <QColor>
@@ -48,6 +49,10 @@ public:
     // table and the frames when first asked for after they change. Safe to
     // ask from any thread while nothing changes the model.
     EmotionPalette getEmotionPalette() const;
+    // Counts and sums of every frame over its agents, worked out when first
+    // asked for after the frames change (the loader asks on its worker
+    // thread). Safe to ask from any thread while nothing changes the model.
+    const FrameAggregates &getAggregates() const;
 
     void resetFrameCursor() { frameCursor = 0; }
     bool nextFrame();
@@ -72,6 +77,9 @@ private:
     mutable QMutex paletteMutex;
     mutable EmotionPalette palette;
     mutable bool paletteReady = false;
+    mutable QMutex aggregatesMutex;
+    mutable FrameAggregates aggregates;
+    mutable bool aggregatesReady = false;
 };
 
 #endif

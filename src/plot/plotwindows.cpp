@@ -2,7 +2,9 @@
 
 #include "dataplot.h"
 #include "emotionaverages.h"
+#include "groupexpression.h"
 #include "playback.h"
+#include "populationseries.h"
 #include "seriesoperations.h"
 
 namespace {
@@ -47,6 +49,8 @@ QString PlotWindows::title(Kind kind, const QString &agentId)
 {
     if (kind == Kind::Average)
         return SeriesOperations::averageTitle();
+    if (kind == Kind::Shares)
+        return PopulationSeries::sharesTitle();
     return SeriesOperations::agentTitle(seriesKind(kind), agentId);
 }
 
@@ -55,6 +59,12 @@ bool PlotWindows::fill(DataPlot *plot, Kind kind, const QList<PlotRun> &runs,
 {
     if (kind == Kind::Average) {
         fillAverages(plot, runs);
+        return true;
+    }
+    if (kind == Kind::Shares) {
+        if (runs.isEmpty())
+            return false;
+        plot->addStackedSeries(PopulationSeries::shares(*runs.first().model));
         return true;
     }
     bool found = false;
@@ -131,6 +141,42 @@ DataPlot *PlotWindows::plotAverages(const QList<PlotRun> &runs)
             fillAverages(plot, runs);
         });
     }
+    return plot;
+}
+
+DataPlot *PlotWindows::plotShares(const PlotRun &run)
+{
+    // From the counts the loader made: no agent is walked again.
+    DataPlot *plot = newPlotWindow(title(Kind::Shares, QString()));
+    fill(plot, Kind::Shares, {run}, QString());
+    return plot;
+}
+
+QString PlotWindows::groupTitle(bool shares, const QString &groupName)
+{
+    return shares ? PopulationSeries::groupSharesTitle(groupName)
+                  : PopulationSeries::groupAverageTitle(groupName);
+}
+
+void PlotWindows::fillGroup(DataPlot *plot, bool shares, const PlotRun &run,
+                            const GroupExpression &expression, const QString &groupName)
+{
+    if (shares) {
+        plot->addStackedSeries(PopulationSeries::groupShares(*run.model, expression, groupName));
+        return;
+    }
+    for (const PlotSeries &series :
+         PopulationSeries::groupAverage(*run.model, expression, groupName))
+        plot->addPointSeries(forRun(series, run));
+}
+
+DataPlot *PlotWindows::plotGroup(bool shares, const PlotRun &run,
+                                 const GroupExpression &expression, const QString &groupName)
+{
+    if (!expression.isValid())
+        return nullptr;
+    DataPlot *plot = newPlotWindow(groupTitle(shares, groupName));
+    fillGroup(plot, shares, run, expression, groupName);
     return plot;
 }
 

@@ -12,6 +12,7 @@
 
 class DataPlot;
 class EmotionAverages;
+class GroupExpression;
 class MappingRawData;
 class Playback;
 
@@ -40,7 +41,9 @@ public:
         Emotions,
         Goals,
         Beliefs,
-        Average
+        Average,
+        // The share of each strongest emotion, stacked: of the first run only.
+        Shares
     };
 
     // clock may be null for plots that follow no time (rendering to files).
@@ -62,6 +65,14 @@ public:
                         bool addToNewest);
     // Every run's averages; the window fills once they have been worked out.
     DataPlot *plotAverages(const QList<PlotRun> &runs);
+    // The shares of each strongest emotion in a run.
+    DataPlot *plotShares(const PlotRun &run);
+    // A group's average (or shares) in a run; its series carry the group's name.
+    static QString groupTitle(bool shares, const QString &groupName);
+    static void fillGroup(DataPlot *plot, bool shares, const PlotRun &run,
+                          const GroupExpression &expression, const QString &groupName);
+    DataPlot *plotGroup(bool shares, const PlotRun &run, const GroupExpression &expression,
+                        const QString &groupName);
     void closeAll();
     QList<DataPlot *> windows() const;
 

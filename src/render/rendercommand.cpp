@@ -4,12 +4,15 @@
 #include "dataplot.h"
 #include "eachrunner.h"
 #include "frame.h"
+#include "groupexpression.h"
 #include "heatgridcsv.h"
 #include "heatmaplayer.h"
 #include "interruptcleanup.h"
 #include "mapmovie.h"
 #include "mappingrawdata.h"
 #include "partfile.h"
+#include "plotwindows.h"
+#include "populationseries.h"
 #include "picturewriter.h"
 #include "recordingloader.h"
 #include "seriescsv.h"
@@ -45,18 +48,22 @@ QString seconds(qreal time)
 const QSize defaultMapSize(500, 281);
 const QSize defaultPlotSize(800, 500);
 
-SeriesOperations::Kind seriesKind(RenderOptions::PlotKind kind)
+// The window's plot of each kind that the command line names.
+PlotWindows::Kind plotKind(RenderOptions::PlotKind kind)
 {
     switch (kind) {
     case RenderOptions::PlotKind::Goals:
-        return SeriesOperations::Kind::Goals;
+        return PlotWindows::Kind::Goals;
     case RenderOptions::PlotKind::Beliefs:
-        return SeriesOperations::Kind::Beliefs;
-    case RenderOptions::PlotKind::Emotions:
+        return PlotWindows::Kind::Beliefs;
     case RenderOptions::PlotKind::Average:
+        return PlotWindows::Kind::Average;
+    case RenderOptions::PlotKind::Shares:
+        return PlotWindows::Kind::Shares;
+    case RenderOptions::PlotKind::Emotions:
         break;
     }
-    return SeriesOperations::Kind::Emotions;
+    return PlotWindows::Kind::Emotions;
 }
 
 } // namespace
@@ -250,33 +257,29 @@ int RenderCommand::video(const RenderOptions::Step &step, const QString &output,
 
 int RenderCommand::plot(const RenderOptions::Step &step, const QString &output)
 {
-    const SeriesOperations operations(model.get());
-    int number = -1;
-    if (step.plot != RenderOptions::PlotKind::Average) {
-        number = agentNumber(step.agent);
-        if (number < 0) {
-            say(tr("no agent with id '%1' in %2").arg(step.agent, input));
-            return RenderOptions::UsageError;
-        }
+    const bool ofMany = step.plot == RenderOptions::PlotKind::Average ||
+                        step.plot == RenderOptions::PlotKind::Shares;
+    if (!ofMany && agentNumber(step.agent) < 0) {
+        say(tr("no agent with id '%1' in %2").arg(step.agent, input));
+        return RenderOptions::UsageError;
     }
 
     // The plot window itself, offscreen, filled as the window's plot
     // buttons fill it and with every point revealed.
-    const SeriesOperations::Kind kind = seriesKind(step.plot);
-    DataPlot window(step.plot == RenderOptions::PlotKind::Average
-                        ? SeriesOperations::averageTitle()
-                        : SeriesOperations::agentTitle(kind, step.agent));
-    if (step.plot == RenderOptions::PlotKind::Average) {
-        for (const PlotSeries &series : operations.averageEmotions())
-            window.addPointSeries(series);
-    } else if (kind == SeriesOperations::Kind::Emotions) {
-        for (const PlotSeries &series : operations.agentSeries(kind, number))
-            window.addPointSeries(series);
+    const PlotWindows::Kind kind = plotKind(step.plot);
+    const PlotRun run{QString(), model.get()};
+    const bool shares = step.plot == RenderOptions::PlotKind::Shares;
+    DataPlot window(step.group.isEmpty() ? PlotWindows::title(kind, step.agent)
+                                         : PlotWindows::groupTitle(shares, step.group));
+    // A group's CSV names its columns by emotion alone, as the average's.
+    QList<PlotSeries> groupSeries;
+    if (!step.group.isEmpty()) {
+        const GroupExpression expression = GroupExpression::parse(step.group);
+        PlotWindows::fillGroup(&window, shares, run, expression, step.group);
+        groupSeries = shares ? PopulationSeries::groupShares(*model, expression)
+                             : PopulationSeries::groupAverage(*model, expression);
     } else {
-        QList<PlotLevel> levels;
-        const QList<PlotSeries> series = operations.agentSeries(kind, number, 0, &levels);
-        for (qsizetype i = 0; i < series.size(); ++i)
-            window.addLineSeries(series.at(i), levels.at(i));
+        PlotWindows(nullptr).fill(&window, kind, {run}, step.agent);
     }
     window.resize(step.size.isEmpty() ? defaultPlotSize : step.size);
     window.show();
@@ -285,7 +288,8 @@ int RenderCommand::plot(const RenderOptions::Step &step, const QString &output)
 
     QString error;
     if (QFileInfo(output).suffix().toLower() == QLatin1String("csv")) {
-        if (!SeriesCsv::write(output, window.allSeries(), &error)) {
+        if (!SeriesCsv::write(output, step.group.isEmpty() ? window.allSeries() : groupSeries,
+                              &error)) {
             say(error);
             return RenderOptions::FileProblem;
         }

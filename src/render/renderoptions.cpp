@@ -1,5 +1,6 @@
 #include "renderoptions.h"
 
+#include "groupexpression.h"
 #include "heatgrid.h"
 #include "picturewriter.h"
 #include "runlayout.h"
@@ -32,7 +33,8 @@ const QSet<QString> &valueOptions()
         QStringLiteral("--size"), QStringLiteral("--select"), QStringLiteral("--video"),
         QStringLiteral("--from"), QStringLiteral("--to"),     QStringLiteral("--fps"),
         QStringLiteral("--plot"), QStringLiteral("--agent"),  QStringLiteral("--table"),
-        QStringLiteral("--jobs"), QStringLiteral("--heatmap"), QStringLiteral("--cells")};
+        QStringLiteral("--jobs"), QStringLiteral("--heatmap"), QStringLiteral("--cells"),
+        QStringLiteral("--group")};
     return options;
 }
 
@@ -99,7 +101,7 @@ bool optionFits(const QString &option, RenderOptions::Task task)
     if (option == QLatin1String("--from") || option == QLatin1String("--to") ||
         option == QLatin1String("--fps"))
         return task == Task::Video;
-    if (option == QLatin1String("--agent"))
+    if (option == QLatin1String("--agent") || option == QLatin1String("--group"))
         return task == Task::Plot;
     return true;
 }
@@ -186,12 +188,24 @@ QString readStep(const QString &taskOption, const QStringList &given,
             step.plot = PlotKind::Beliefs;
         else if (kind == QLatin1String("average"))
             step.plot = PlotKind::Average;
+        else if (kind == QLatin1String("shares"))
+            step.plot = PlotKind::Shares;
         else
-            return tr("--plot needs emotions, goals, beliefs or average, not '%1'").arg(kind);
-        if (step.plot == PlotKind::Average && given.contains(QLatin1String("--agent")))
-            return tr("--plot average is of all agents and takes no --agent");
-        if (step.plot != PlotKind::Average && !given.contains(QLatin1String("--agent")))
+            return tr("--plot needs emotions, goals, beliefs, average or shares, not '%1'")
+                .arg(kind);
+        const bool ofMany = step.plot == PlotKind::Average || step.plot == PlotKind::Shares;
+        if (ofMany && given.contains(QLatin1String("--agent")))
+            return tr("--plot %1 is of many agents and takes no --agent").arg(kind);
+        if (!ofMany && !given.contains(QLatin1String("--agent")))
             return tr("--plot %1 needs --agent ID").arg(kind);
+        if (!ofMany && given.contains(QLatin1String("--group")))
+            return tr("--group needs --plot average or shares");
+        step.group = values.value(QStringLiteral("--group"));
+        if (given.contains(QLatin1String("--group"))) {
+            const GroupExpression group = GroupExpression::parse(step.group);
+            if (!group.isValid())
+                return tr("--group: %1").arg(group.getError());
+        }
         step.output = values.value(QStringLiteral("-o"));
         if (!given.contains(QLatin1String("-o")))
             return tr("--plot needs -o FILE (.png, .svg, .pdf or .csv)");
@@ -480,7 +494,8 @@ before the first task apply to every task they fit):
   --video OUT             every frame as a movie; OUT ends in .mp4, .webm
                           or .gif (needs ffmpeg on PATH)
   --plot KIND -o OUT      a plot of the recording: KIND is emotions, goals or
-                          beliefs (with --agent ID) or average; OUT ends in
+                          beliefs (with --agent ID), average or shares (the
+                          share of each strongest emotion); OUT ends in
                           .png, .svg, .pdf or .csv, or in another picture
                           suffix (.jpg writes a JPEG)
   --table KIND -o OUT     the recording as a table for pandas, R or SQL:
@@ -509,6 +524,8 @@ Options of a task:
   --fps N                 movie frames per second (default 2, the window's
                           playback speed)
   --agent ID              the agent whose emotions, goals or beliefs to plot
+  --group EXPR            plot average or shares over the agents EXPR picks
+                          in each frame, e.g. "fear > 0.5 and x < 10"
 
 Several recordings:
   FILE FILE...            up to four runs side by side on one clock: --time

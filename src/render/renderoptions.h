@@ -33,7 +33,8 @@ public:
         Emotions,
         Goals,
         Beliefs,
-        Average
+        Average,
+        Shares
     };
     // How several recordings are taken: one alone, side by side on one
     // clock, or each on its own.
@@ -61,6 +62,8 @@ public:
         QString select;
         PlotKind plot = PlotKind::Emotions;
         QString agent;
+        // An expression group for average or shares; empty for all agents.
+        QString group;
         // What --table names; All only into a database.
         TableWriter::Kind table = TableWriter::Kind::Agents;
         // What --heatmap measures (density, emotion:NAME, strongest:NAME) and

@@ -1,10 +1,12 @@
 #include "test_plotseries.h"
 
 #include "../mainwindow/modalanswerer.h"
+#include "groupexpression.h"
 #include "orvellemainwindow.h"
 #include "playback.h"
 #include "plottesthelpers.h"
 #include "recordingtext.h"
+#include "recordingwriter.h"
 #include "spacialandtemporalmapwidget.h"
 #include "testclasses.h"
 
@@ -14,6 +16,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QLabel>
+#include <QPushButton>
 #include <QSlider>
 
 #include <algorithm>
@@ -430,6 +433,47 @@ void TestPlotSeries::longRecordingOpensAtOnce()
         plot->showAllInds();
         QCOMPARE(graphs(plot).first()->data()->size(), 45);
     }
+}
+
+void TestPlotSeries::sharesAndGroupPlotsFollowTheMap()
+{
+    auto window = windowOver(
+        RecordingWriter::fromFrameLines({"0: a happy=0.5 | b fear=0.9 | c", "1: a fear=0.2 | b fear=0.8", "2: c"}));
+    QVERIFY(window);
+    SpacialAndTemporalMapWidget *map = mapOf(*window);
+    window->findChild<QPushButton *>(QStringLiteral("emotionsPlotSharesPushButton"))->click();
+    QCOMPARE(openPlots().size(), 1);
+    DataPlot *shares = openPlots().first();
+    QCOMPARE(legendTexts(shares), (QStringList{"happy", "fear", "none"}));
+    // The data keep each share; the drawing stacks them from the bottom.
+    const QList<PlotSeries> data = shares->allSeries();
+    QCOMPARE(data.at(1).values, (QVector<double>{1.0 / 3, 1, 0}));
+    QCOMPARE(data.at(2).values, (QVector<double>{1.0 / 3, 0, 1}));
+    QCPGraph *fear = graphNamed(shares, "fear");
+    QCOMPARE(fear->channelFillGraph(), graphNamed(shares, "happy"));
+    QCOMPARE(fear->brush().color(), map->getEmotionColor("fear"));
+    QCOMPARE(shownPoints(fear), QStringList{"0=0.666667"});
+
+    QList<DataPlot *> before = openPlots();
+    window->plotGroupAverage(GroupExpression::parse("fear > 0.5"), "scared");
+    QCOMPARE(newPlots(before).size(), 1);
+    DataPlot *average = newPlots(before).first();
+    QVERIFY(average->windowTitle().contains("'scared'"));
+    QCOMPARE(legendTexts(average), (QStringList{"happy, group 'scared'", "fear, group 'scared'"}));
+    before = openPlots();
+    window->plotGroupShares(GroupExpression::parse("fear > 0.5"), "scared");
+    QCOMPARE(newPlots(before).size(), 1);
+    DataPlot *groupShares = newPlots(before).first();
+    QCOMPARE(legendTexts(groupShares), (QStringList{"happy, group 'scared'", "fear, group 'scared'",
+                                                    "none, group 'scared'"}));
+
+    // All three follow the map, and the group breaks where it is empty.
+    map->seekTime(2);
+    QCOMPARE(shownPoints(graphNamed(average, "fear, group 'scared'")),
+             (QStringList{"0=0.9", "1=0.8", "2=-"}));
+    QCOMPARE(shownPoints(graphNamed(groupShares, "fear, group 'scared'")),
+             (QStringList{"0=1", "1=1", "2=-"}));
+    QCOMPARE(shownPoints(graphNamed(shares, "none")).size(), 3);
 }
 
 ORVELLE_TEST_CLASS(TestPlotSeries)

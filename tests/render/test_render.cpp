@@ -114,6 +114,7 @@ private slots:
     void heatMapData();
     void plotPictures_data();
     void plotPictures();
+    void sharesAreStackedInTheMapColours();
     void plotDataEqualsTheSeries_data();
     void plotDataEqualsTheSeries();
     void tables_data();
@@ -330,6 +331,15 @@ void TestRender::plotData_data()
     QTest::newRow("average of every emotion")
         << QStringList{"average"}
         << QByteArray("time,happy,fear\n0,0.2,0.7\n0.5,0.35,0.9\n1,0.6,\n1.5,0.4,0.75\n");
+    QTest::newRow("shares of the strongest emotions, then none")
+        << QStringList{"shares"}
+        << QByteArray("time,happy,fear,none\n0,0.5,0.5,0\n0.5,0.5,0.5,0\n1,1,0,0\n1.5,0,1,0\n");
+    QTest::newRow("group average: empty where no member has the emotion")
+        << QStringList{"average", "--group", "id = 'a'"}
+        << QByteArray("time,happy,fear\n0,0.1,0.7\n0.5,0.2,\n1,,\n1.5,0.4,0.75\n");
+    QTest::newRow("group shares: empty where the group is")
+        << QStringList{"shares", "--group", "fear > 0.8"}
+        << QByteArray("time,happy,fear,none\n0,,,\n0.5,0,1,0\n1,,,\n1.5,,,\n");
 }
 
 void TestRender::plotData()
@@ -422,6 +432,37 @@ void TestRender::plotPictures()
             red = near(picture.pixelColor(x, y), happyRed, 40);
     }
     QVERIFY(red);
+}
+
+void TestRender::sharesAreStackedInTheMapColours()
+{
+    // A third each, every frame: three bands, happy at the bottom.
+    const QString out = path(QStringLiteral("shares.png"));
+    const Run result = run({walk, "--plot", "shares", "-o", out, "--size", "640x400"});
+    QCOMPARE(result.status, 0);
+    const QImage picture = readPicture(out);
+    QVERIFY(!picture.isNull());
+    const QList<QColor> bottomUp{happyRed, QColor(122, 27, 224), QColor(0, 255, 0)};
+    // The first column that is happy red, somewhere in the middle height.
+    int column = -1;
+    const int middle = picture.height() / 2;
+    for (int x = 0; x < picture.width() && column < 0; ++x) {
+        for (int y = 0; y < picture.height() && column < 0; ++y) {
+            if (near(picture.pixelColor(x, y), happyRed, 8) && y > middle)
+                column = x + 10;
+        }
+    }
+    QVERIFY(column >= 0);
+    // Up that column the bands come in the order of the emotions.
+    QList<int> bands;
+    for (int y = picture.height() - 1; y >= 0; --y) {
+        for (int band = 0; band < bottomUp.size(); ++band) {
+            if (near(picture.pixelColor(column, y), bottomUp.at(band), 8) &&
+                (bands.isEmpty() || bands.last() != band))
+                bands << band;
+        }
+    }
+    QCOMPARE(bands, (QList<int>{0, 1, 2}));
 }
 
 void TestRender::plotDataEqualsTheSeries_data()
@@ -660,6 +701,19 @@ void TestRender::errors_data()
         << QStringList{walkFile, "--plot", "emotions", "-o", "x.csv"} << 2 << "--agent";
     QTest::newRow("unknown plot") << QStringList{walkFile, "--plot", "moods", "-o", "x.csv"} << 2
                                   << "'moods'";
+    QTest::newRow("group expression cut short")
+        << QStringList{walkFile, "--plot", "shares", "--group", "fear >", "-o", "x.csv"} << 2
+        << "at character 7";
+    QTest::newRow("group expression with a stray word")
+        << QStringList{walkFile, "--plot", "average", "--group", "x < 5 y", "-o", "x.png"} << 2
+        << "at character 7";
+    QTest::newRow("group of an agent plot")
+        << QStringList{walkFile,  "--plot", "emotions", "--agent", "a",
+                       "--group", "x < 5",  "-o",       "x.csv"}
+        << 2 << "--group";
+    QTest::newRow("shares of one agent")
+        << QStringList{walkFile, "--plot", "shares", "--agent", "a", "-o", "x.csv"} << 2
+        << "--agent";
     QTest::newRow("unknown table")
         << QStringList{walkFile, "--table", "moods", "-o", "x.csv"} << 2 << "'moods'";
     QTest::newRow("table without output")
