@@ -102,9 +102,6 @@ OrvelleMainWindow::OrvelleMainWindow(const QStringList &startFiles, QWidget *par
     runsGrid->setContentsMargins(0, 0, 0, 0);
     ui->mapLayout->addLayout(runsGrid, 1);
     fileName = QStringLiteral("emotional_map.xml");
-    ui->stopButton->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
-    showPlaySymbol(false);
-    ui->frameRateSpinBox->setValue(truncated(clock->rate()));
 
     // The controls move the clock; what shows the time follows the clock.
     connect(ui->playPauseButton, &QPushButton::clicked, this,
@@ -218,6 +215,9 @@ OrvelleMainWindow::~OrvelleMainWindow()
     // Plot windows are windows of their own; the runs' views go before the
     // models they read, each run in one piece.
     plots->closeAll();
+    // The clock reports every run that leaves; nothing here follows it now.
+    disconnect(clock, nullptr, this, nullptr);
+    focused = nullptr;
     qDeleteAll(std::exchange(sessions, {}));
     delete ui;
 }
@@ -235,11 +235,11 @@ void OrvelleMainWindow::leaveRecordingToExit()
     qDeleteAll(std::exchange(left, {}));
     plots->closeAll();
     navigationBar->setMaps({});
+    focused = nullptr;
     for (RecordingSession *session : std::exchange(sessions, {})) {
         left.append(session->leaveModel());
         delete session;
     }
-    focused = nullptr;
 }
 
 void OrvelleMainWindow::updateAgentAdicionalInfo(Agent *a)
@@ -680,6 +680,12 @@ RecordingSession *OrvelleMainWindow::addSession(std::unique_ptr<MappingRawData> 
     }
     if (!focused)
         focused = session;
+    // The controls show their state once there is something to play.
+    if (sessions.size() == 1) {
+        ui->stopButton->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
+        showPlaySymbol(clock->isPlaying());
+        ui->frameRateSpinBox->setValue(truncated(clock->rate()));
+    }
     runsChanged();
     return session;
 }
@@ -704,8 +710,8 @@ void OrvelleMainWindow::removeSession(RecordingSession *session)
 void OrvelleMainWindow::forgetRecordings()
 {
     plots->closeAll();
-    qDeleteAll(std::exchange(sessions, {}));
     focused = nullptr;
+    qDeleteAll(std::exchange(sessions, {}));
     clearAgentPanel();
     ui->currentTimeTextBrowser->clear();
     ui->mapSlider->setValue(0);
