@@ -377,8 +377,8 @@ double runsStepMs(int agents, int runs, bool offset)
     std::vector<std::unique_ptr<SpacialAndTemporalMapWidget>> maps;
     for (int run = 0; run < runs; ++run) {
         models.emplace_back(syntheticModel(agents, frames, offset && run % 2 == 1 ? 0.25 : 0));
-        maps.push_back(std::make_unique<SpacialAndTemporalMapWidget>(models.back().get(), 500,
-                                                                      281, &clock));
+        maps.push_back(
+            std::make_unique<SpacialAndTemporalMapWidget>(models.back().get(), 500, 281, &clock));
         maps.back()->setLegendVisible(false);
         maps.back()->resize(520, 300);
         maps.back()->show();

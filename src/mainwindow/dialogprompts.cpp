@@ -3,8 +3,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-QString DialogPrompts::saveFileName(QWidget *parent, const QString &caption,
-                                    const QString &filter, QString *selectedFilter)
+QString DialogPrompts::saveFileName(QWidget *parent, const QString &caption, const QString &filter,
+                                    QString *selectedFilter)
 {
     return QFileDialog::getSaveFileName(parent, caption, QStringLiteral("."), filter,
                                         selectedFilter);

@@ -36,6 +36,10 @@ GroupPanel::GroupPanel(QWidget *parent) : QWidget(parent), groups(new AgentGroup
     list->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     deleteButton = new QPushButton(tr("Delete"));
     deleteButton->setObjectName(QStringLiteral("groupDeleteButton"));
+    averageButton = new QPushButton(tr("Group average"));
+    averageButton->setObjectName(QStringLiteral("groupAverageButton"));
+    sharesButton = new QPushButton(tr("Group shares"));
+    sharesButton->setObjectName(QStringLiteral("groupSharesButton"));
 
     auto *fieldRow = new QHBoxLayout;
     fieldRow->addWidget(new QLabel(tr("Group")));
@@ -45,15 +49,25 @@ GroupPanel::GroupPanel(QWidget *parent) : QWidget(parent), groups(new AgentGroup
     layout->addWidget(message);
     layout->addWidget(count);
     layout->addWidget(list, 1);
-    layout->addWidget(deleteButton, 0, Qt::AlignRight);
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addWidget(averageButton);
+    buttonRow->addWidget(sharesButton);
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(deleteButton);
+    layout->addLayout(buttonRow);
     fillList();
 
     connect(field, &QLineEdit::returnPressed, this, &GroupPanel::addExpression);
     connect(deleteButton, &QPushButton::clicked, this, &GroupPanel::removeCurrent);
+    connect(averageButton, &QPushButton::clicked, this, [this] { requestPlot(false); });
+    connect(sharesButton, &QPushButton::clicked, this, [this] { requestPlot(true); });
     connect(list, &QListWidget::itemChanged, this, &GroupPanel::itemChanged);
     connect(list, &QListWidget::currentRowChanged, groups, &AgentGroups::setCurrent);
-    connect(list, &QListWidget::currentRowChanged, this,
-            [this](int row) { deleteButton->setEnabled(row >= 0); });
+    connect(list, &QListWidget::currentRowChanged, this, [this](int row) {
+        deleteButton->setEnabled(row >= 0);
+        averageButton->setEnabled(row >= 0);
+        sharesButton->setEnabled(row >= 0);
+    });
     connect(groups, &AgentGroups::currentChanged, this,
             [this](const QString &, const QString &expression) {
                 if (!expression.isEmpty())
@@ -177,4 +191,22 @@ void GroupPanel::refreshMap()
     AgentGroups *model = groups;
     map->setDimmedQuery([model](const Agent &agent) { return model->dims(agent); });
     updateCount();
+}
+
+void GroupPanel::requestPlot(bool shares)
+{
+    const int index = groups->getCurrent();
+    if (index < 0 || index >= groups->count())
+        return;
+    const AgentGroup &group = groups->at(index);
+    if (group.isExpression()) {
+        emit plotRequested(shares, group.getName(), group.getExpression().getText());
+        return;
+    }
+    // A drawn group keeps its agents by id: an expression naming each one.
+    QStringList terms;
+    for (QString id : group.getIds())
+        terms << QStringLiteral("id = '") + id.replace(QLatin1Char('\''), QStringLiteral("''")) +
+                     QLatin1Char('\'');
+    emit plotRequested(shares, group.getName(), terms.join(QStringLiteral(" or ")));
 }

@@ -37,6 +37,9 @@ signals:
     // The current group: its name and its expression's text or its ids.
     void currentGroupChanged(const QString &name, const QString &expression,
                              const QStringList &ids);
+    // "Group average" or "Group shares" of the current group: its name and an
+    // expression that picks its agents (a drawn group's ids by id).
+    void plotRequested(bool shares, const QString &name, const QString &expression);
 
 public slots:
     // Parses the field's text and, when it reads, adds it as a group.
@@ -48,6 +51,7 @@ public slots:
 
 private:
     void fillList();
+    void requestPlot(bool shares);
     void itemChanged(QListWidgetItem *item);
     void refreshMap();
 
@@ -59,6 +63,8 @@ private:
     QLabel *count;
     QListWidget *list;
     QPushButton *deleteButton;
+    QPushButton *averageButton;
+    QPushButton *sharesButton;
 };
 
 #endif

@@ -21,8 +21,7 @@ QString number(qreal value)
 
 } // namespace
 
-MapNavigationBar::MapNavigationBar(Playback *clock, QWidget *parent)
-    : QWidget(parent), clock(clock)
+MapNavigationBar::MapNavigationBar(Playback *clock, QWidget *parent) : QWidget(parent), clock(clock)
 {
     setObjectName(QStringLiteral("mapNavigationBar"));
     firstFrame =

@@ -31,8 +31,7 @@ OrvelleActions::OrvelleActions(QWidget *window)
     });
     openBesideAction->setObjectName(QStringLiteral("openBesideAction"));
     openBesideAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
-    closeRunAction =
-        file->addAction(tr("&Close Run"), this, &OrvelleActions::closeRunRequested);
+    closeRunAction = file->addAction(tr("&Close Run"), this, &OrvelleActions::closeRunRequested);
     closeRunAction->setObjectName(QStringLiteral("closeRunAction"));
     reloadAction =
         file->addAction(tr("&Reload"), this, [this] { emit reloadRequested(currentFile); });
@@ -91,10 +90,10 @@ OrvelleActions::OrvelleActions(QWidget *window)
     groupsAction->setShortcut(QKeySequence(Qt::Key_G));
 
     for (QAction *action :
-         {openAction, openBesideAction, closeRunAction, reloadAction, exportMapAction, exportVideoAction, quitAction, playPauseAction,
-          stepBackAction, stepForwardAction, firstFrameAction, lastFrameAction, zoomInAction,
-          zoomOutAction, fitAction, heatMapAction, hideAgentsAction, heatMapSettingsAction,
-          groupsAction})
+         {openAction, openBesideAction, closeRunAction, reloadAction, exportMapAction,
+          exportVideoAction, quitAction, playPauseAction, stepBackAction, stepForwardAction,
+          firstFrameAction, lastFrameAction, zoomInAction, zoomOutAction, fitAction, heatMapAction,
+          hideAgentsAction, heatMapSettingsAction, groupsAction})
         action->setShortcutContext(Qt::WindowShortcut);
     connect(recentFiles, &RecentFiles::changed, this, &OrvelleActions::fillRecentMenu);
     fillRecentMenu();

@@ -7,6 +7,7 @@
 #include "digitkeysonly.h"
 #include "emotion.h"
 #include "filedrops.h"
+#include "groupexpression.h"
 #include "grouppanel.h"
 #include "heatmappanel.h"
 #include "loadprogress.h"
@@ -114,8 +115,7 @@ OrvelleMainWindow::OrvelleMainWindow(const QStringList &startFiles, QWidget *par
             [this](int level) { zoomMaps(level, nullptr); });
     connect(clock, &Playback::timeChanged, this, &OrvelleMainWindow::clockMoved);
     connect(clock, &Playback::timeChanged, this, &OrvelleMainWindow::clockTicked);
-    connect(clock, &Playback::timesChanged, this,
-            [this] { clockMoved(clock->currentTime()); });
+    connect(clock, &Playback::timesChanged, this, [this] { clockMoved(clock->currentTime()); });
     connect(clock, &Playback::playingChanged, this, &OrvelleMainWindow::showPlaySymbol);
     connect(ui->emotionsPlotPushButton, &QPushButton::clicked, this,
             &OrvelleMainWindow::plotEmotions);
@@ -174,6 +174,14 @@ OrvelleMainWindow::OrvelleMainWindow(const QStringList &startFiles, QWidget *par
         heatPanel->show();
         heatPanel->raise();
     });
+    connect(groupPanel, &GroupPanel::plotRequested, this,
+            [this](bool shares, const QString &name, const QString &expression) {
+                const GroupExpression group = GroupExpression::parse(expression);
+                if (shares)
+                    plotGroupShares(group, name);
+                else
+                    plotGroupAverage(group, name);
+            });
     connect(actions->getGroupsAction(), &QAction::triggered, groupPanel, [this] {
         groupPanel->show();
         groupPanel->raise();
@@ -195,8 +203,7 @@ OrvelleMainWindow::OrvelleMainWindow(const QStringList &startFiles, QWidget *par
     auto *videoExport = new VideoExport(this);
     connect(actions, &OrvelleActions::exportVideoRequested, this, [this, videoExport] {
         if (focused)
-            videoExport->exportVideo(focused->map(),
-                                     int(focused->model()->getFrames().size()));
+            videoExport->exportVideo(focused->map(), int(focused->model()->getFrames().size()));
     });
 
     // The start files, else the default file, are loaded before the window is
@@ -597,8 +604,8 @@ void OrvelleMainWindow::recordingLoaded()
     }
     // Among several runs a message says which file it is about.
     const bool several = why == LoadPurpose::Beside || sessions.size() > 1;
-    const QString about = several ? QFileInfo(result.fileName).fileName() + QStringLiteral(": ")
-                                  : QString();
+    const QString about =
+        several ? QFileInfo(result.fileName).fileName() + QStringLiteral(": ") : QString();
     if (result.problem)
         QMessageBox::information(this, tr("Orvelle"), about + result.problem->text,
                                  QMessageBox::Ok);
@@ -760,9 +767,8 @@ void OrvelleMainWindow::runsChanged()
                            focused ? focused->model() : nullptr);
     }
     ui->mapSlider->setMaximum(clock->times().isEmpty() ? 0 : truncated(clock->times().last()));
-    ui->agentInfoGroupBox->setTitle(count > 1 && focused
-                                        ? tr("Agent info: %1").arg(focused->caption())
-                                        : tr("Agent info"));
+    ui->agentInfoGroupBox->setTitle(
+        count > 1 && focused ? tr("Agent info: %1").arg(focused->caption()) : tr("Agent info"));
     showTitle();
     if (count > 0)
         clockMoved(clock->currentTime());

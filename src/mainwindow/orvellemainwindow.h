@@ -126,8 +126,8 @@ private:
     // Takes every run, its map view and the plots away.
     void forgetRecordings();
     // A run's map view goes into the grid and follows the window's controls.
-    RecordingSession *addSession(std::unique_ptr<MappingRawData> model,
-                                 const QString &fileName, int index);
+    RecordingSession *addSession(std::unique_ptr<MappingRawData> model, const QString &fileName,
+                                 int index);
     void removeSession(RecordingSession *session);
     // Grid, captions, colours, title and controls after runs came or went.
     void runsChanged();

@@ -11,9 +11,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-
-RecordingSession::RecordingSession(std::unique_ptr<MappingRawData> model,
-                                   const QString &fileName, Playback *clock, QObject *parent)
+RecordingSession::RecordingSession(std::unique_ptr<MappingRawData> model, const QString &fileName,
+                                   Playback *clock, QObject *parent)
     : QObject(parent), data(std::move(model)), frame(std::make_unique<QFrame>()), file(fileName)
 {
     frame->setObjectName(QStringLiteral("runView"));

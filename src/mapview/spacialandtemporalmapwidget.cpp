@@ -9,8 +9,8 @@
 #include "heatcolorbar.h"
 #include "maplegend.h"
 #include "mappingrawdata.h"
-#include "playback.h"
 #include "mapshapeselection.h"
+#include "playback.h"
 #include "viewpicture.h"
 
 #include <QBrush>

@@ -69,8 +69,8 @@ bool PlotWindows::fill(DataPlot *plot, Kind kind, const QList<PlotRun> &runs,
     }
     bool found = false;
     for (const PlotRun &run : runs) {
-        const SeriesOperations operations = sharedPalette ? SeriesOperations(run.model, palette)
-                                                          : SeriesOperations(run.model);
+        const SeriesOperations operations =
+            sharedPalette ? SeriesOperations(run.model, palette) : SeriesOperations(run.model);
         const int number = operations.agentNumber(agentId);
         if (number < 0)
             continue;
@@ -170,8 +170,8 @@ void PlotWindows::fillGroup(DataPlot *plot, bool shares, const PlotRun &run,
         plot->addPointSeries(forRun(series, run));
 }
 
-DataPlot *PlotWindows::plotGroup(bool shares, const PlotRun &run,
-                                 const GroupExpression &expression, const QString &groupName)
+DataPlot *PlotWindows::plotGroup(bool shares, const PlotRun &run, const GroupExpression &expression,
+                                 const QString &groupName)
 {
     if (!expression.isValid())
         return nullptr;
@@ -205,8 +205,7 @@ DataPlot *PlotWindows::newPlotWindow(const QString &windowTitle)
     plots.append(plot);
     if (clock) {
         // The plot follows the clock, and a click in it moves the clock.
-        connect(clock, &Playback::timeChanged, plot,
-                [plot](double time) { plot->showInd(time); });
+        connect(clock, &Playback::timeChanged, plot, [plot](double time) { plot->showInd(time); });
         connect(plot, &DataPlot::seekRequested, clock, &Playback::seek);
         if (clock->currentStep() >= 0)
             plot->showInd(clock->currentTime());

@@ -11,9 +11,9 @@
 #include "mapmovie.h"
 #include "mappingrawdata.h"
 #include "partfile.h"
+#include "picturewriter.h"
 #include "plotwindows.h"
 #include "populationseries.h"
-#include "picturewriter.h"
 #include "recordingloader.h"
 #include "seriescsv.h"
 #include "seriesoperations.h"
@@ -237,11 +237,11 @@ int RenderCommand::video(const RenderOptions::Step &step, const QString &output,
         return RenderOptions::FileProblem;
     }
     TerminalProgress progress(label + tr("Writing %1").arg(output), !options.quiet);
-    MapMovie movie(int(frames.size()), [&map](int index, QPainter *painter, const QRectF &target,
-                                               bool withLegend) {
-        map.showFrameIndex(index);
-        map.paintFrame(painter, target, withLegend);
-    });
+    MapMovie movie(int(frames.size()),
+                   [&map](int index, QPainter *painter, const QRectF &target, bool withLegend) {
+                       map.showFrameIndex(index);
+                       map.paintFrame(painter, target, withLegend);
+                   });
     const bool written =
         movie.write(encoder, size, first, last, step.legend, [&progress](int done, int total) {
             progress.show(done, total);

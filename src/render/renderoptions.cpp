@@ -29,10 +29,10 @@ constexpr int fastestFrameRate = 240;
 const QSet<QString> &valueOptions()
 {
     static const QSet<QString> options{
-        QStringLiteral("--time"), QStringLiteral("-o"),       QStringLiteral("--output"),
-        QStringLiteral("--size"), QStringLiteral("--select"), QStringLiteral("--video"),
-        QStringLiteral("--from"), QStringLiteral("--to"),     QStringLiteral("--fps"),
-        QStringLiteral("--plot"), QStringLiteral("--agent"),  QStringLiteral("--table"),
+        QStringLiteral("--time"), QStringLiteral("-o"),        QStringLiteral("--output"),
+        QStringLiteral("--size"), QStringLiteral("--select"),  QStringLiteral("--video"),
+        QStringLiteral("--from"), QStringLiteral("--to"),      QStringLiteral("--fps"),
+        QStringLiteral("--plot"), QStringLiteral("--agent"),   QStringLiteral("--table"),
         QStringLiteral("--jobs"), QStringLiteral("--heatmap"), QStringLiteral("--cells"),
         QStringLiteral("--group")};
     return options;
@@ -251,8 +251,7 @@ QString readStep(const QString &taskOption, const QStringList &given,
             return tr("--heatmap needs either --time T or --from T0 --to T1");
         step.output = values.value(QStringLiteral("-o"));
         const bool csv = QFileInfo(step.output).suffix().toLower() == QLatin1String("csv");
-        if (!given.contains(QLatin1String("-o")) ||
-            (!csv && !PictureWriter::canWrite(step.output)))
+        if (!given.contains(QLatin1String("-o")) || (!csv && !PictureWriter::canWrite(step.output)))
             return tr("--heatmap needs -o FILE (.png, .svg, .pdf or .csv)");
         break;
     }

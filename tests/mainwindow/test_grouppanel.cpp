@@ -1,10 +1,12 @@
 #include "agentgroups.h"
+#include "groupexpression.h"
 #include "grouppanel.h"
 #include "mappingrawdata.h"
 #include "spacialandtemporalmapwidget.h"
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -22,6 +24,7 @@ private slots:
     void shapeAddsAGroupById();
     void listRenamesHidesAndDeletes();
     void countFollowsTheLegendFilter();
+    void plotButtonsAskForTheCurrentGroup();
 };
 
 namespace {
@@ -160,4 +163,34 @@ void TestGroupPanel::countFollowsTheLegendFilter()
 }
 
 QTEST_MAIN(TestGroupPanel)
+void TestGroupPanel::plotButtonsAskForTheCurrentGroup()
+{
+    const std::unique_ptr<MappingRawData> data = trio();
+    SpacialAndTemporalMapWidget map(data.get(), 100, 100);
+    GroupPanel panel;
+    panel.setMap(&map, data.get());
+    QSignalSpy asked(&panel, &GroupPanel::plotRequested);
+    enter(panel, QStringLiteral("fear > 0.5"));
+    emit map.agentsEnclosed({"a", "o'brien"});
+    auto *list = panel.findChild<QListWidget *>(QStringLiteral("groupList"));
+    auto *average = panel.findChild<QPushButton *>(QStringLiteral("groupAverageButton"));
+    auto *shares = panel.findChild<QPushButton *>(QStringLiteral("groupSharesButton"));
+
+    list->setCurrentRow(0);
+    average->click();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.last().at(0).toBool(), false);
+    QCOMPARE(asked.last().at(1).toString(), panel.getGroups()->at(0).getName());
+    QCOMPARE(asked.last().at(2).toString(), QStringLiteral("fear > 0.5"));
+
+    // A drawn group is asked for by its ids, quotes doubled.
+    list->setCurrentRow(1);
+    shares->click();
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(asked.last().at(0).toBool(), true);
+    const QString expression = asked.last().at(2).toString();
+    QCOMPARE(expression, QStringLiteral("id = 'a' or id = 'o''brien'"));
+    QVERIFY(GroupExpression::parse(expression).isValid());
+}
+
 #include "test_grouppanel.moc"

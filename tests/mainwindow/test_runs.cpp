@@ -102,16 +102,15 @@ void TestRuns::oneClockDrivesEveryRun()
     QCOMPARE(shownTimes(window), QStringList({"0", "0.5"}));
     QCOMPARE(frameInfo(window), QStringLiteral("Step 1 / 5, total 2 sec"));
 
-    const QList<QStringList> expected = {
-        {"0", "0.5"}, {"1", "0.5"}, {"1", "1.5"}, {"2", "1.5"}};
+    const QList<QStringList> expected = {{"0", "0.5"}, {"1", "0.5"}, {"1", "1.5"}, {"2", "1.5"}};
     for (qsizetype step = 0; step < expected.size(); ++step) {
         clock->stepForward();
         QCOMPARE(shownTimes(window), expected.at(step));
     }
     QCOMPARE(frameInfo(window), QStringLiteral("Step 5 / 5, total 2 sec"));
-    QCOMPARE(window.findChild<QTextBrowser *>(QStringLiteral("currentTimeTextBrowser"))
-                 ->toPlainText(),
-             QStringLiteral("2 sec"));
+    QCOMPARE(
+        window.findChild<QTextBrowser *>(QStringLiteral("currentTimeTextBrowser"))->toPlainText(),
+        QStringLiteral("2 sec"));
 
     // Playing runs both maps off the one timer and stops at the end.
     QSignalSpy finished(clock, &Playback::finished);
@@ -139,8 +138,7 @@ void TestRuns::captionsAndTitle_data()
 
     QTest::newRow("one") << QStringList{"A.xml"} << QStringList{"A.xml"}
                          << QStringLiteral("A.xml - Orvelle") << QList<QPoint>{{0, 0}};
-    QTest::newRow("two in a row") << QStringList{"A.xml", "B.xml"}
-                                  << QStringList{"A.xml", "B.xml"}
+    QTest::newRow("two in a row") << QStringList{"A.xml", "B.xml"} << QStringList{"A.xml", "B.xml"}
                                   << QStringLiteral("A.xml | B.xml - Orvelle")
                                   << QList<QPoint>{{0, 0}, {1, 0}};
     QTest::newRow("same file twice")
@@ -218,12 +216,12 @@ void TestRuns::emotionsKeepOneColour()
     OrvelleMainWindow window(QStringList{runA, runB});
     const SpacialAndTemporalMapWidget *mapA = window.getSessions().at(0)->map();
     const SpacialAndTemporalMapWidget *mapB = window.getSessions().at(1)->map();
-    const auto ownColours = loadRecording(RecordingWriter::fromFrameLines({"0: a1 happy=0.5 | a2 fear=1"}));
+    const auto ownColours =
+        loadRecording(RecordingWriter::fromFrameLines({"0: a1 happy=0.5 | a2 fear=1"}));
     QVERIFY(ownColours);
     // The first run's colours stand, in both maps.
     for (const QString &emotion : {QStringLiteral("happy"), QStringLiteral("fear")}) {
-        QCOMPARE(mapA->getEmotionColor(emotion),
-                 ownColours->getEmotionPalette().color(emotion));
+        QCOMPARE(mapA->getEmotionColor(emotion), ownColours->getEmotionPalette().color(emotion));
         QCOMPARE(mapB->getEmotionColor(emotion), mapA->getEmotionColor(emotion));
     }
     // B's own emotion takes a colour of its own, the same in A's legend.

@@ -56,10 +56,18 @@ void TestPrompts::mapExportAsksThePrompts_data()
     QTest::addColumn<QString>("written");
     QTest::addColumn<bool>("warned");
 
-    QTest::newRow("png") << "map.png" << "" << "map.png" << false;
-    QTest::newRow("suffix from the filter") << "map" << "SVG (*.svg)" << "map.svg" << false;
-    QTest::newRow("cancelled") << "" << "" << "" << false;
-    QTest::newRow("unwritable") << "missing/folder/map.png" << "" << "" << true;
+    QTest::newRow("png") << "map.png"
+                         << ""
+                         << "map.png" << false;
+    QTest::newRow("suffix from the filter") << "map"
+                                            << "SVG (*.svg)"
+                                            << "map.svg" << false;
+    QTest::newRow("cancelled") << ""
+                               << ""
+                               << "" << false;
+    QTest::newRow("unwritable") << "missing/folder/map.png"
+                                << ""
+                                << "" << true;
 }
 
 void TestPrompts::mapExportAsksThePrompts()
@@ -70,7 +78,8 @@ void TestPrompts::mapExportAsksThePrompts()
     QFETCH(bool, warned);
 
     QTemporaryDir dir;
-    const auto model = loadRecording(RecordingWriter::fromFrameLines({"0: a happy=0.5 | b fear=1"}));
+    const auto model =
+        loadRecording(RecordingWriter::fromFrameLines({"0: a happy=0.5 | b fear=1"}));
     QVERIFY(model);
     SpacialAndTemporalMapWidget map(model.get(), 200, 200);
     FakePrompts prompts;
