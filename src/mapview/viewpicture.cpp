@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QGraphicsView>
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
@@ -26,20 +25,6 @@ void write(const QString &fileName, const QSize &size, const PictureWriter::Draw
 }
 
 } // namespace
-
-void exportToImage(QGraphicsView *view, QWidget *dialogParent, const QString &caption)
-{
-    // Recorded as drawing commands, so SVG and PDF stay vector drawings.
-    QPicture picture;
-    QPainter painter(&picture);
-    painter.fillRect(view->rect(), Qt::white);
-    view->render(&painter);
-    painter.end();
-
-    const QString fileName = askFileName(dialogParent, caption);
-    if (!fileName.isEmpty())
-        save(picture, view->size(), fileName, dialogParent, caption);
-}
 
 QString askFileName(QWidget *dialogParent, const QString &caption)
 {

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
+#include <QSlider>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -38,6 +39,9 @@ private slots:
     void closingARunFreesIt();
     void fifthRunIsRefused();
     void failedRunLeavesTheOthers();
+    void runsApartInTime();
+    void linkedViewsZoomTogether();
+    void closingTheLastRunAsksForAFile();
 
 private:
     QString write(const QString &name, const QStringList &frames,
@@ -348,6 +352,56 @@ void TestRuns::failedRunLeavesTheOthers()
     QTRY_COMPARE(answerer.boxes.size(), 1);
     QVERIFY2(answerer.boxes.first().text.startsWith(QStringLiteral("broken.xml: ")),
              qPrintable(answerer.boxes.first().text));
+}
+
+void TestRuns::runsApartInTime()
+{
+    const QString late = write(QStringLiteral("late.xml"), {QStringLiteral("10: z happy=1"),
+                                                            QStringLiteral("11: z happy=0.5")});
+    OrvelleMainWindow window(QStringList{runA, late});
+    Playback *clock = window.getPlayback();
+    QCOMPARE(clock->times(), QVector<double>({0, 1, 2, 10, 11}));
+    // Before its first frame a run shows that frame; after its last, the last.
+    QCOMPARE(shownTimes(window), QStringList({"0", "10"}));
+    clock->last();
+    QCOMPARE(shownTimes(window), QStringList({"2", "11"}));
+}
+
+void TestRuns::linkedViewsZoomTogether()
+{
+    OrvelleMainWindow window(QStringList{runA, runB});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    SpacialAndTemporalMapWidget *mapA = window.getSessions().at(0)->map();
+    SpacialAndTemporalMapWidget *mapB = window.getSessions().at(1)->map();
+    auto *zoom = window.findChild<QSlider *>(QStringLiteral("zoomHorizontalSlider"));
+    zoom->setValue(14);
+    QCOMPARE(mapA->getZoomLevel(), 14);
+    QCOMPARE(mapB->getZoomLevel(), 14);
+    // A map zoomed on its own takes the other with it.
+    mapB->zoomOut();
+    QCOMPARE(mapA->getZoomLevel(), 13);
+    QCOMPARE(zoom->value(), 13);
+
+    window.getActions()->getLinkViewsAction()->setChecked(false);
+    zoom->setValue(8);
+    QCOMPARE(mapA->getZoomLevel(), 8);
+    QCOMPARE(mapB->getZoomLevel(), 13);
+}
+
+void TestRuns::closingTheLastRunAsksForAFile()
+{
+    OrvelleMainWindow window(QStringList{runA});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ModalAnswerer answerer(runB);
+    window.closeRun();
+    QVERIFY(window.getSessions().isEmpty());
+    QCOMPARE(window.windowTitle(), QStringLiteral("Orvelle"));
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("nAgentLabel"))->text(), QString());
+    QTRY_COMPARE(answerer.dialogs.size(), 1);
+    QTRY_COMPARE(window.getSessions().size(), 1);
+    QCOMPARE(window.windowTitle(), QStringLiteral("B.xml - Orvelle"));
 }
 
 int main(int argc, char **argv)
