@@ -52,7 +52,7 @@ EmotionPalette sharedPalette(const QList<RecordingSession *> &sessions)
 {
     if (sessions.isEmpty())
         return {};
-    const EmotionPalette &first = sessions.first()->model()->getEmotionPalette();
+    const EmotionPalette first = sessions.first()->model()->getEmotionPalette();
     if (sessions.size() == 1)
         return first;
     QHash<QString, QColor> table;
@@ -60,7 +60,8 @@ EmotionPalette sharedPalette(const QList<RecordingSession *> &sessions)
     for (const QString &name : names)
         table.insert(name, first.color(name));
     for (const RecordingSession *session : sessions) {
-        for (const QString &name : session->model()->getEmotionPalette().names()) {
+        const EmotionPalette own = session->model()->getEmotionPalette();
+        for (const QString &name : own.names()) {
             if (!names.contains(name))
                 names.append(name);
         }

@@ -14,14 +14,14 @@ constexpr qreal OutlineZ = 10;
 } // namespace
 
 MapShapeSelection::MapShapeSelection(QGraphicsView *view, QObject *parent)
-    : QObject(parent), view(view)
+    : QObject(parent), view(view), viewport(view->viewport())
 {
-    view->viewport()->installEventFilter(this);
+    viewport->installEventFilter(this);
 }
 
 bool MapShapeSelection::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != view->viewport())
+    if (watched != viewport)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress: {

@@ -7,6 +7,7 @@
 
 class QGraphicsPathItem;
 class QGraphicsView;
+class QWidget;
 
 // Drawing a shape on the map to pick agents with: Shift and a drag draws a
 // rectangle, Shift+Alt and a drag a free lasso. The shape shows as a dashed
@@ -34,6 +35,9 @@ private:
     void finish();
 
     QGraphicsView *view;
+    // Kept apart from the view: while the view is destroyed its viewport
+    // still sends events here, and the view can no longer be asked for it.
+    QWidget *viewport;
     QGraphicsPathItem *outline = nullptr;
     QPainterPath shape;
     QPointF anchor;
