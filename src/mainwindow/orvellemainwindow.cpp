@@ -239,13 +239,16 @@ void OrvelleMainWindow::leaveRecordingToExit()
 {
     // Kept where leak checkers still find them, as memory in use to the end;
     // plain pointers, so that nothing at exit lets go of them.
-    static QList<MappingRawData *> left;
-    qDeleteAll(std::exchange(left, {}));
+    // A list object would free its array at exit and hide them.
+    static MappingRawData *left[maximumRuns] = {};
+    for (MappingRawData *&model : left)
+        delete std::exchange(model, nullptr);
     plots->closeAll();
     navigationBar->setMaps({});
     focused = nullptr;
+    int count = 0;
     for (RecordingSession *session : std::exchange(sessions, {})) {
-        left.append(session->leaveModel());
+        left[count++] = session->leaveModel();
         delete session;
     }
 }
