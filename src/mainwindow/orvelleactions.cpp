@@ -121,7 +121,7 @@ void OrvelleActions::setRunCount(int count)
 
 QString OrvelleActions::askFile()
 {
-    // The seed's open dialog, starting where the shown recording lies.
+    // The open dialog, starting where the shown recording lies.
     const QString folder =
         currentFile.isEmpty() ? QStringLiteral(".") : QFileInfo(currentFile).absolutePath();
     return QFileDialog::getOpenFileName(window, tr("Open Emotion Map"), folder,

@@ -61,13 +61,13 @@ void TestAgentGroups::dims()
     QFETCH(QStringList, dimmed);
     const std::unique_ptr<MappingRawData> model = trio();
     AgentGroups list;
-    for (QString spec : groups) {
-        const bool hidden = spec.startsWith('-');
+    for (QString written : groups) {
+        const bool hidden = written.startsWith('-');
         if (hidden)
-            spec.remove(0, 1);
+            written.remove(0, 1);
         const int index =
-            list.add(spec.startsWith('=') ? byExpression("g", spec.mid(1))
-                                          : AgentGroup::fromIds("g", spec.split(',')));
+            list.add(written.startsWith('=') ? byExpression("g", written.mid(1))
+                                             : AgentGroup::fromIds("g", written.split(',')));
         list.setShown(index, !hidden);
     }
     QCOMPARE(dimmedIds(list, *model->getFrames().first()), dimmed);
