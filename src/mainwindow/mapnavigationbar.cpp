@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSet>
 #include <QSpinBox>
 #include <QStyle>
 #include <QToolButton>
@@ -100,12 +101,15 @@ void MapNavigationBar::setMaps(const QList<SpacialAndTemporalMapWidget *> &newMa
     mapConnections.clear();
     maps.clear();
     QStringList ids;
+    QSet<QString> known;
     for (SpacialAndTemporalMapWidget *map : newMaps) {
         maps.append(map);
         map->setTrailSeconds(trailSeconds->value());
         for (const QString &id : map->getAgentIds()) {
-            if (!id.isNull() && !ids.contains(id))
+            if (!id.isNull() && !known.contains(id)) {
+                known.insert(id);
                 ids.append(id);
+            }
         }
         mapConnections << connect(map, &SpacialAndTemporalMapWidget::legendVisibleChanged,
                                   legendSwitch, &QCheckBox::setChecked)

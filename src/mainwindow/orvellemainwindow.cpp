@@ -529,14 +529,14 @@ void OrvelleMainWindow::reloadRecording(const QString &mapFile)
 {
     if (loader->isLoading())
         return;
-    // The focused run is the one read again, or else the run of that file.
-    RecordingSession *run = focused;
+    // The run of that file is read again, the focused one if it is one of them.
+    RecordingSession *run = focused && focused->fileName() == mapFile ? focused : nullptr;
     for (RecordingSession *session : std::as_const(sessions)) {
-        if (run && run->fileName() == mapFile)
-            break;
-        if (session->fileName() == mapFile)
+        if (!run && session->fileName() == mapFile)
             run = session;
     }
+    if (!run)
+        run = focused;
     startLoad(mapFile, LoadPurpose::Reload);
     if (loader->isLoading())
         reloaded = run;
@@ -746,16 +746,23 @@ void OrvelleMainWindow::runsChanged()
         session->view()->show();
         session->setCaption(captions.at(i));
         session->setCaptionVisible(count > 1);
-        session->setFocused(count > 1 && session == focused);
     }
+    // The colours follow the runs open now, also after the first one closed.
     const EmotionPalette palette = sharedPalette(sessions);
-    if (count > 1) {
-        for (RecordingSession *session : std::as_const(sessions))
-            session->map()->setEmotionPalette(palette);
-    }
+    for (RecordingSession *session : std::as_const(sessions))
+        session->map()->setEmotionPalette(palette);
     plots->setPalette(palette);
     actions->setRunCount(count);
+    ui->mapSlider->setMaximum(clock->times().isEmpty() ? 0 : truncated(clock->times().last()));
+    showTitle();
+    showFocus();
+    if (count > 0)
+        clockMoved(clock->currentTime());
+}
 
+void OrvelleMainWindow::showFocus()
+{
+    const int count = int(sessions.size());
     QList<SpacialAndTemporalMapWidget *> maps;
     if (focused)
         maps.append(focused->map());
@@ -763,6 +770,8 @@ void OrvelleMainWindow::runsChanged()
         if (session != focused)
             maps.append(session->map());
     }
+    for (RecordingSession *session : std::as_const(sessions))
+        session->setFocused(count > 1 && session == focused);
     navigationBar->setMaps(maps);
     if (focused != panelsRun) {
         panelsRun = focused;
@@ -770,25 +779,18 @@ void OrvelleMainWindow::runsChanged()
         groupPanel->setMap(focused ? focused->map() : nullptr,
                            focused ? focused->model() : nullptr);
     }
-    ui->mapSlider->setMaximum(clock->times().isEmpty() ? 0 : truncated(clock->times().last()));
     ui->agentInfoGroupBox->setTitle(
         count > 1 && focused ? tr("Agent info: %1").arg(focused->caption()) : tr("Agent info"));
-    showTitle();
-    if (count > 0)
-        clockMoved(clock->currentTime());
 }
 
 void OrvelleMainWindow::focusSession(RecordingSession *session)
 {
     if (!sessions.contains(session))
         return;
-    const bool changed = focused != session;
-    focused = session;
-    for (RecordingSession *each : std::as_const(sessions))
-        each->setFocused(sessions.size() > 1 && each == focused);
-    if (!changed)
+    if (focused == session)
         return;
-    runsChanged();
+    focused = session;
+    showFocus();
     SpacialAndTemporalMapWidget *map = focused->map();
     ui->zoomHorizontalSlider->blockSignals(true);
     ui->zoomHorizontalSlider->setValue(map->getZoomLevel());

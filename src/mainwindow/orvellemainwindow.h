@@ -131,6 +131,9 @@ private:
     void removeSession(RecordingSession *session);
     // Grid, captions, colours, title and controls after runs came or went.
     void runsChanged();
+    // Captions, the navigation row, the panels and the agent box after the
+    // focused run changed.
+    void showFocus();
     void focusSession(RecordingSession *session);
     // The open dialog; empty when cancelled.
     QString askForFile();

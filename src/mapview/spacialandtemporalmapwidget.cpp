@@ -635,7 +635,10 @@ void SpacialAndTemporalMapWidget::followClock()
     const int index = clock->shownFrame(runId);
     if (index < 0)
         return;
-    showFrameAt(index);
+    // Another run's step, or a run that came or went, can leave this map's
+    // frame as it is: it is not drawn again.
+    if (index != shownIndex || !shownFrame)
+        showFrameAt(index);
     if (clock->isPlaying())
         emit tick(getShownTime());
 }

@@ -96,26 +96,22 @@ FrameAggregates::FrameAggregates(const QList<Frame *> &frames)
 
 int FrameAggregates::strongest(qsizetype frame, qsizetype emotion) const
 {
-    const Cell *cell = find(frame, emotion);
-    return cell ? cell->strongest : 0;
+    return field(frame, emotion, &Cell::strongest);
 }
 
 int FrameAggregates::holders(qsizetype frame, qsizetype emotion) const
 {
-    const Cell *cell = find(frame, emotion);
-    return cell ? cell->holders : 0;
+    return field(frame, emotion, &Cell::holders);
 }
 
 int FrameAggregates::count(qsizetype frame, qsizetype emotion) const
 {
-    const Cell *cell = find(frame, emotion);
-    return cell ? cell->count : 0;
+    return field(frame, emotion, &Cell::count);
 }
 
 double FrameAggregates::sum(qsizetype frame, qsizetype emotion) const
 {
-    const Cell *cell = find(frame, emotion);
-    return cell ? cell->sum : 0.0;
+    return field(frame, emotion, &Cell::sum);
 }
 
 double FrameAggregates::mean(qsizetype frame, qsizetype emotion) const

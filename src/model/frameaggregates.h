@@ -50,6 +50,12 @@ private:
 
     // Null when the emotion is absent from the frame.
     const Cell *find(qsizetype frame, qsizetype emotion) const;
+    // A field of the emotion's cell in the frame; zero where it is absent.
+    template <typename T> T field(qsizetype frame, qsizetype emotion, T Cell::*member) const
+    {
+        const Cell *cell = find(frame, emotion);
+        return cell ? cell->*member : T();
+    }
 
     QStringList names;
     std::vector<int> agentCounts;

@@ -92,10 +92,7 @@ bool PlotWindows::fill(DataPlot *plot, Kind kind, const QList<PlotRun> &runs,
 DataPlot *PlotWindows::plotAgent(Kind kind, const QList<PlotRun> &runs, const QString &agentId,
                                  bool addToNewest)
 {
-    bool present = false;
-    for (const PlotRun &run : runs)
-        present = present || SeriesOperations(run.model).agentNumber(agentId) >= 0;
-    if (!present)
+    if (runs.isEmpty())
         return nullptr;
 
     // "Add" goes to the newest plot window still open, whichever plot made it.

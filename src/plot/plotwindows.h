@@ -60,7 +60,8 @@ public:
     bool fill(DataPlot *plot, Kind kind, const QList<PlotRun> &runs, const QString &agentId) const;
 
     // The agent's plot of kind in a new window, or added to the newest open
-    // one when addToNewest; null when no run has the agent.
+    // one when addToNewest; runs are those that have the agent, and without
+    // any there is no plot (null).
     DataPlot *plotAgent(Kind kind, const QList<PlotRun> &runs, const QString &agentId,
                         bool addToNewest);
     // Every run's averages; the window fills once they have been worked out.

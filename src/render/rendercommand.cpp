@@ -259,7 +259,7 @@ int RenderCommand::plot(const RenderOptions::Step &step, const QString &output)
 {
     const bool ofMany = step.plot == RenderOptions::PlotKind::Average ||
                         step.plot == RenderOptions::PlotKind::Shares;
-    if (!ofMany && agentNumber(step.agent) < 0) {
+    if (!ofMany && SeriesOperations(model.get()).agentNumber(step.agent) < 0) {
         say(tr("no agent with id '%1' in %2").arg(step.agent, input));
         return RenderOptions::UsageError;
     }
@@ -382,15 +382,4 @@ int RenderCommand::heatMap(const RenderOptions::Step &step, const QString &outpu
         return RenderOptions::FileProblem;
     }
     return RenderOptions::Ok;
-}
-
-int RenderCommand::agentNumber(const QString &id) const
-{
-    for (const Frame *frame : model->getFrames()) {
-        for (const Agent *agent : frame->getAgents()) {
-            if (agent->getId() == id)
-                return agent->getNumber();
-        }
-    }
-    return -1;
 }

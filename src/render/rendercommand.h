@@ -41,8 +41,6 @@ private:
 
     // The time moved into the recording's span; says so when it moves.
     qreal clampedTime(qreal time, const QString &option) const;
-    // The number of the agent with that id; -1 when no frame lists it.
-    int agentNumber(const QString &id) const;
 
     RenderOptions options;
     QString input;

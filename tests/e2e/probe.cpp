@@ -69,18 +69,27 @@ bool toInts(const QStringList &texts, QList<int> &values)
     return true;
 }
 
+// The window on the recording in the working folder, laid out at size
+// exactly as on screen without appearing there; false, after saying why,
+// when the recording did not load.
+bool layOut(OrvelleMainWindow &window, const QList<int> &size)
+{
+    if (window.startFailed) {
+        err << "the recording in the working folder did not load\n";
+        return false;
+    }
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.resize(size.at(0), size.at(1));
+    window.show();
+    return true;
+}
+
 int layout(int argc, char **argv, const QList<int> &size)
 {
     QApplication app(argc, argv);
     OrvelleMainWindow window;
-    if (window.startFailed) {
-        err << "the recording in the working folder did not load\n";
+    if (!layOut(window, size))
         return 1;
-    }
-    // Laid out exactly as on screen, without appearing there.
-    window.setAttribute(Qt::WA_DontShowOnScreen);
-    window.resize(size.at(0), size.at(1));
-    window.show();
 
     for (const char *name :
          {"playPauseButton", "stopButton", "emotionsPlotPushButton", "emotionsPlotAllPushButton"}) {
@@ -122,13 +131,8 @@ int panels(int argc, char **argv, const QList<int> &size)
 {
     QApplication app(argc, argv);
     OrvelleMainWindow window;
-    if (window.startFailed) {
-        err << "the recording in the working folder did not load\n";
+    if (!layOut(window, size))
         return 1;
-    }
-    window.setAttribute(Qt::WA_DontShowOnScreen);
-    window.resize(size.at(0), size.at(1));
-    window.show();
     for (const char *name : {"heatMapPanel", "groupPanel"})
         window.findChild<QWidget *>(name)->setAttribute(Qt::WA_DontShowOnScreen);
     for (const char *name : {"heatMapSettingsAction", "groupsAction"})

@@ -10,12 +10,12 @@
 #include "recordingtext.h"
 #include "recordingwriter.h"
 #include "spacialandtemporalmapwidget.h"
+#include "testclasses.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QtTest>
@@ -404,15 +404,6 @@ void TestRuns::closingTheLastRunAsksForAFile()
     QCOMPARE(window.windowTitle(), QStringLiteral("B.xml - Orvelle"));
 }
 
-int main(int argc, char **argv)
-{
-    QTemporaryDir settings;
-    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("OrvelleTests"));
-    TestRuns test;
-    return QTest::qExec(&test, argc, argv);
-}
+ORVELLE_TEST_CLASS(TestRuns)
 
 #include "test_runs.moc"
