@@ -2,7 +2,10 @@
 //   a heat-map step (10,000 agents, 200 × 200 cells) against a bare loop
 //   that bins the same positions into an array and fills a QImage;
 //   a whole-recording heat map against the recording's load.
-// Usage: heatmap_bench [--whole FRAMES AGENTS]
+// Usage: heatmap_bench [--whole FRAMES AGENTS] [--huge]
+// --huge measures the whole-recording heat map of the 1 GB recording that
+// orvelle_bench --huge loads (45,000 frames x 100 agents), written to the
+// temporary folder and removed afterwards.
 
 #include "agent.h"
 #include "emotion.h"
@@ -165,5 +168,7 @@ int main(int argc, char **argv)
     const qsizetype whole = arguments.indexOf(QStringLiteral("--whole"));
     if (whole > 0 && whole + 2 < arguments.size())
         benchWhole(arguments.at(whole + 1).toInt(), arguments.at(whole + 2).toInt());
+    if (arguments.contains(QStringLiteral("--huge")))
+        benchWhole(45000, 100);
     return 0;
 }
