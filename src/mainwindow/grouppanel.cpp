@@ -17,6 +17,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 GroupPanel::GroupPanel(QWidget *parent) : QWidget(parent), groups(new AgentGroups(this))
 {
     setObjectName(QStringLiteral("groupPanel"));
@@ -74,22 +76,28 @@ GroupPanel::GroupPanel(QWidget *parent) : QWidget(parent), groups(new AgentGroup
                     field->setText(expression);
             });
     connect(groups, &AgentGroups::changed, this, &GroupPanel::fillList);
-    connect(groups, &AgentGroups::changed, this, &GroupPanel::refreshMap);
+    connect(groups, &AgentGroups::changed, this, &GroupPanel::refreshMaps);
     connect(groups, &AgentGroups::currentChanged, this, &GroupPanel::currentGroupChanged);
     connect(groups, &AgentGroups::currentChanged, this, &GroupPanel::updateCount);
 }
 
-void GroupPanel::setMap(SpacialAndTemporalMapWidget *newMap, MappingRawData *newData)
+void GroupPanel::setRuns(const QList<Run> &newRuns)
 {
-    map = newMap;
-    data = newData;
-    if (map) {
-        connect(map, &SpacialAndTemporalMapWidget::frameShown, this, &GroupPanel::updateCount);
-        connect(map, &SpacialAndTemporalMapWidget::emotionFilterChanged, this,
-                &GroupPanel::updateCount);
-        connect(map, &SpacialAndTemporalMapWidget::agentsEnclosed, this, &GroupPanel::addIds);
+    for (const Shown &run : std::as_const(runs)) {
+        if (run.map)
+            disconnect(run.map, nullptr, this, nullptr);
     }
-    refreshMap();
+    runs.clear();
+    for (const Run &run : newRuns) {
+        if (!run.map || !run.data)
+            continue;
+        runs.append({run.caption, run.map, run.data});
+        connect(run.map, &SpacialAndTemporalMapWidget::frameShown, this, &GroupPanel::updateCount);
+        connect(run.map, &SpacialAndTemporalMapWidget::emotionFilterChanged, this,
+                &GroupPanel::updateCount);
+        connect(run.map, &SpacialAndTemporalMapWidget::agentsEnclosed, this, &GroupPanel::addIds);
+    }
+    refreshMaps();
 }
 
 QString GroupPanel::getMessage() const
@@ -109,13 +117,7 @@ void GroupPanel::addExpression()
         message->setText(expression.getError());
         return;
     }
-    QString notice;
-    if (data) {
-        const QStringList missing = GroupMembers::missingEmotionNames(expression, *data);
-        if (!missing.isEmpty())
-            notice = tr("No agent has %1, so it matches nothing.")
-                         .arg(missing.join(QStringLiteral(", ")));
-    }
+    const QString notice = missingNotice(expression);
     message->setText(notice);
     groups->add(AgentGroup::fromExpression(groups->nextName(), expression));
 }
@@ -138,13 +140,24 @@ void GroupPanel::removeCurrent()
 void GroupPanel::updateCount()
 {
     const int current = groups->getCurrent();
-    const Frame *frame = map && data ? data->getFrames().value(map->getShownFrameIndex()) : nullptr;
-    if (current < 0 || !frame) {
-        count->clear();
-        return;
+    QStringList lines;
+    for (const Shown &run : std::as_const(runs)) {
+        const QString text = current < 0 ? QString() : countIn(run, current);
+        if (!text.isEmpty())
+            lines << (runs.size() > 1 ? run.caption + QStringLiteral(": ") + text : text);
     }
+    count->setText(lines.join(QLatin1Char('\n')));
+}
+
+QString GroupPanel::countIn(const Shown &run, int current) const
+{
+    const Frame *frame =
+        run.map && run.data ? run.data->getFrames().value(run.map->getShownFrameIndex()) : nullptr;
+    if (!frame)
+        return QString();
     // Agents the legend hides are neither members nor counted.
-    const auto counted = [this](const Agent &agent) {
+    const SpacialAndTemporalMapWidget *map = run.map;
+    const auto counted = [map](const Agent &agent) {
         const Emotion *strongest = agent.getDominantEmotion();
         return !map->isEmotionHidden(strongest ? strongest->getName() : QString());
     };
@@ -152,8 +165,41 @@ void GroupPanel::updateCount()
     for (const Agent *agent : frame->getAgents())
         all += counted(*agent) ? 1 : 0;
     const int members = groups->countInFrame(current, *frame, counted);
-    count->setText(all == 1 ? tr("%1 of 1 agent").arg(members)
-                            : tr("%1 of %2 agents").arg(members).arg(all));
+    return all == 1 ? tr("%1 of 1 agent").arg(members)
+                    : tr("%1 of %2 agents").arg(members).arg(all);
+}
+
+QString GroupPanel::missingNotice(const GroupExpression &expression) const
+{
+    QList<QStringList> missing;
+    for (const Shown &run : std::as_const(runs))
+        missing.append(run.data ? GroupMembers::missingEmotionNames(expression, *run.data)
+                                : QStringList());
+    // Names no run has match nothing at all; the others only in some runs.
+    QStringList nowhere;
+    for (const QString &name : expression.getEmotionNames()) {
+        const bool inNone = !missing.isEmpty() && std::all_of(missing.cbegin(), missing.cend(),
+                                                              [&name](const QStringList &names) {
+                                                                  return names.contains(name);
+                                                              });
+        if (inNone && !nowhere.contains(name))
+            nowhere << name;
+    }
+    QStringList notices;
+    if (!nowhere.isEmpty())
+        notices << tr("No agent has %1, so it matches nothing.")
+                       .arg(nowhere.join(QStringLiteral(", ")));
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        QStringList own;
+        for (const QString &name : missing.at(i)) {
+            if (!nowhere.contains(name) && !own.contains(name))
+                own << name;
+        }
+        if (!own.isEmpty())
+            notices << tr("No agent of %1 has %2.")
+                           .arg(runs.at(i).caption, own.join(QStringLiteral(", ")));
+    }
+    return notices.join(QLatin1Char(' '));
 }
 
 void GroupPanel::fillList()
@@ -184,29 +230,19 @@ void GroupPanel::itemChanged(QListWidgetItem *item)
         fillList();
 }
 
-void GroupPanel::refreshMap()
+void GroupPanel::refreshMaps()
 {
-    if (!map)
-        return;
-    AgentGroups *model = groups;
-    map->setDimmedQuery([model](const Agent &agent) { return model->dims(agent); });
+    const AgentGroups *model = groups;
+    for (const Shown &run : std::as_const(runs)) {
+        if (run.map)
+            run.map->setDimmedQuery([model](const Agent &agent) { return model->dims(agent); });
+    }
     updateCount();
 }
 
 void GroupPanel::requestPlot(bool shares)
 {
     const int index = groups->getCurrent();
-    if (index < 0 || index >= groups->count())
-        return;
-    const AgentGroup &group = groups->at(index);
-    if (group.isExpression()) {
-        emit plotRequested(shares, group.getName(), group.getExpression().getText());
-        return;
-    }
-    // A drawn group keeps its agents by id: an expression naming each one.
-    QStringList terms;
-    for (QString id : group.getIds())
-        terms << QStringLiteral("id = '") + id.replace(QLatin1Char('\''), QStringLiteral("''")) +
-                     QLatin1Char('\'');
-    emit plotRequested(shares, group.getName(), terms.join(QStringLiteral(" or ")));
+    if (index >= 0 && index < groups->count())
+        emit plotRequested(shares, groups->at(index));
 }

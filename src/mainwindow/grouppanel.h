@@ -1,6 +1,9 @@
 #ifndef GROUPPANEL_H
 #define GROUPPANEL_H
 
+#include "agentgroup.h"
+
+#include <QList>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -14,49 +17,70 @@ class QListWidgetItem;
 class QPushButton;
 class SpacialAndTemporalMapWidget;
 
-// Groups of agents on the map, in a small window: a "Group" field takes an expression (Enter
-// adds it as a group), a shape drawn on the map adds the agents inside it.
+// Groups of agents on the maps of the open runs, in a small window: a
+// "Group" field takes an expression (Enter adds it as a group), a shape
+// drawn on any run's map adds the agents inside it, kept by id.
+// A group applies to every run: an expression is evaluated in each, a group
+// of ids holds the agents of those ids in each.
 // Under the field: where an expression is wrong, which emotion names no
-// agent has, and how many of the frame's agents the current group holds.
-// The list names the groups: a double click renames, the box shows or
-// hides, Delete removes. Shown groups stand out on the map, the rest fades.
+// agent has, and how many of each run's agents on screen the current group
+// holds. The list names the groups: a double click renames, the box shows or
+// hides, Delete removes. Shown groups stand out on every map, the rest fades.
 class GroupPanel : public QWidget
 {
     Q_OBJECT
 
 public:
+    // One open run: its caption names it among several.
+    struct Run
+    {
+        QString caption;
+        SpacialAndTemporalMapWidget *map = nullptr;
+        MappingRawData *data = nullptr;
+    };
+
     explicit GroupPanel(QWidget *parent = nullptr);
 
-    // The map whose agents are grouped, with its recording; null for none.
-    void setMap(SpacialAndTemporalMapWidget *map, MappingRawData *data);
+    // The runs whose agents are grouped, in the order the counts list them.
+    void setRuns(const QList<Run> &runs);
     AgentGroups *getGroups() const { return groups; }
     QString getMessage() const;
+    // One line per run, led by its caption when there are several.
     QString getCount() const;
 
 signals:
     // The current group: its name and its expression's text or its ids.
     void currentGroupChanged(const QString &name, const QString &expression,
                              const QStringList &ids);
-    // "Group average" or "Group shares" of the current group: its name and an
-    // expression that picks its agents (a drawn group's ids by id).
-    void plotRequested(bool shares, const QString &name, const QString &expression);
+    // "Group average" or "Group shares" of the current group.
+    void plotRequested(bool shares, const AgentGroup &group);
 
 public slots:
     // Parses the field's text and, when it reads, adds it as a group.
     void addExpression();
     void addIds(const QStringList &ids);
     void removeCurrent();
-    // The count under the field for the map's frame on screen.
+    // The count under the field for each map's frame on screen.
     void updateCount();
 
 private:
+    struct Shown
+    {
+        QString caption;
+        QPointer<SpacialAndTemporalMapWidget> map;
+        QPointer<MappingRawData> data;
+    };
+
+    QString countIn(const Shown &run, int current) const;
+    // The emotion names of the expression that no agent has, said per run
+    // where only some runs lack them.
+    QString missingNotice(const GroupExpression &expression) const;
     void fillList();
     void requestPlot(bool shares);
     void itemChanged(QListWidgetItem *item);
-    void refreshMap();
+    void refreshMaps();
 
-    QPointer<SpacialAndTemporalMapWidget> map;
-    QPointer<MappingRawData> data;
+    QList<Shown> runs;
     AgentGroups *groups;
     QLineEdit *field;
     QLabel *message;

@@ -56,23 +56,38 @@ HeatMapPanel::HeatMapPanel(QWidget *parent) : QWidget(parent)
     connect(windowBox, &QComboBox::currentIndexChanged, this, &HeatMapPanel::apply);
     connect(secondsBox, &QDoubleSpinBox::valueChanged, this, &HeatMapPanel::apply);
     connect(agentsBox, &QCheckBox::toggled, this, [this](bool on) {
-        if (map)
+        for (SpacialAndTemporalMapWidget *map : liveMaps())
             map->setAgentsVisible(!on);
         emit agentsHiddenChanged(on);
     });
 }
 
-void HeatMapPanel::setMap(SpacialAndTemporalMapWidget *newMap)
+void HeatMapPanel::setMaps(const QList<SpacialAndTemporalMapWidget *> &newMaps)
 {
-    map = newMap;
-    fillMeasures();
-    if (!map) {
-        showMessage();
-        return;
+    QList<SpacialAndTemporalMapWidget *> before = liveMaps();
+    for (SpacialAndTemporalMapWidget *map : before) {
+        if (!newMaps.contains(map))
+            disconnect(map, nullptr, this, nullptr);
     }
-    connect(map, &SpacialAndTemporalMapWidget::heatMapChanged, this, &HeatMapPanel::showMessage);
-    map->setAgentsVisible(!agentsBox->isChecked());
-    apply();
+    maps.clear();
+    for (SpacialAndTemporalMapWidget *map : newMaps)
+        maps.append(map);
+    const QVariant measureBefore = measureBox->currentData();
+    fillMeasures();
+    // The emotion measured left with its run: every map measures anew.
+    if (measureBox->currentData() != measureBefore)
+        before.clear();
+    // Maps that already follow the panel keep their worked-out grids.
+    const HeatMapLayer::Settings settings = getSettings();
+    for (SpacialAndTemporalMapWidget *map : newMaps) {
+        if (before.contains(map))
+            continue;
+        connect(map, &SpacialAndTemporalMapWidget::heatMapChanged, this, &HeatMapPanel::showMessage,
+                Qt::UniqueConnection);
+        map->setAgentsVisible(!agentsBox->isChecked());
+        map->setHeatMapSettings(settings);
+    }
+    showMessage();
 }
 
 HeatMapLayer::Settings HeatMapPanel::getSettings() const
@@ -101,7 +116,13 @@ void HeatMapPanel::fillMeasures()
     const QSignalBlocker blocker(measureBox);
     measureBox->clear();
     measureBox->addItem(tr("Density"), QStringLiteral("density"));
-    const QStringList emotions = map ? map->getEmotionNames() : QStringList();
+    QStringList emotions;
+    for (const SpacialAndTemporalMapWidget *map : liveMaps()) {
+        for (const QString &emotion : map->getEmotionNames()) {
+            if (!emotions.contains(emotion))
+                emotions.append(emotion);
+        }
+    }
     for (const QString &emotion : emotions)
         measureBox->addItem(tr("Mean %1").arg(emotion), QStringLiteral("emotion:") + emotion);
     for (const QString &emotion : emotions)
@@ -114,22 +135,37 @@ void HeatMapPanel::apply()
 {
     secondsBox->setEnabled(windowBox->currentData().toInt() ==
                            int(HeatMapLayer::Window::LastSeconds));
-    if (map)
-        map->setHeatMapSettings(getSettings());
+    const HeatMapLayer::Settings settings = getSettings();
+    for (SpacialAndTemporalMapWidget *map : liveMaps())
+        map->setHeatMapSettings(settings);
     showMessage();
 }
 
 void HeatMapPanel::showMessage()
 {
-    QString text;
-    if (!map) {
-        text = tr("No recording is open.");
-    } else if (map->isHeatMapVisible()) {
-        const HeatGrid &grid = map->getHeatMapLayer().getGrid();
-        if (!grid.isValid()) {
-            const QString reason = grid.getError();
-            text = reason.left(1).toUpper() + reason.mid(1) + QLatin1Char('.');
-        }
+    const QList<SpacialAndTemporalMapWidget *> shown = liveMaps();
+    if (shown.isEmpty()) {
+        message->setText(tr("No recording is open."));
+        return;
     }
-    message->setText(text);
+    QStringList lines;
+    for (const SpacialAndTemporalMapWidget *map : shown) {
+        const HeatGrid &grid = map->getHeatMapLayer().getGrid();
+        if (!map->isHeatMapVisible() || grid.isValid())
+            continue;
+        const QString reason = grid.getError();
+        const QString text = reason.left(1).toUpper() + reason.mid(1) + QLatin1Char('.');
+        lines << (shown.size() > 1 ? map->getCaption() + QStringLiteral(": ") + text : text);
+    }
+    message->setText(lines.join(QLatin1Char('\n')));
+}
+
+QList<SpacialAndTemporalMapWidget *> HeatMapPanel::liveMaps() const
+{
+    QList<SpacialAndTemporalMapWidget *> live;
+    for (const QPointer<SpacialAndTemporalMapWidget> &map : maps) {
+        if (map)
+            live.append(map);
+    }
+    return live;
 }

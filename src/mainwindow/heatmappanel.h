@@ -3,6 +3,7 @@
 
 #include "heatmaplayer.h"
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -17,6 +18,8 @@ class SpacialAndTemporalMapWidget;
 // emotion's mean, the share of agents whose strongest emotion it is), how
 // many cells along the area's longer side and over which frames; whether
 // the circles stay on top; and why there is no heat map when there is none.
+// The settings go to the map of every open run, each worked out from its
+// own recording.
 class HeatMapPanel : public QWidget
 {
     Q_OBJECT
@@ -24,12 +27,14 @@ class HeatMapPanel : public QWidget
 public:
     explicit HeatMapPanel(QWidget *parent = nullptr);
 
-    // The map the settings go to; null for none. The panel keeps its
-    // settings from one map to the next, as far as the new one has the
+    // The maps the settings go to, none for an empty window. A map new to
+    // the panel takes the settings at once. The panel keeps its settings
+    // from one set of maps to the next, as far as one of them has the
     // emotion measured.
-    void setMap(SpacialAndTemporalMapWidget *map);
+    void setMaps(const QList<SpacialAndTemporalMapWidget *> &maps);
     HeatMapLayer::Settings getSettings() const;
-    // The message under the settings: empty while the heat map draws.
+    // The message under the settings: empty while every heat map draws;
+    // among several runs each line names its run.
     QString getMessage() const;
 
 signals:
@@ -43,8 +48,9 @@ private:
     void fillMeasures();
     void apply();
     void showMessage();
+    QList<SpacialAndTemporalMapWidget *> liveMaps() const;
 
-    QPointer<SpacialAndTemporalMapWidget> map;
+    QList<QPointer<SpacialAndTemporalMapWidget>> maps;
     QComboBox *measureBox;
     QSpinBox *cellsBox;
     QComboBox *windowBox;

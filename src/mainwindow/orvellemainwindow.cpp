@@ -7,7 +7,6 @@
 #include "digitkeysonly.h"
 #include "emotion.h"
 #include "filedrops.h"
-#include "groupexpression.h"
 #include "grouppanel.h"
 #include "heatmappanel.h"
 #include "loadprogress.h"
@@ -158,7 +157,7 @@ OrvelleMainWindow::OrvelleMainWindow(const QStringList &startFiles, QWidget *par
             focused->map()->zoomOut();
     });
     // Heat-map settings and groups are small windows of their own, so that
-    // the window still fits a small screen; they act on the focused run.
+    // the window still fits a small screen; they act on every run.
     heatPanel = new HeatMapPanel(this);
     groupPanel = new GroupPanel(this);
     connect(actions->getHeatMapAction(), &QAction::toggled, this, [this](bool on) {
@@ -176,12 +175,11 @@ OrvelleMainWindow::OrvelleMainWindow(const QStringList &startFiles, QWidget *par
         heatPanel->raise();
     });
     connect(groupPanel, &GroupPanel::plotRequested, this,
-            [this](bool shares, const QString &name, const QString &expression) {
-                const GroupExpression group = GroupExpression::parse(expression);
+            [this](bool shares, const AgentGroup &group) {
                 if (shares)
-                    plotGroupShares(group, name);
+                    plotGroupShares(group);
                 else
-                    plotGroupAverage(group, name);
+                    plotGroupAverage(group);
             });
     connect(actions->getGroupsAction(), &QAction::triggered, groupPanel, [this] {
         groupPanel->show();
@@ -390,18 +388,33 @@ void OrvelleMainWindow::plotShares()
     focused->keepPlot(plots->plotShares({QString(), focused->model()}));
 }
 
-void OrvelleMainWindow::plotGroupAverage(const GroupExpression &expression, const QString &name)
+void OrvelleMainWindow::plotGroupAverage(const AgentGroup &group)
 {
-    if (!focused || focused->model()->getFrames().isEmpty())
-        return;
-    focused->keepPlot(plots->plotGroup(false, {QString(), focused->model()}, expression, name));
+    QList<PlotRun> runs;
+    QList<RecordingSession *> plotted;
+    for (RecordingSession *session : std::as_const(sessions)) {
+        if (session->model()->getFrames().isEmpty())
+            continue;
+        runs.append(groupRun(session));
+        plotted.append(session);
+    }
+    DataPlot *plot = plots->plotGroupAverage(runs, group);
+    for (RecordingSession *session : std::as_const(plotted))
+        session->keepPlot(plot);
 }
 
-void OrvelleMainWindow::plotGroupShares(const GroupExpression &expression, const QString &name)
+void OrvelleMainWindow::plotGroupShares(const AgentGroup &group)
 {
-    if (!focused || focused->model()->getFrames().isEmpty())
-        return;
-    focused->keepPlot(plots->plotGroup(true, {QString(), focused->model()}, expression, name));
+    for (RecordingSession *session : std::as_const(sessions)) {
+        if (!session->model()->getFrames().isEmpty())
+            session->keepPlot(plots->plotGroupShares(groupRun(session), group));
+    }
+}
+
+PlotRun OrvelleMainWindow::groupRun(const RecordingSession *session) const
+{
+    return {sessions.size() > 1 ? session->caption() : QString(), session->model(), nullptr,
+            Qt::PenStyle(Qt::SolidLine + sessions.indexOf(session))};
 }
 
 void OrvelleMainWindow::plotAgent(int plotKind)
@@ -751,6 +764,15 @@ void OrvelleMainWindow::runsChanged()
     const EmotionPalette palette = sharedPalette(sessions);
     for (RecordingSession *session : std::as_const(sessions))
         session->map()->setEmotionPalette(palette);
+    // Groups and the heat map apply to every run, also to one opened later.
+    QList<SpacialAndTemporalMapWidget *> maps;
+    QList<GroupPanel::Run> groupRuns;
+    for (RecordingSession *session : std::as_const(sessions)) {
+        maps.append(session->map());
+        groupRuns.append({session->caption(), session->map(), session->model()});
+    }
+    heatPanel->setMaps(maps);
+    groupPanel->setRuns(groupRuns);
     plots->setPalette(palette);
     actions->setRunCount(count);
     ui->mapSlider->setMaximum(clock->times().isEmpty() ? 0 : truncated(clock->times().last()));
@@ -773,12 +795,6 @@ void OrvelleMainWindow::showFocus()
     for (RecordingSession *session : std::as_const(sessions))
         session->setFocused(count > 1 && session == focused);
     navigationBar->setMaps(maps);
-    if (focused != panelsRun) {
-        panelsRun = focused;
-        heatPanel->setMap(focused ? focused->map() : nullptr);
-        groupPanel->setMap(focused ? focused->map() : nullptr,
-                           focused ? focused->model() : nullptr);
-    }
     ui->agentInfoGroupBox->setTitle(
         count > 1 && focused ? tr("Agent info: %1").arg(focused->caption()) : tr("Agent info"));
 }

@@ -4,7 +4,6 @@
 #include "runlayout.h"
 
 #include <QList>
-#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -13,7 +12,7 @@
 #include <memory>
 
 class Agent;
-class GroupExpression;
+class AgentGroup;
 class GroupPanel;
 class HeatMapPanel;
 class LoadProgress;
@@ -22,6 +21,7 @@ class MappingRawData;
 class OrvelleActions;
 class Playback;
 class PlotWindows;
+struct PlotRun;
 class QGridLayout;
 class RecordingLoader;
 class RecordingSession;
@@ -72,10 +72,11 @@ public:
     // back at once when the process ends. Destroying a large recording
     // object by object held the quit up by seconds.
     void leaveRecordingToExit();
-    // Plots of the agents an expression picks in each frame of the focused
-    // run; the series carry the group's name.
-    void plotGroupAverage(const GroupExpression &expression, const QString &name);
-    void plotGroupShares(const GroupExpression &expression, const QString &name);
+    // Plots of a group in every run: the average in one window, the shares
+    // in a window per run; the series carry the group's name and, among
+    // several runs, the run's caption.
+    void plotGroupAverage(const AgentGroup &group);
+    void plotGroupShares(const AgentGroup &group);
 
 public slots:
     void updateAgentAdicionalInfo(Agent *a);
@@ -152,6 +153,8 @@ private:
     void showAgentAbsent(const QString &id);
     void clearAgentPanel();
     void plotAgent(int kind);
+    // A run as a plot of several runs shows it.
+    PlotRun groupRun(const RecordingSession *session) const;
     void zoomMaps(int level, SpacialAndTemporalMapWidget *from);
 
     Ui::OrvelleMainWindow *ui;
@@ -163,8 +166,6 @@ private:
     QString fileName;
     bool fileChosen = false;
     MapNavigationBar *navigationBar = nullptr;
-    // The run the heat-map and group panels act on.
-    QPointer<RecordingSession> panelsRun;
     HeatMapPanel *heatPanel = nullptr;
     GroupPanel *groupPanel = nullptr;
     // Set while a move of the time slider seeks, so the handle stays put.

@@ -1,8 +1,8 @@
 #include "plotwindows.h"
 
+#include "agentgroup.h"
 #include "dataplot.h"
 #include "emotionaverages.h"
-#include "groupexpression.h"
 #include "playback.h"
 #include "populationseries.h"
 #include "seriesoperations.h"
@@ -156,24 +156,38 @@ QString PlotWindows::groupTitle(bool shares, const QString &groupName)
 }
 
 void PlotWindows::fillGroup(DataPlot *plot, bool shares, const PlotRun &run,
-                            const GroupExpression &expression, const QString &groupName)
+                            const AgentGroup &group)
 {
     if (shares) {
-        plot->addStackedSeries(PopulationSeries::groupShares(*run.model, expression, groupName));
+        QList<PlotSeries> stacked =
+            PopulationSeries::groupShares(*run.model, group, group.getName());
+        // The areas keep their own look: only the name tells the run.
+        for (PlotSeries &series : stacked)
+            series.name = forRun(series, run).name;
+        plot->addStackedSeries(stacked);
         return;
     }
     for (const PlotSeries &series :
-         PopulationSeries::groupAverage(*run.model, expression, groupName))
+         PopulationSeries::groupAverage(*run.model, group, group.getName()))
         plot->addPointSeries(forRun(series, run));
 }
 
-DataPlot *PlotWindows::plotGroup(bool shares, const PlotRun &run, const GroupExpression &expression,
-                                 const QString &groupName)
+DataPlot *PlotWindows::plotGroupAverage(const QList<PlotRun> &runs, const AgentGroup &group)
 {
-    if (!expression.isValid())
+    if (runs.isEmpty())
         return nullptr;
-    DataPlot *plot = newPlotWindow(groupTitle(shares, groupName));
-    fillGroup(plot, shares, run, expression, groupName);
+    DataPlot *plot = newPlotWindow(groupTitle(false, group.getName()));
+    for (const PlotRun &run : runs)
+        fillGroup(plot, false, run, group);
+    return plot;
+}
+
+DataPlot *PlotWindows::plotGroupShares(const PlotRun &run, const AgentGroup &group)
+{
+    const QString title = groupTitle(true, group.getName());
+    DataPlot *plot =
+        newPlotWindow(run.caption.isEmpty() ? title : tr("%1 (%2)").arg(title, run.caption));
+    fillGroup(plot, true, run, group);
     return plot;
 }
 

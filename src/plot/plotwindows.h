@@ -10,9 +10,9 @@
 
 #include <Qt>
 
+class AgentGroup;
 class DataPlot;
 class EmotionAverages;
-class GroupExpression;
 class MappingRawData;
 class Playback;
 
@@ -68,12 +68,16 @@ public:
     DataPlot *plotAverages(const QList<PlotRun> &runs);
     // The shares of each strongest emotion in a run.
     DataPlot *plotShares(const PlotRun &run);
-    // A group's average (or shares) in a run; its series carry the group's name.
+    // A group's average (or shares) in a run; its series carry the group's
+    // name, and the run's caption when it has one.
     static QString groupTitle(bool shares, const QString &groupName);
-    static void fillGroup(DataPlot *plot, bool shares, const PlotRun &run,
-                          const GroupExpression &expression, const QString &groupName);
-    DataPlot *plotGroup(bool shares, const PlotRun &run, const GroupExpression &expression,
-                        const QString &groupName);
+    static void fillGroup(DataPlot *plot, bool shares, const PlotRun &run, const AgentGroup &group);
+    // The group's average in every run, in one window.
+    DataPlot *plotGroupAverage(const QList<PlotRun> &runs, const AgentGroup &group);
+    // The group's shares in one run: stacked areas of several runs would
+    // hide one another, so each run has a window of its own, titled with its
+    // caption.
+    DataPlot *plotGroupShares(const PlotRun &run, const AgentGroup &group);
     void closeAll();
     QList<DataPlot *> windows() const;
 

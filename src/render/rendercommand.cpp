@@ -1,6 +1,7 @@
 #include "rendercommand.h"
 
 #include "agent.h"
+#include "agentgroup.h"
 #include "dataplot.h"
 #include "eachrunner.h"
 #include "frame.h"
@@ -275,7 +276,8 @@ int RenderCommand::plot(const RenderOptions::Step &step, const QString &output)
     QList<PlotSeries> groupSeries;
     if (!step.group.isEmpty()) {
         const GroupExpression expression = GroupExpression::parse(step.group);
-        PlotWindows::fillGroup(&window, shares, run, expression, step.group);
+        PlotWindows::fillGroup(&window, shares, run,
+                               AgentGroup::fromExpression(step.group, expression));
         groupSeries = shares ? PopulationSeries::groupShares(*model, expression)
                              : PopulationSeries::groupAverage(*model, expression);
     } else {

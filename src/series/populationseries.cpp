@@ -1,6 +1,7 @@
 #include "populationseries.h"
 
 #include "agent.h"
+#include "agentgroup.h"
 #include "emotion.h"
 #include "frame.h"
 #include "frameaggregates.h"
@@ -53,11 +54,38 @@ struct GroupFrame
     std::vector<double> sums;
 };
 
+// Whether an agent is one of a group's, asked once per agent number for a
+// group of ids: an agent keeps its id, and so its membership, in every frame.
+class Membership
+{
+public:
+    explicit Membership(const AgentGroup &group) : group(group) {}
+
+    bool operator()(const Agent &agent)
+    {
+        const int number = agent.getNumber();
+        if (group.isExpression() || number < 0)
+            return group.contains(agent);
+        if (std::size_t(number) >= known.size())
+            known.resize(std::size_t(number) + 1, Unknown);
+        signed char &answer = known[std::size_t(number)];
+        if (answer == Unknown)
+            answer = group.contains(agent) ? 1 : 0;
+        return answer == 1;
+    }
+
+private:
+    static constexpr signed char Unknown = -1;
+    const AgentGroup &group;
+    std::vector<signed char> known;
+};
+
 // Walks the frames and hands each frame's sums over the group's agents to
 // take(frameIndex, sums).
 template <typename Take>
-void walkGroup(const MappingRawData &data, const GroupExpression &expression, Take take)
+void walkGroup(const MappingRawData &data, const AgentGroup &group, Take take)
 {
+    Membership isMember(group);
     const QStringList &names = data.getAggregates().emotions();
     QHash<QString, int> indexOf;
     for (qsizetype i = 0; i < names.size(); ++i)
@@ -71,7 +99,7 @@ void walkGroup(const MappingRawData &data, const GroupExpression &expression, Ta
         sums.counts.assign(std::size_t(names.size()), 0);
         sums.sums.assign(std::size_t(names.size()), 0.0);
         for (const Agent *agent : frames.at(f)->getAgents()) {
-            if (!expression.matches(*agent))
+            if (!isMember(*agent))
                 continue;
             ++sums.agents;
             const Emotion *strongest = nullptr;
@@ -125,10 +153,23 @@ QList<PlotSeries> PopulationSeries::groupShares(const MappingRawData &data,
                                                 const GroupExpression &expression,
                                                 const QString &groupName)
 {
+    return groupShares(data, AgentGroup::fromExpression(groupName, expression), groupName);
+}
+
+QList<PlotSeries> PopulationSeries::groupAverage(const MappingRawData &data,
+                                                 const GroupExpression &expression,
+                                                 const QString &groupName)
+{
+    return groupAverage(data, AgentGroup::fromExpression(groupName, expression), groupName);
+}
+
+QList<PlotSeries> PopulationSeries::groupShares(const MappingRawData &data, const AgentGroup &group,
+                                                const QString &groupName)
+{
     QList<PlotSeries> series = emptySeries(data, true, groupName);
     const qsizetype emotions = series.size() - 1;
     const QList<Frame *> &frames = data.getFrames();
-    walkGroup(data, expression, [&](qsizetype f, const GroupFrame &sums) {
+    walkGroup(data, group, [&](qsizetype f, const GroupFrame &sums) {
         const double time = frames.at(f)->getTime();
         const auto share = [&sums](int count) {
             return sums.agents > 0 ? double(count) / sums.agents : notANumber;
@@ -141,12 +182,11 @@ QList<PlotSeries> PopulationSeries::groupShares(const MappingRawData &data,
 }
 
 QList<PlotSeries> PopulationSeries::groupAverage(const MappingRawData &data,
-                                                 const GroupExpression &expression,
-                                                 const QString &groupName)
+                                                 const AgentGroup &group, const QString &groupName)
 {
     QList<PlotSeries> series = emptySeries(data, false, groupName);
     const QList<Frame *> &frames = data.getFrames();
-    walkGroup(data, expression, [&](qsizetype f, const GroupFrame &sums) {
+    walkGroup(data, group, [&](qsizetype f, const GroupFrame &sums) {
         const double time = frames.at(f)->getTime();
         for (qsizetype e = 0; e < series.size(); ++e) {
             const int count = sums.counts[std::size_t(e)];

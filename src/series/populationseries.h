@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+class AgentGroup;
 class GroupExpression;
 class MappingRawData;
 
@@ -36,6 +37,12 @@ public:
     // of all agents is.
     static QList<PlotSeries> groupAverage(const MappingRawData &data,
                                           const GroupExpression &expression,
+                                          const QString &groupName = QString());
+    // The same for a named group: its expression, or the agents of its ids
+    // in every frame that holds them, however many they are.
+    static QList<PlotSeries> groupShares(const MappingRawData &data, const AgentGroup &group,
+                                         const QString &groupName = QString());
+    static QList<PlotSeries> groupAverage(const MappingRawData &data, const AgentGroup &group,
                                           const QString &groupName = QString());
 
     // The name of the series for the agents without any emotion.

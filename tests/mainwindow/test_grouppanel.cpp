@@ -86,7 +86,7 @@ void TestGroupPanel::field()
     const std::unique_ptr<MappingRawData> data = trio();
     SpacialAndTemporalMapWidget map(data.get(), 100, 100);
     GroupPanel panel;
-    panel.setMap(&map, data.get());
+    panel.setRuns({{QString(), &map, data.get()}});
     QSignalSpy current(&panel, &GroupPanel::currentGroupChanged);
     enter(panel, text);
     if (message.isEmpty())
@@ -107,7 +107,7 @@ void TestGroupPanel::shapeAddsAGroupById()
     const std::unique_ptr<MappingRawData> data = trio();
     SpacialAndTemporalMapWidget map(data.get(), 100, 100);
     GroupPanel panel;
-    panel.setMap(&map, data.get());
+    panel.setRuns({{QString(), &map, data.get()}});
     emit map.agentsEnclosed({"a", "c"});
     QCOMPARE(panel.getGroups()->count(), 1);
     QCOMPARE(panel.getGroups()->at(0).getIds(), (QStringList{"a", "c"}));
@@ -125,7 +125,7 @@ void TestGroupPanel::listRenamesHidesAndDeletes()
     const std::unique_ptr<MappingRawData> data = trio();
     SpacialAndTemporalMapWidget map(data.get(), 100, 100);
     GroupPanel panel;
-    panel.setMap(&map, data.get());
+    panel.setRuns({{QString(), &map, data.get()}});
     enter(panel, QStringLiteral("fear > 0.5"));
     enter(panel, QStringLiteral("hope > 0.5"));
     auto *list = panel.findChild<QListWidget *>(QStringLiteral("groupList"));
@@ -155,7 +155,7 @@ void TestGroupPanel::countFollowsTheLegendFilter()
     const std::unique_ptr<MappingRawData> data = trio();
     SpacialAndTemporalMapWidget map(data.get(), 100, 100);
     GroupPanel panel;
-    panel.setMap(&map, data.get());
+    panel.setRuns({{QString(), &map, data.get()}});
     enter(panel, QStringLiteral("x < 6"));
     QCOMPARE(panel.getCount(), QStringLiteral("2 of 3 agents"));
     map.toggleEmotion(QStringLiteral("hope"));
@@ -168,7 +168,7 @@ void TestGroupPanel::plotButtonsAskForTheCurrentGroup()
     const std::unique_ptr<MappingRawData> data = trio();
     SpacialAndTemporalMapWidget map(data.get(), 100, 100);
     GroupPanel panel;
-    panel.setMap(&map, data.get());
+    panel.setRuns({{QString(), &map, data.get()}});
     QSignalSpy asked(&panel, &GroupPanel::plotRequested);
     enter(panel, QStringLiteral("fear > 0.5"));
     emit map.agentsEnclosed({"a", "o'brien"});
@@ -180,17 +180,19 @@ void TestGroupPanel::plotButtonsAskForTheCurrentGroup()
     average->click();
     QCOMPARE(asked.size(), 1);
     QCOMPARE(asked.last().at(0).toBool(), false);
-    QCOMPARE(asked.last().at(1).toString(), panel.getGroups()->at(0).getName());
-    QCOMPARE(asked.last().at(2).toString(), QStringLiteral("fear > 0.5"));
+    const auto byExpression = asked.last().at(1).value<AgentGroup>();
+    QCOMPARE(byExpression.getName(), panel.getGroups()->at(0).getName());
+    QVERIFY(byExpression.isExpression());
+    QCOMPARE(byExpression.getExpression().getText(), QStringLiteral("fear > 0.5"));
 
-    // A drawn group is asked for by its ids, quotes doubled.
+    // A drawn group is asked for by its ids, whatever they hold.
     list->setCurrentRow(1);
     shares->click();
     QCOMPARE(asked.size(), 2);
     QCOMPARE(asked.last().at(0).toBool(), true);
-    const QString expression = asked.last().at(2).toString();
-    QCOMPARE(expression, QStringLiteral("id = 'a' or id = 'o''brien'"));
-    QVERIFY(GroupExpression::parse(expression).isValid());
+    const auto byIds = asked.last().at(1).value<AgentGroup>();
+    QVERIFY(!byIds.isExpression());
+    QCOMPARE(byIds.getIds(), (QStringList{"a", "o'brien"}));
 }
 
 #include "test_grouppanel.moc"

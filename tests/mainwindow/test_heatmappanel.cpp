@@ -54,7 +54,7 @@ void TestHeatMapPanel::settingsReachTheMap()
     SpacialAndTemporalMapWidget map(data.get(), 100, 100);
     map.setHeatMapVisible(true);
     HeatMapPanel panel;
-    panel.setMap(&map);
+    panel.setMaps({&map});
     auto *measures = panel.findChild<QComboBox *>(QStringLiteral("heatMeasureBox"));
     QCOMPARE(measures->count(), 5);
     measures->setCurrentIndex(measures->findData(measure));
@@ -76,7 +76,7 @@ void TestHeatMapPanel::areaWithoutExtentIsSaid()
         seriesModel({QStringLiteral("0: a@0,1")}, QPointF(0, 10));
     SpacialAndTemporalMapWidget map(data.get(), 100, 100);
     HeatMapPanel panel;
-    panel.setMap(&map);
+    panel.setMaps({&map});
     QCOMPARE(panel.getMessage(), QString());
     map.setHeatMapVisible(true);
     QCOMPARE(panel.getMessage(),
@@ -90,7 +90,7 @@ void TestHeatMapPanel::hideAgentsHidesTheCircles()
     const std::unique_ptr<MappingRawData> data = seriesModel({QStringLiteral("0: a@1,1 | b@2,2")});
     SpacialAndTemporalMapWidget map(data.get(), 100, 100);
     HeatMapPanel panel;
-    panel.setMap(&map);
+    panel.setMaps({&map});
     QSignalSpy hidden(&panel, &HeatMapPanel::agentsHiddenChanged);
     panel.findChild<QCheckBox *>(QStringLiteral("heatAgentsBox"))->setChecked(true);
     QVERIFY(!map.areAgentsVisible());

@@ -1,6 +1,7 @@
 #include "test_plotseries.h"
 
 #include "../mainwindow/modalanswerer.h"
+#include "agentgroup.h"
 #include "groupexpression.h"
 #include "orvellemainwindow.h"
 #include "playback.h"
@@ -437,8 +438,8 @@ void TestPlotSeries::longRecordingOpensAtOnce()
 
 void TestPlotSeries::sharesAndGroupPlotsFollowTheMap()
 {
-    auto window = windowOver(
-        RecordingWriter::fromFrameLines({"0: a happy=0.5 | b fear=0.9 | c", "1: a fear=0.2 | b fear=0.8", "2: c"}));
+    auto window = windowOver(RecordingWriter::fromFrameLines(
+        {"0: a happy=0.5 | b fear=0.9 | c", "1: a fear=0.2 | b fear=0.8", "2: c"}));
     QVERIFY(window);
     SpacialAndTemporalMapWidget *map = mapOf(*window);
     window->findChild<QPushButton *>(QStringLiteral("emotionsPlotSharesPushButton"))->click();
@@ -455,13 +456,15 @@ void TestPlotSeries::sharesAndGroupPlotsFollowTheMap()
     QCOMPARE(shownPoints(fear), QStringList{"0=0.666667"});
 
     QList<DataPlot *> before = openPlots();
-    window->plotGroupAverage(GroupExpression::parse("fear > 0.5"), "scared");
+    window->plotGroupAverage(
+        AgentGroup::fromExpression("scared", GroupExpression::parse("fear > 0.5")));
     QCOMPARE(newPlots(before).size(), 1);
     DataPlot *average = newPlots(before).first();
     QVERIFY(average->windowTitle().contains("'scared'"));
     QCOMPARE(legendTexts(average), (QStringList{"happy, group 'scared'", "fear, group 'scared'"}));
     before = openPlots();
-    window->plotGroupShares(GroupExpression::parse("fear > 0.5"), "scared");
+    window->plotGroupShares(
+        AgentGroup::fromExpression("scared", GroupExpression::parse("fear > 0.5")));
     QCOMPARE(newPlots(before).size(), 1);
     DataPlot *groupShares = newPlots(before).first();
     QCOMPARE(legendTexts(groupShares), (QStringList{"happy, group 'scared'", "fear, group 'scared'",
