@@ -1,10 +1,11 @@
 #include "test_populationseries.h"
 
+#include "agentgroup.h"
 #include "groupexpression.h"
-#include "testclasses.h"
 #include "mappingrawdata.h"
 #include "populationseries.h"
 #include "seriesmodel.h"
+#include "testclasses.h"
 
 #include <QTest>
 
@@ -131,6 +132,48 @@ void TestPopulationSeries::seriesPerFrame()
                 QCOMPARE(one.values.at(f), expected);
         }
     }
+}
+
+void TestPopulationSeries::drawnGroupOfThousands()
+{
+    // 6,000 agents: the first 5,000 afraid, the rest hopeful. In the second
+    // frame only a100..a199 (fear 0.5) and a5000 remain; the third holds
+    // none of the group.
+    constexpr int everyone = 6000;
+    constexpr int drawn = 5000;
+    QStringList first;
+    for (int a = 0; a < everyone; ++a)
+        first << QStringLiteral("a%1@1,1 %2=1").arg(a).arg(a < drawn ? "fear" : "hope");
+    QStringList second;
+    for (int a = 100; a < 200; ++a)
+        second << QStringLiteral("a%1@1,1 fear=0.5").arg(a);
+    second << QStringLiteral("a5000@1,1 hope=0.3");
+    const std::unique_ptr<MappingRawData> model =
+        seriesModel({QStringLiteral("0: ") + first.join(QStringLiteral(" | ")),
+                     QStringLiteral("1: ") + second.join(QStringLiteral(" | ")),
+                     QStringLiteral("2: a5001@1,1 hope=1")});
+    QStringList ids;
+    for (int a = 0; a < drawn; ++a)
+        ids << QStringLiteral("a%1").arg(a);
+    // An id the recording lacks changes nothing.
+    ids << QStringLiteral("nobody");
+    const AgentGroup group = AgentGroup::fromIds(QStringLiteral("drawn"), ids);
+
+    const QList<PlotSeries> average = PopulationSeries::groupAverage(*model, group, "drawn");
+    QCOMPARE(average.size(), 2);
+    QCOMPARE(average.at(0).name, QStringLiteral("fear, group 'drawn'"));
+    QCOMPARE(average.at(0).values.mid(0, 2), (QVector<double>{1, 0.5}));
+    QVERIFY(std::isnan(average.at(0).values.at(2)));
+    for (double hope : average.at(1).values)
+        QVERIFY(std::isnan(hope));
+
+    const QList<PlotSeries> shares = PopulationSeries::groupShares(*model, group, "drawn");
+    QCOMPARE(shares.size(), 3);
+    QCOMPARE(shares.at(0).values.mid(0, 2), (QVector<double>{1, 1}));
+    QCOMPARE(shares.at(1).values.mid(0, 2), (QVector<double>{0, 0}));
+    QCOMPARE(shares.at(2).values.mid(0, 2), (QVector<double>{0, 0}));
+    for (const PlotSeries &one : shares)
+        QVERIFY(std::isnan(one.values.at(2)));
 }
 
 ORVELLE_TEST_CLASS(TestPopulationSeries)

@@ -12,6 +12,7 @@ class TestPopulationSeries : public QObject
 private slots:
     void seriesPerFrame_data();
     void seriesPerFrame();
+    void drawnGroupOfThousands();
 };
 
 #endif
