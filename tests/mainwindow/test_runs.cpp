@@ -11,6 +11,7 @@
 #include "recordingwriter.h"
 #include "spacialandtemporalmapwidget.h"
 #include "testclasses.h"
+#include "tworuns.h"
 
 #include <QAction>
 #include <QLabel>
@@ -82,12 +83,8 @@ void TestRuns::init()
 {
     dir = std::make_unique<QTemporaryDir>();
     QVERIFY(dir->isValid());
-    // A: frames at 0, 1, 2; B at 0.5 and 1.5, with an emotion A lacks.
-    runA = write(QStringLiteral("A.xml"), {QStringLiteral("0: a1 happy=0.5 +eat | a2 fear=1"),
-                                           QStringLiteral("1: a1 happy=0.7 +eat | a2 fear=0.5"),
-                                           QStringLiteral("2: a1 happy=0.9 +rest | a2 fear=0.2")});
-    runB = write(QStringLiteral("B.xml"), {QStringLiteral("0.5: a3 anger=0.4 | a1 happy=0.1"),
-                                           QStringLiteral("1.5: a3 anger=0.8 | a1 fear=0.6")});
+    runA = write(QStringLiteral("A.xml"), TwoRuns::framesA());
+    runB = write(QStringLiteral("B.xml"), TwoRuns::framesB());
 }
 
 void TestRuns::cleanup()
