@@ -1,7 +1,8 @@
 # Sourced by the end-to-end scripts and scripts/screenshot.sh: a virtual X
 # display of their own, a pointer click on it, and the steps the scripts share.
 
-# start_display WORKDIR: starts Xvfb on a free display, sets xvfb_pid and
+# start_display WORKDIR: starts Xvfb on a free display (a screen of
+# XVFB_SCREEN, by default 1280x1024x24), sets xvfb_pid and
 # points the viewer's toolkit at it; gives the viewer a home and settings in
 # WORKDIR, so that nothing it stores (recent files, the legend) reaches the
 # user's. Returns 1 when the server did not start (its log is
@@ -11,7 +12,7 @@ start_display() {
     # A free display number is chosen by the server itself and written to the
     # fd. Without -noreset the server resets whenever its last client leaves,
     # and a viewer started in that moment cannot connect.
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+    Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp -noreset \
         3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     for _ in $(seq 100); do
