@@ -23,6 +23,7 @@ private slots:
     void settingsReachTheMap();
     void areaWithoutExtentIsSaid();
     void hideAgentsHidesTheCircles();
+    void everyMapOfSeveral();
 };
 
 void TestHeatMapPanel::initTestCase()
@@ -103,6 +104,41 @@ void TestHeatMapPanel::hideAgentsHidesTheCircles()
     QCOMPARE(visible, 0);
     panel.setAgentsHidden(false);
     QVERIFY(map.areAgentsVisible());
+}
+
+void TestHeatMapPanel::everyMapOfSeveral()
+{
+    const std::unique_ptr<MappingRawData> fearful =
+        seriesModel({QStringLiteral("0: a@1,1 fear=0.9")});
+    const std::unique_ptr<MappingRawData> flat =
+        seriesModel({QStringLiteral("0: b@0,1 hope=0.4")}, QPointF(0, 10));
+    SpacialAndTemporalMapWidget first(fearful.get(), 100, 100);
+    SpacialAndTemporalMapWidget second(flat.get(), 100, 100);
+    first.setCaption(QStringLiteral("A.xml"));
+    second.setCaption(QStringLiteral("B.xml"));
+    HeatMapPanel panel;
+    panel.setMaps({&first, &second});
+    // Either map's emotions can be measured.
+    auto *measures = panel.findChild<QComboBox *>(QStringLiteral("heatMeasureBox"));
+    QVERIFY(measures->findData(QStringLiteral("emotion:fear")) > 0);
+    QVERIFY(measures->findData(QStringLiteral("emotion:hope")) > 0);
+    measures->setCurrentIndex(measures->findData(QStringLiteral("emotion:hope")));
+    panel.findChild<QSpinBox *>(QStringLiteral("heatCellsBox"))->setValue(6);
+    for (const SpacialAndTemporalMapWidget *map : {&first, &second}) {
+        QCOMPARE(map->getHeatMapLayer().getSettings().cells, 6);
+        QCOMPARE(map->getHeatMapLayer().getSettings().measure.emotion, QStringLiteral("hope"));
+    }
+    // The message names the run without a heat map.
+    first.setHeatMapVisible(true);
+    second.setHeatMapVisible(true);
+    QCOMPARE(panel.getMessage(),
+             QStringLiteral("B.xml: The area has no width or no height, so no heat map."));
+
+    // Without the run that has it, hope is no longer measured, in any map.
+    panel.setMaps({&first});
+    QCOMPARE(measures->findData(QStringLiteral("emotion:hope")), -1);
+    QCOMPARE(first.getHeatMapLayer().getSettings().measure.kind, HeatGrid::Kind::Density);
+    QCOMPARE(panel.getMessage(), QString());
 }
 
 QTEST_MAIN(TestHeatMapPanel)
