@@ -25,6 +25,8 @@ private slots:
     void listRenamesHidesAndDeletes();
     void countFollowsTheLegendFilter();
     void plotButtonsAskForTheCurrentGroup();
+    void severalRuns_data();
+    void severalRuns();
 };
 
 namespace {
@@ -193,6 +195,40 @@ void TestGroupPanel::plotButtonsAskForTheCurrentGroup()
     const auto byIds = asked.last().at(1).value<AgentGroup>();
     QVERIFY(!byIds.isExpression());
     QCOMPARE(byIds.getIds(), (QStringList{"a", "o'brien"}));
+}
+
+void TestGroupPanel::severalRuns_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("count");
+    QTest::newRow("in both") << "fear > 0.5"
+                             << ""
+                             << "A.xml: 1 of 3 agents\nB.xml: 1 of 2 agents";
+    QTest::newRow("only one run has the emotion") << "anger > 0.1"
+                                                  << "No agent of A.xml has anger."
+                                                  << "A.xml: 0 of 3 agents\nB.xml: 1 of 2 agents";
+    QTest::newRow("no run has it") << "rage > 0.1 or calm > 0"
+                                   << "No agent has rage, calm, so it matches nothing."
+                                   << "A.xml: 0 of 3 agents\nB.xml: 0 of 2 agents";
+}
+
+void TestGroupPanel::severalRuns()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QFETCH(QString, count);
+    const std::unique_ptr<MappingRawData> dataA = trio();
+    const std::unique_ptr<MappingRawData> dataB =
+        seriesModel({QStringLiteral("0: a@1,1 anger=0.3 | d@2,2 fear=0.7")});
+    SpacialAndTemporalMapWidget mapA(dataA.get(), 100, 100);
+    SpacialAndTemporalMapWidget mapB(dataB.get(), 100, 100);
+    GroupPanel panel;
+    panel.setRuns({{QStringLiteral("A.xml"), &mapA, dataA.get()},
+                   {QStringLiteral("B.xml"), &mapB, dataB.get()}});
+    enter(panel, text);
+    QCOMPARE(panel.getMessage(), message);
+    QCOMPARE(panel.getCount(), count);
 }
 
 #include "test_grouppanel.moc"
