@@ -3,6 +3,8 @@
 #include "agentgroup.h"
 #include "dataplot.h"
 #include "emotionaverages.h"
+#include "frameaggregates.h"
+#include "mappingrawdata.h"
 #include "playback.h"
 #include "populationseries.h"
 #include "seriesoperations.h"
@@ -156,20 +158,26 @@ QString PlotWindows::groupTitle(bool shares, const QString &groupName)
 }
 
 void PlotWindows::fillGroup(DataPlot *plot, bool shares, const PlotRun &run,
-                            const AgentGroup &group)
+                            const AgentGroup &group) const
 {
+    QList<PlotSeries> series =
+        shares ? PopulationSeries::groupShares(*run.model, group, group.getName())
+               : PopulationSeries::groupAverage(*run.model, group, group.getName());
+    // One series per emotion of the run, in its order, then "none".
+    const QStringList &emotions = run.model->getAggregates().emotions();
+    for (qsizetype i = 0; sharedPalette && i < emotions.size() && i < series.size(); ++i) {
+        if (palette.color(emotions.at(i)).isValid())
+            series[i].color = palette.color(emotions.at(i));
+    }
     if (shares) {
-        QList<PlotSeries> stacked =
-            PopulationSeries::groupShares(*run.model, group, group.getName());
         // The areas keep their own look: only the name tells the run.
-        for (PlotSeries &series : stacked)
-            series.name = forRun(series, run).name;
-        plot->addStackedSeries(stacked);
+        for (PlotSeries &one : series)
+            one.name = forRun(one, run).name;
+        plot->addStackedSeries(series);
         return;
     }
-    for (const PlotSeries &series :
-         PopulationSeries::groupAverage(*run.model, group, group.getName()))
-        plot->addPointSeries(forRun(series, run));
+    for (const PlotSeries &one : std::as_const(series))
+        plot->addPointSeries(forRun(one, run));
 }
 
 DataPlot *PlotWindows::plotGroupAverage(const QList<PlotRun> &runs, const AgentGroup &group)

@@ -71,7 +71,8 @@ public:
     // A group's average (or shares) in a run; its series carry the group's
     // name, and the run's caption when it has one.
     static QString groupTitle(bool shares, const QString &groupName);
-    static void fillGroup(DataPlot *plot, bool shares, const PlotRun &run, const AgentGroup &group);
+    // The emotions take the colours shared by every run, once there are some.
+    void fillGroup(DataPlot *plot, bool shares, const PlotRun &run, const AgentGroup &group) const;
     // The group's average in every run, in one window.
     DataPlot *plotGroupAverage(const QList<PlotRun> &runs, const AgentGroup &group);
     // The group's shares in one run: stacked areas of several runs would

@@ -276,8 +276,8 @@ int RenderCommand::plot(const RenderOptions::Step &step, const QString &output)
     QList<PlotSeries> groupSeries;
     if (!step.group.isEmpty()) {
         const GroupExpression expression = GroupExpression::parse(step.group);
-        PlotWindows::fillGroup(&window, shares, run,
-                               AgentGroup::fromExpression(step.group, expression));
+        PlotWindows(nullptr).fillGroup(&window, shares, run,
+                                       AgentGroup::fromExpression(step.group, expression));
         groupSeries = shares ? PopulationSeries::groupShares(*model, expression)
                              : PopulationSeries::groupAverage(*model, expression);
     } else {

@@ -2,6 +2,7 @@
 #include "dataplot.h"
 #include "grouppanel.h"
 #include "heatmappanel.h"
+#include "mappingrawdata.h"
 #include "orvelleactions.h"
 #include "orvellemainwindow.h"
 #include "playback.h"
@@ -37,6 +38,7 @@ private slots:
     void expressionGroupInEveryRun();
     void drawnGroupHoldsItsIdsInEveryRun();
     void groupPlotsHoldEveryRun();
+    void groupPlotsTakeTheMapsColours();
     void laterRunsFollowGroupsAndHeatMap();
 
 private:
@@ -165,6 +167,11 @@ void TestRunGroups::groupPlotsHoldEveryRun()
     QVERIFY(std::isnan(average.at(4).values.first()));
     QCOMPARE(average.at(4).values.at(1), 0.6);
     QVERIFY(average.at(1).lineStyle != average.at(4).lineStyle);
+    // An emotion has the maps' one colour in every run's series.
+    const SpacialAndTemporalMapWidget *mapB = window.getSessions().at(1)->map();
+    QCOMPARE(average.at(3).color, average.at(0).color);
+    QCOMPARE(average.at(4).color, average.at(1).color);
+    QCOMPARE(average.at(2).color, mapB->getEmotionColor(QStringLiteral("anger")));
 
     window.findChild<QPushButton *>(QStringLiteral("groupSharesButton"))->click();
     plots = window.getPlotWindows()->windows();
@@ -177,6 +184,7 @@ void TestRunGroups::groupPlotsHoldEveryRun()
     QCOMPARE(seriesNames(sharesB).last(), QStringLiteral("B.xml: none, group 'Group 1'"));
     const PlotSeries fearB = sharesB->allSeries().at(2);
     QCOMPARE(fearB.name, QStringLiteral("B.xml: fear, group 'Group 1'"));
+    QCOMPARE(fearB.color, mapB->getEmotionColor(QStringLiteral("fear")));
     QVERIFY(std::isnan(fearB.values.first()));
     QCOMPARE(fearB.values.at(1), 1.0);
 
@@ -186,6 +194,38 @@ void TestRunGroups::groupPlotsHoldEveryRun()
     window.closeRun();
     QVERIFY(!sharesB);
     QVERIFY(sharesA);
+}
+
+void TestRunGroups::groupPlotsTakeTheMapsColours()
+{
+    // Emotions without a colour in the file take colours in the order they
+    // appear, which differs between these two runs.
+    const QString first = folder->write(
+        QStringLiteral("X.xml"),
+        RecordingWriter::fromFrameLines({QStringLiteral("0: p awe=0.5 | q zeal=0.9")}));
+    const QString second = folder->write(
+        QStringLiteral("Y.xml"),
+        RecordingWriter::fromFrameLines({QStringLiteral("0: r zeal=0.8 | s awe=0.4")}));
+    OrvelleMainWindow window(QStringList{first, second});
+    const RecordingSession *runY = window.getSessions().at(1);
+    const QColor zeal = runY->map()->getEmotionColor(QStringLiteral("zeal"));
+    QVERIFY(runY->model()->getEmotionPalette().color(QStringLiteral("zeal")) != zeal);
+
+    enterGroup(window, QStringLiteral("awe > 0 or zeal > 0"));
+    window.findChild<QPushButton *>(QStringLiteral("groupAverageButton"))->click();
+    window.findChild<QPushButton *>(QStringLiteral("groupSharesButton"))->click();
+    const QList<DataPlot *> plots = window.getPlotWindows()->windows();
+    QCOMPARE(plots.size(), 3);
+    for (DataPlot *plot : {plots.at(0), plots.at(2)}) {
+        bool found = false;
+        for (const PlotSeries &series : plot->allSeries()) {
+            if (series.name.startsWith(QStringLiteral("Y.xml: zeal"))) {
+                QCOMPARE(series.color, zeal);
+                found = true;
+            }
+        }
+        QVERIFY2(found, qPrintable(plot->windowTitle()));
+    }
 }
 
 void TestRunGroups::laterRunsFollowGroupsAndHeatMap()
