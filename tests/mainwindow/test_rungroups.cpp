@@ -39,6 +39,7 @@ private slots:
     void drawnGroupHoldsItsIdsInEveryRun();
     void groupPlotsHoldEveryRun();
     void groupPlotsTakeTheMapsColours();
+    void drawnGroupOfThousandsIsPlotted();
     void laterRunsFollowGroupsAndHeatMap();
 
 private:
@@ -226,6 +227,27 @@ void TestRunGroups::groupPlotsTakeTheMapsColours()
         }
         QVERIFY2(found, qPrintable(plot->windowTitle()));
     }
+}
+
+void TestRunGroups::drawnGroupOfThousandsIsPlotted()
+{
+    const QString big = folder->write(QStringLiteral("big.xml"), RecordingWriter::grid(2, 6000));
+    OrvelleMainWindow window(QStringList{big, big});
+    QStringList ids;
+    for (int a = 0; a < 5000; ++a)
+        ids << QStringLiteral("agent%1").arg(a);
+    emit window.getSessions().at(0)->map()->agentsEnclosed(ids);
+    QCOMPARE(groupCount(window),
+             QStringLiteral("big.xml: 5000 of 6000 agents\nbig.xml (2): 5000 of 6000 agents"));
+    window.findChild<QPushButton *>(QStringLiteral("groupAverageButton"))->click();
+    const QList<DataPlot *> plots = window.getPlotWindows()->windows();
+    QCOMPARE(plots.size(), 1);
+    const QList<PlotSeries> series = plots.first()->allSeries();
+    QCOMPARE(series.size(), 6);
+    QCOMPARE(series.at(0).name, QStringLiteral("big.xml: happy, group 'Group 1'"));
+    QCOMPARE(series.at(0).values, (QVector<double>{0.5, 0.5}));
+    QCOMPARE(series.at(5).name, QStringLiteral("big.xml (2): hope, group 'Group 1'"));
+    QCOMPARE(series.at(5).values, (QVector<double>{0.75, 0.75}));
 }
 
 void TestRunGroups::laterRunsFollowGroupsAndHeatMap()
