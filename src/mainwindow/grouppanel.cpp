@@ -91,8 +91,10 @@ void GroupPanel::setRuns(const QList<Run> &newRuns)
     for (const Run &run : newRuns) {
         if (!run.map || !run.data)
             continue;
-        runs.append({run.caption, run.map, run.data});
-        connect(run.map, &SpacialAndTemporalMapWidget::frameShown, this, &GroupPanel::updateCount);
+        runs.append({run.caption, run.map, run.data, QString()});
+        SpacialAndTemporalMapWidget *map = run.map;
+        connect(map, &SpacialAndTemporalMapWidget::frameShown, this,
+                [this, map] { updateCountOf(map); });
         connect(run.map, &SpacialAndTemporalMapWidget::emotionFilterChanged, this,
                 &GroupPanel::updateCount);
         connect(run.map, &SpacialAndTemporalMapWidget::agentsEnclosed, this, &GroupPanel::addIds);
@@ -140,11 +142,27 @@ void GroupPanel::removeCurrent()
 void GroupPanel::updateCount()
 {
     const int current = groups->getCurrent();
+    for (Shown &run : runs)
+        run.count = current < 0 ? QString() : countIn(run, current);
+    showCount();
+}
+
+void GroupPanel::updateCountOf(const SpacialAndTemporalMapWidget *map)
+{
+    const int current = groups->getCurrent();
+    for (Shown &run : runs) {
+        if (run.map == map)
+            run.count = current < 0 ? QString() : countIn(run, current);
+    }
+    showCount();
+}
+
+void GroupPanel::showCount()
+{
     QStringList lines;
     for (const Shown &run : std::as_const(runs)) {
-        const QString text = current < 0 ? QString() : countIn(run, current);
-        if (!text.isEmpty())
-            lines << (runs.size() > 1 ? run.caption + QStringLiteral(": ") + text : text);
+        if (!run.count.isEmpty())
+            lines << (runs.size() > 1 ? run.caption + QStringLiteral(": ") + run.count : run.count);
     }
     count->setText(lines.join(QLatin1Char('\n')));
 }

@@ -69,8 +69,13 @@ private:
         QString caption;
         QPointer<SpacialAndTemporalMapWidget> map;
         QPointer<MappingRawData> data;
+        // The run's count for its frame on screen; empty for none.
+        QString count;
     };
 
+    // A map that moved on counts its run again, and only its run.
+    void updateCountOf(const SpacialAndTemporalMapWidget *map);
+    void showCount();
     QString countIn(const Shown &run, int current) const;
     // The emotion names of the expression that no agent has, said per run
     // where only some runs lack them.
