@@ -1,0 +1,131 @@
+#include "tableexport.h"
+
+#include "prompts.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+// The progress bar's steps, whatever the size of the recording.
+constexpr int progressSteps = 1000;
+
+// The part of a save-dialog filter such as "CSV Files (*.csv.gz)" a name
+// without a known suffix takes.
+QString suffixOf(const QString &filter)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\*(\\.[\\w.]+)"));
+    const QRegularExpressionMatch match = pattern.match(filter);
+    return match.hasMatch() ? match.captured(1) : QStringLiteral(".csv");
+}
+
+} // namespace
+
+TableExport::TableExport(QWidget *window) : QObject(window), window(window) {}
+
+QStringList TableExport::kindLabels()
+{
+    return {tr("Agents: place and strongest emotion of each agent in each frame"),
+            tr("Emotions: every emotion of each agent in each frame"),
+            tr("Goals: every goal of each agent in each frame"),
+            tr("Beliefs: every belief of each agent in each frame"),
+            tr("Frames: how many agents feel each emotion most, and its mean, per frame"),
+            tr("All tables, in one SQLite database")};
+}
+
+void TableExport::exportTable(const MappingRawData *model, const QString &recordingFile)
+{
+    Prompts *prompts = Prompts::installed();
+    if (!model || !prompts)
+        return;
+    const QString caption = tr("Export Table");
+    const int chosen = prompts->chooseItem(
+        window, caption, tr("Which table? A .sqlite file holds every table, whichever is chosen."),
+        kindLabels());
+    if (chosen < 0 || chosen >= kindLabels().size())
+        return;
+    const auto kind = TableWriter::Kind(chosen);
+    // Every table at once fits only a database.
+    const QString filters = kind == TableWriter::Kind::All
+                                ? TableWriter::fileFilter().split(QLatin1String(";;")).last()
+                                : TableWriter::fileFilter();
+    QString filter;
+    QString fileName = prompts->saveFileName(window, caption, filters, &filter);
+    if (fileName.isEmpty())
+        return;
+    if (TableWriter::formatFor(fileName) == TableWriter::Format::Unknown)
+        fileName += suffixOf(filter.isEmpty() ? filters : filter);
+
+    TableWriter writer(*model, recordingFile);
+    write(writer, kind, fileName);
+}
+
+bool TableExport::write(TableWriter &writer, TableWriter::Kind kind, const QString &fileName)
+{
+    const QString caption = tr("Export Table");
+    std::atomic<qint64> done{0};
+    std::atomic<qint64> total{0};
+    std::atomic<bool> stop{false};
+    writer.setProgress([&](qint64 stepsDone, qint64 steps) {
+        total = steps;
+        done = stepsDone;
+        return !stop;
+    });
+
+    QProgressDialog progress(tr("Writing %1…").arg(QFileInfo(fileName).fileName()), tr("Cancel"), 0,
+                             progressSteps, window);
+    progress.setWindowTitle(caption);
+    progress.setWindowModality(Qt::WindowModal);
+    // A small table is written before the dialog would show.
+    progress.setMinimumDuration(400);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    // Cancel keeps the dialog, and with it the window's block, until the
+    // writer has stopped and removed its file.
+    disconnect(&progress, &QProgressDialog::canceled, &progress, &QProgressDialog::cancel);
+    const auto cancel = [&] {
+        if (stop.exchange(true))
+            return;
+        progress.setLabelText(tr("Stopping…"));
+        if (auto *button = progress.findChild<QPushButton *>())
+            button->setEnabled(false);
+    };
+    connect(&progress, &QProgressDialog::canceled, &progress, cancel);
+
+    bool written = false;
+    QEventLoop loop;
+    std::unique_ptr<QThread> worker(
+        QThread::create([&] { written = writer.write(kind, fileName); }));
+    connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, &progress, [&] {
+        if (progress.wasCanceled())
+            cancel();
+        const qint64 steps = total;
+        if (steps > 0)
+            progress.setValue(int(done * progressSteps / steps));
+    });
+    tick.start(50);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    tick.stop();
+    progress.hide();
+
+    if (written || writer.wasCancelled())
+        return written;
+    if (Prompts *prompts = Prompts::installed())
+        prompts->warn(window, caption,
+                      tr("The table could not be saved to %1.\n%2")
+                          .arg(QDir::toNativeSeparators(fileName), writer.errorString()));
+    return false;
+}
