@@ -342,7 +342,8 @@ QString TableWriter::fillDatabase(QSqlDatabase &database)
     };
 
     // The file is hidden until complete and dropped on any failure, so
-    // SQLite need not guard it against a crash half-way.
+    // SQLite need not guard it against a crash half-way; without a journal
+    // an interruption has no second file beside it to leave behind.
     if (!run(QStringLiteral("PRAGMA journal_mode=OFF")) ||
         !run(QStringLiteral("PRAGMA synchronous=OFF")))
         return problem;
