@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes docs/screenshot-export-table.png: the viewer on the example
-# recording with File › Export Table… asking which table to write, its list
-# open, photographed in a virtual display. BUILD_DIR picks the build
+# recording with File › Export Table… asking which table to write, every kind
+# showing, photographed in a virtual display. BUILD_DIR picks the build
 # (default build/dev).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,9 +30,7 @@ sleep 0.5
 xdotool key t
 question=$(find_window '^Export Table$' DIALOG) || die "no question which table to write"
 xdotool windowfocus --sync "$question"
-# The list of tables open, the frames summary picked.
-xdotool key F4
-sleep 0.5
+# The frames summary picked.
 xdotool key Down Down Down Down
 sleep 1
 

@@ -34,11 +34,11 @@ TableExport::TableExport(QWidget *window) : QObject(window), window(window) {}
 
 QStringList TableExport::kindLabels()
 {
-    return {tr("Agents: place and strongest emotion of each agent in each frame"),
-            tr("Emotions: every emotion of each agent in each frame"),
-            tr("Goals: every goal of each agent in each frame"),
-            tr("Beliefs: every belief of each agent in each frame"),
-            tr("Frames: how many agents feel each emotion most, and its mean, per frame"),
+    return {tr("Agents: place and strongest emotion"),
+            tr("Emotions: every emotion"),
+            tr("Goals: every goal"),
+            tr("Beliefs: every belief"),
+            tr("Frames: count and mean of each emotion"),
             tr("All tables, in one SQLite database")};
 }
 
@@ -48,9 +48,11 @@ void TableExport::exportTable(const MappingRawData *model, const QString &record
     if (!model || !prompts)
         return;
     const QString caption = tr("Export Table");
-    const int chosen = prompts->chooseItem(
-        window, caption, tr("Which table? A .sqlite file holds every table, whichever is chosen."),
-        kindLabels());
+    const int chosen =
+        prompts->chooseItem(window, caption,
+                            tr("Which table? Rows are per agent in each frame, or per frame.\n"
+                               "A .sqlite file holds every table, whichever is chosen."),
+                            kindLabels());
     if (chosen < 0 || chosen >= kindLabels().size())
         return;
     const auto kind = TableWriter::Kind(chosen);

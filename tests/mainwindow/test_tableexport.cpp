@@ -1,5 +1,6 @@
 // The window's Export Table: each format as the command line writes it, the
 // kind and file questions, Cancel, and a target that cannot be written.
+#include "dialogprompts.h"
 #include "exporttesthelpers.h"
 #include "orvelleactions.h"
 #include "orvellemainwindow.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QInputDialog>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -95,6 +97,8 @@ private slots:
     void cancelLeavesNoFile();
     void unwritableTargetIsReported_data();
     void unwritableTargetIsReported();
+    void dialogChoiceIsTheItemPicked_data();
+    void dialogChoiceIsTheItemPicked();
 
 private:
     // Exports from a window on recording through the File menu.
@@ -251,6 +255,44 @@ void TestTableExport::unwritableTargetIsReported()
     QVERIFY2(prompts.warnings.first().contains(prompts.fileName),
              qPrintable(prompts.warnings.first()));
     QCOMPARE(entries(QFileInfo(recording).path()), QStringList{QStringLiteral("run.xml")});
+}
+
+void TestTableExport::dialogChoiceIsTheItemPicked_data()
+{
+    QTest::addColumn<int>("picked");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("chosen");
+    QTest::newRow("the third") << 2 << true << 2;
+    QTest::newRow("the first, as offered") << -1 << true << 0;
+    QTest::newRow("cancelled") << 2 << false << -1;
+}
+
+void TestTableExport::dialogChoiceIsTheItemPicked()
+{
+    QFETCH(int, picked);
+    QFETCH(bool, accepted);
+    QFETCH(int, chosen);
+    const QStringList items = TableExport::kindLabels();
+    QStringList shown;
+    QTimer user;
+    connect(&user, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        shown = dialog->comboBoxItems();
+        if (picked >= 0)
+            dialog->setTextValue(items.at(picked));
+        if (accepted)
+            dialog->accept();
+        else
+            dialog->reject();
+    });
+    user.start(10);
+    QWidget parent;
+    QCOMPARE(DialogPrompts::instance()->chooseItem(&parent, QStringLiteral("Export Table"),
+                                                   QStringLiteral("Which?"), items),
+             chosen);
+    QCOMPARE(shown, items);
 }
 
 ORVELLE_TEST_CLASS(TestTableExport)
