@@ -478,7 +478,9 @@ void TableWriter::setProgress(Progress newProgress)
 bool TableWriter::advance()
 {
     ++done;
-    if (progress && !cancelled && !progress(done, total))
+    if (!progress)
+        return true;
+    if (!cancelled && !progress(done, total))
         cancelled = true;
     return !cancelled;
 }
