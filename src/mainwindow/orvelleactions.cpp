@@ -150,6 +150,7 @@ void OrvelleActions::updateEnabled()
     reloadAction->setEnabled(!loading && !currentFile.isEmpty());
     exportMapAction->setEnabled(!currentFile.isEmpty());
     exportVideoAction->setEnabled(!currentFile.isEmpty());
-    exportTableAction->setEnabled(!currentFile.isEmpty());
+    // A load that ends could replace the run whose table is being written.
+    exportTableAction->setEnabled(!loading && !currentFile.isEmpty());
     fillRecentMenu();
 }

@@ -57,7 +57,7 @@ public:
     // The recording on screen: Reload reads it again, Export Map draws it,
     // and it heads the recent files.
     void setCurrentFile(const QString &fileName);
-    // While a load runs no other can be asked for.
+    // While a load runs no other can be asked for, nor a table exported.
     void setLoading(bool loading);
     // How many runs are open: Open Beside stops at four, Close Run needs one.
     void setRunCount(int count);

@@ -18,6 +18,8 @@ namespace {
 
 // The progress bar's steps, whatever the size of the recording.
 constexpr int progressSteps = 1000;
+// A table written faster than this shows no progress dialog.
+constexpr int quietMilliseconds = 400;
 
 // The part of a save-dialog filter such as "CSV Files (*.csv.gz)" a name
 // without a known suffix takes.
@@ -88,7 +90,7 @@ bool TableExport::write(TableWriter &writer, TableWriter::Kind kind, const QStri
     progress.setWindowTitle(caption);
     progress.setWindowModality(Qt::WindowModal);
     // A small table is written before the dialog would show.
-    progress.setMinimumDuration(400);
+    progress.setMinimumDuration(quietMilliseconds);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
     // Cancel keeps the dialog, and with it the window's block, until the
@@ -104,10 +106,14 @@ bool TableExport::write(TableWriter &writer, TableWriter::Kind kind, const QStri
     connect(&progress, &QProgressDialog::canceled, &progress, cancel);
 
     bool written = false;
+    bool ended = false;
     QEventLoop loop;
     std::unique_ptr<QThread> worker(
         QThread::create([&] { written = writer.write(kind, fileName); }));
-    connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    connect(worker.get(), &QThread::finished, &loop, [&] {
+        ended = true;
+        loop.quit();
+    });
     QTimer tick;
     connect(&tick, &QTimer::timeout, &progress, [&] {
         if (progress.wasCanceled())
@@ -118,7 +124,18 @@ bool TableExport::write(TableWriter &writer, TableWriter::Kind kind, const QStri
     });
     tick.start(50);
     worker->start();
-    loop.exec();
+    // Until the dialog shows, and with it the window's block, the window
+    // draws but takes no input: nothing may close or replace the run
+    // being written.
+    QTimer quiet;
+    quiet.setSingleShot(true);
+    connect(&quiet, &QTimer::timeout, &loop, &QEventLoop::quit);
+    quiet.start(quietMilliseconds);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!ended) {
+        progress.show();
+        loop.exec();
+    }
     worker->wait();
     tick.stop();
     progress.hide();

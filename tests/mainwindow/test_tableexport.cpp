@@ -97,6 +97,7 @@ private slots:
     void cancelLeavesNoFile();
     void unwritableTargetIsReported_data();
     void unwritableTargetIsReported();
+    void notWhileLoading();
     void dialogChoiceIsTheItemPicked_data();
     void dialogChoiceIsTheItemPicked();
 
@@ -255,6 +256,21 @@ void TestTableExport::unwritableTargetIsReported()
     QVERIFY2(prompts.warnings.first().contains(prompts.fileName),
              qPrintable(prompts.warnings.first()));
     QCOMPARE(entries(QFileInfo(recording).path()), QStringList{QStringLiteral("run.xml")});
+}
+
+void TestTableExport::notWhileLoading()
+{
+    TemporaryFolder folder;
+    const QString recording = folder.write(
+        QStringLiteral("run.xml"), RecordingWriter::fromFrameLines({QStringLiteral("0: a")}));
+    OrvelleMainWindow window(recording);
+    OrvelleActions *actions = window.getActions();
+    QVERIFY(actions->getExportTableAction()->isEnabled());
+    // A load that ends could replace the run being written.
+    actions->setLoading(true);
+    QVERIFY(!actions->getExportTableAction()->isEnabled());
+    actions->setLoading(false);
+    QVERIFY(actions->getExportTableAction()->isEnabled());
 }
 
 void TestTableExport::dialogChoiceIsTheItemPicked_data()
