@@ -73,7 +73,7 @@ void TableExport::exportTable(const MappingRawData *model, const QString &record
     write(writer, kind, fileName);
 }
 
-bool TableExport::write(TableWriter &writer, TableWriter::Kind kind, const QString &fileName)
+void TableExport::write(TableWriter &writer, TableWriter::Kind kind, const QString &fileName)
 {
     const QString caption = tr("Export Table");
     std::atomic<qint64> done{0};
@@ -141,10 +141,9 @@ bool TableExport::write(TableWriter &writer, TableWriter::Kind kind, const QStri
     progress.hide();
 
     if (written || writer.wasCancelled())
-        return written;
+        return;
     if (Prompts *prompts = Prompts::installed())
         prompts->warn(window, caption,
                       tr("The table could not be saved to %1.\n%2")
                           .arg(QDir::toNativeSeparators(fileName), writer.errorString()));
-    return false;
 }

@@ -32,8 +32,8 @@ public slots:
     void exportTable(const MappingRawData *model, const QString &recordingFile);
 
 private:
-    // False when cancelled or failed; a failure has been told.
-    bool write(TableWriter &writer, TableWriter::Kind kind, const QString &fileName);
+    // Writes behind the progress dialog and tells of a failure.
+    void write(TableWriter &writer, TableWriter::Kind kind, const QString &fileName);
 
     QWidget *window;
 };
