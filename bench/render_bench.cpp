@@ -1,6 +1,10 @@
 // Measures orvelle-render's command forms against each other, as ratios
 // from the same run: --each over ten recordings with two jobs against one,
 // and several tasks in one command against the slowest of them alone.
+// Where the system shares the processors between sessions rather than
+// processes (Linux's autogroup), a command's processes together get one
+// session's share of a busy machine, whatever --jobs says; the same work as
+// two commands in sessions of their own shows what two shares would give.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,7 +14,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <stdlib.h>
 #include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -67,6 +75,39 @@ double timed(const QString &folder, const QStringList &arguments, double *cpu = 
     return seconds;
 }
 
+// Wall-clock seconds of several orvelle-render commands started at once,
+// each in a session of its own; exits on failure.
+double timedApart(const QString &folder, const QList<QStringList> &commands)
+{
+    std::vector<std::unique_ptr<QProcess>> renders;
+    QElapsedTimer timer;
+    timer.start();
+    for (const QStringList &arguments : commands) {
+        renders.push_back(std::make_unique<QProcess>());
+        QProcess &render = *renders.back();
+        render.setWorkingDirectory(folder);
+        render.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        render.setChildProcessModifier([] { setsid(); });
+        render.start(QStringLiteral(ORVELLE_RENDER), arguments + QStringList{"--quiet"});
+    }
+    for (const auto &render : renders) {
+        render->waitForFinished(-1);
+        if (render->exitStatus() != QProcess::NormalExit || render->exitCode() != 0) {
+            std::fprintf(stderr, "orvelle-render %s failed\n",
+                         qPrintable(render->arguments().join(' ')));
+            std::exit(1);
+        }
+    }
+    return timer.nsecsElapsed() / 1e9;
+}
+
+// The system's load average over the last minute.
+double loadAverage()
+{
+    double load = 0;
+    return getloadavg(&load, 1) == 1 ? load : -1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -89,7 +130,11 @@ int main(int argc, char **argv)
     // the two forms taking turns so that a busier moment hits both.
     const QStringList eachTasks{"--time",  "100",    "-o", "{name}.png",
                                 "--table", "frames", "-o", "{name}-frames.csv"};
-    QList<double> one, two, eachRatios, cpuRatios;
+    QStringList halves[2];
+    for (qsizetype i = 0; i < files.size(); ++i)
+        halves[i % 2] << files.at(i);
+    QList<double> one, two, apart, eachRatios, cpuRatios, apartRatios;
+    const double loadBefore = loadAverage();
     for (int round = 0; round < rounds; ++round) {
         double cpuOne = 0;
         double cpuTwo = 0;
@@ -99,14 +144,20 @@ int main(int argc, char **argv)
         two << timed(folder.path(),
                      QStringList{"--each"} + files + QStringList{"--jobs", "2"} + eachTasks,
                      &cpuTwo);
+        apart << timedApart(folder.path(), {QStringList{"--each"} + halves[0] + eachTasks,
+                                            QStringList{"--each"} + halves[1] + eachTasks});
         eachRatios << two.last() / one.last();
         cpuRatios << cpuTwo / cpuOne;
+        apartRatios << apart.last() / one.last();
     }
     std::printf("| --each over %d recordings of %.1f MB, --jobs 2 against --jobs 1 | %.2f x | "
                 "wall clock %.2f s against %.2f s; processor time %.2f x; a picture and the "
-                "frames table of each (target <= 0.65 x) |\n",
+                "frames table of each; load average %.1f to %.1f (target <= 0.65 x) |\n",
                 recordings, megabytes, median(eachRatios), median(two), median(one),
-                median(cpuRatios));
+                median(cpuRatios), loadBefore, loadAverage());
+    std::printf("| the same work as two --each commands in sessions of their own, against "
+                "--jobs 1 | %.2f x | wall clock %.2f s: what two shares of the machine give |\n",
+                median(apartRatios), median(apart));
     std::fflush(stdout);
 
     // Several tasks from one load against each of them alone.

@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -65,6 +66,16 @@ QString quotedName(const QString &name)
 {
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
            QLatin1Char('"');
+}
+
+// A database's indexes, built after its rows, each one step of the progress.
+const QList<QPair<const char *, const char *>> &databaseIndexes()
+{
+    static const QList<QPair<const char *, const char *>> indexes{
+        {"agents", "frame"},   {"agents", "agent"},  {"emotions", "frame"},
+        {"emotions", "agent"}, {"goals", "frame"},   {"goals", "agent"},
+        {"beliefs", "frame"},  {"beliefs", "agent"}, {"frames", "frame"}};
+    return indexes;
 }
 
 // Each writer has a connection of its own, so several may write at once.
@@ -142,11 +153,14 @@ QStringList TableWriter::columns(Kind kind)
 
 QByteArray TableWriter::csv(Kind kind)
 {
+    // Text in memory is no write: nothing to report, nothing to stop.
+    const Progress reporting = std::exchange(progress, {});
     QByteArray whole;
     csvTable(kind, [&whole](const QByteArray &piece) {
         whole.append(piece);
         return true;
     });
+    progress = reporting;
     return whole;
 }
 
@@ -154,6 +168,7 @@ bool TableWriter::write(Kind kind, const QString &target)
 {
     fileName = target;
     error.clear();
+    cancelled = false;
     const Format format = formatFor(target);
     if (format == Format::Unknown)
         return fail(tr("%1: unknown table format; use a name ending in .csv, .csv.gz or .sqlite")
@@ -164,6 +179,9 @@ bool TableWriter::write(Kind kind, const QString &target)
     PartFile part(target);
     if (!part.create())
         return fail(part.errorString());
+    done = 0;
+    total = data.getFrames().size() +
+            (format == Format::Sqlite ? databaseIndexes().size() : qsizetype(0));
     const bool written = format == Format::Sqlite
                              ? writeDatabase(part.partName())
                              : writeCsv(kind, part.partName(), format == Format::CsvGz);
@@ -183,6 +201,8 @@ bool TableWriter::writeCsv(Kind kind, const QString &partName, bool compressed)
     const bool written = csvTable(kind, [&](const QByteArray &piece) {
         return compressed ? gzip.write(piece) : file.write(piece) == piece.size();
     });
+    if (cancelled)
+        return false;
     if (!written || (compressed && !gzip.finish()) || !file.flush())
         return fail(tr("cannot write %1: %2").arg(fileName, file.errorString()));
     file.close();
@@ -268,6 +288,8 @@ bool TableWriter::csvTable(Kind kind, const Sink &sink)
             }
             out.append('\n');
         }
+        if (!advance())
+            return false;
         if (out.size() >= csvPiece) {
             if (!sink(out))
                 return false;
@@ -297,6 +319,8 @@ bool TableWriter::writeDatabase(const QString &partName)
         database.close();
     }
     QSqlDatabase::removeDatabase(connection);
+    if (cancelled)
+        return false;
     if (!problem.isEmpty())
         return fail(tr("cannot write %1: %2").arg(fileName, problem));
     return true;
@@ -318,7 +342,8 @@ QString TableWriter::fillDatabase(QSqlDatabase &database)
     };
 
     // The file is hidden until complete and dropped on any failure, so
-    // SQLite need not guard it against a crash half-way.
+    // SQLite need not guard it against a crash half-way; without a journal
+    // an interruption has no second file beside it to leave behind.
     if (!run(QStringLiteral("PRAGMA journal_mode=OFF")) ||
         !run(QStringLiteral("PRAGMA synchronous=OFF")))
         return problem;
@@ -403,6 +428,8 @@ QString TableWriter::fillDatabase(QSqlDatabase &database)
         }
         if (!frameRows.endRow())
             return frameRows.errorString();
+        if (!advance())
+            return tr("cancelled");
     }
     for (BatchInsert *insert : {&agents, &emotions, &goals, &beliefs, &frameRows}) {
         if (!finish(*insert))
@@ -431,18 +458,31 @@ QString TableWriter::fillDatabase(QSqlDatabase &database)
 
     // Indexes built once the rows are in cost far less than kept up row by
     // row.
-    for (const char *table : {"agents", "emotions", "goals", "beliefs"}) {
-        for (const char *column : {"frame", "agent"}) {
-            if (!run(QStringLiteral("CREATE INDEX %1_%2 ON %1 (%2)")
-                         .arg(QLatin1String(table), QLatin1String(column))))
-                return problem;
-        }
+    for (const auto &[table, column] : databaseIndexes()) {
+        if (!run(QStringLiteral("CREATE INDEX %1_%2 ON %1 (%2)")
+                     .arg(QLatin1String(table), QLatin1String(column))))
+            return problem;
+        if (!advance())
+            return tr("cancelled");
     }
-    if (!run(QStringLiteral("CREATE INDEX frames_frame ON frames (frame)")))
-        return problem;
     if (!database.commit())
         return database.lastError().text();
     return QString();
+}
+
+void TableWriter::setProgress(Progress newProgress)
+{
+    progress = std::move(newProgress);
+}
+
+bool TableWriter::advance()
+{
+    ++done;
+    if (!progress)
+        return true;
+    if (!cancelled && !progress(done, total))
+        cancelled = true;
+    return !cancelled;
 }
 
 bool TableWriter::fail(const QString &message)

@@ -23,7 +23,8 @@ class QSqlDatabase;
 // in the shortest form that reads back as the same double, texts are quoted
 // as RFC 4180 says, and a missing value is an empty cell (NULL in SQLite).
 // A file is written under a hidden name beside its target and renamed when
-// complete, so an older file is replaced only by a whole new one.
+// complete, so an older file is replaced only by a whole new one. A writer
+// may write on any one thread while nothing changes the recording.
 class TableWriter
 {
 public:
@@ -37,6 +38,11 @@ public:
         // Every table: for a database only.
         All
     };
+    // Told how far a write has come, in steps up to total (one per frame,
+    // then one per index of a database), from the thread that writes;
+    // false stops the write, which then leaves nothing behind.
+    using Progress = std::function<bool(qint64 done, qint64 total)>;
+
     enum class Format
     {
         Unknown,
@@ -66,6 +72,10 @@ public:
     // written; nothing is then left behind.
     bool write(Kind kind, const QString &fileName);
     QString errorString() const { return error; }
+    void setProgress(Progress progress);
+    // Whether the last write was stopped by its progress; it then has no
+    // error.
+    bool wasCancelled() const { return cancelled; }
 
 private:
     // Takes each piece of CSV text as it is ready; false stops the writing.
@@ -77,11 +87,17 @@ private:
     QString fillDatabase(QSqlDatabase &database);
     bool csvTable(Kind kind, const Sink &sink);
     bool fail(const QString &message);
+    // One more step done; false when the progress asks to stop.
+    bool advance();
 
     const MappingRawData &data;
     QString recordingFile;
     QString fileName;
     QString error;
+    Progress progress;
+    qint64 done = 0;
+    qint64 total = 0;
+    bool cancelled = false;
 };
 
 #endif

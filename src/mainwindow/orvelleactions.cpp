@@ -46,6 +46,9 @@ OrvelleActions::OrvelleActions(QWidget *window)
         file->addAction(tr("Export &Video..."), this, &OrvelleActions::exportVideoRequested);
     exportVideoAction->setObjectName(QStringLiteral("exportVideoAction"));
     exportVideoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    exportTableAction =
+        file->addAction(tr("Export &Table..."), this, &OrvelleActions::exportTableRequested);
+    exportTableAction->setObjectName(QStringLiteral("exportTableAction"));
     file->addSeparator();
     // Plot windows are windows of their own; Quit ends them too.
     quitAction = file->addAction(tr("&Quit"), qApp, &QApplication::closeAllWindows);
@@ -147,5 +150,7 @@ void OrvelleActions::updateEnabled()
     reloadAction->setEnabled(!loading && !currentFile.isEmpty());
     exportMapAction->setEnabled(!currentFile.isEmpty());
     exportVideoAction->setEnabled(!currentFile.isEmpty());
+    // A load that ends could replace the run whose table is being written.
+    exportTableAction->setEnabled(!loading && !currentFile.isEmpty());
     fillRecentMenu();
 }

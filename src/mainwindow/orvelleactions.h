@@ -12,7 +12,8 @@ class RecentFiles;
 
 // The window's menu bar with its actions and shortcuts: Open…, Open Beside…
 // (Ctrl+Shift+O, one more run beside those open), Close Run, Reload, Open
-// Recent, Export Map… and Quit; and the map's keys: play / pause (Space),
+// Recent, Export Map…, Export Video…, Export Table… and Quit; and the map's
+// keys: play / pause (Space),
 // one frame back / forward (Left / Right), first / last frame (Home / End),
 // zoom in / out around the centre (Ctrl++ / Ctrl+-), Fit (Ctrl+0), the heat map (H), its
 // settings (Shift+H), hiding the agents' circles and the groups (G). The menu bar goes into the
@@ -35,6 +36,7 @@ public:
     QMenu *getRecentMenu() const { return recentMenu; }
     QAction *getExportMapAction() const { return exportMapAction; }
     QAction *getExportVideoAction() const { return exportVideoAction; }
+    QAction *getExportTableAction() const { return exportTableAction; }
     QAction *getQuitAction() const { return quitAction; }
     RecentFiles *getRecentFiles() const { return recentFiles; }
     QAction *getPlayPauseAction() const { return playPauseAction; }
@@ -55,7 +57,7 @@ public:
     // The recording on screen: Reload reads it again, Export Map draws it,
     // and it heads the recent files.
     void setCurrentFile(const QString &fileName);
-    // While a load runs no other can be asked for.
+    // While a load runs no other can be asked for, nor a table exported.
     void setLoading(bool loading);
     // How many runs are open: Open Beside stops at four, Close Run needs one.
     void setRunCount(int count);
@@ -70,6 +72,7 @@ signals:
     void reloadRequested(const QString &fileName);
     void exportMapRequested();
     void exportVideoRequested();
+    void exportTableRequested();
 
 private:
     // The open dialog; empty when cancelled.
@@ -87,6 +90,7 @@ private:
     QMenu *recentMenu;
     QAction *exportMapAction;
     QAction *exportVideoAction;
+    QAction *exportTableAction;
     QAction *quitAction;
     QAction *playPauseAction;
     QAction *stepBackAction;

@@ -19,6 +19,7 @@
 #include "recordingsession.h"
 #include "runlayout.h"
 #include "spacialandtemporalmapwidget.h"
+#include "tableexport.h"
 #include "timesliderstyle.h"
 #include "ui_orvellemainwindow.h"
 #include "videoexport.h"
@@ -203,6 +204,11 @@ OrvelleMainWindow::OrvelleMainWindow(const QStringList &startFiles, QWidget *par
     connect(actions, &OrvelleActions::exportVideoRequested, this, [this, videoExport] {
         if (focused)
             videoExport->exportVideo(focused->map(), int(focused->model()->getFrames().size()));
+    });
+    auto *tableExport = new TableExport(this);
+    connect(actions, &OrvelleActions::exportTableRequested, this, [this, tableExport] {
+        if (focused)
+            tableExport->exportTable(focused->model(), focused->fileName());
     });
 
     // The start files, else the default file, are loaded before the window is

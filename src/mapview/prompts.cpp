@@ -6,6 +6,11 @@ Prompts *current = nullptr;
 
 } // namespace
 
+int Prompts::chooseItem(QWidget *, const QString &, const QString &, const QStringList &)
+{
+    return -1;
+}
+
 Prompts *Prompts::installed()
 {
     return current;

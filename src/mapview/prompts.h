@@ -2,10 +2,11 @@
 #define PROMPTS_H
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
-// What the views ask of the user: a file to save to, and a warning. The views
+// What the views ask of the user: a file to save to, a choice, and a warning. The views
 // never open dialogs themselves: the app layer installs prompts that do, a
 // program without a screen installs none (nothing is asked, nothing saved),
 // and tests install their own answers.
@@ -19,6 +20,10 @@ public:
     virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &filter,
                                  QString *selectedFilter) = 0;
     virtual void warn(QWidget *parent, const QString &caption, const QString &text) = 0;
+    // One of items, chosen under caption beside label: its index, or -1
+    // when cancelled. Prompts that cannot ask choose nothing.
+    virtual int chooseItem(QWidget *parent, const QString &caption, const QString &label,
+                           const QStringList &items);
 
     // The prompts in use; null when none is installed.
     static Prompts *installed();

@@ -183,7 +183,8 @@ find_window() {
 end_viewer() {
     if [ -n "$viewer_pid" ]; then
         kill "$viewer_pid" 2>/dev/null
-        wait "$viewer_pid" 2>/dev/null
+        # Its status is that of the kill; a script under set -e goes on.
+        wait "$viewer_pid" 2>/dev/null || true
         viewer_pid=""
     fi
 }

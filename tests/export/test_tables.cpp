@@ -189,6 +189,8 @@ private slots:
     void aFailedDatabaseLeavesTheOldFile();
     void unwritableOutputs_data();
     void unwritableOutputs();
+    void progressCountsAndStops_data();
+    void progressCountsAndStops();
 
 private:
     QString path(const QString &name) const { return folder.filePath(name); }
@@ -515,6 +517,63 @@ void TestTables::unwritableOutputs()
     QVERIFY2(writer.errorString().contains(message), qPrintable(writer.errorString()));
     QCOMPARE(entries(own.path()), before);
     QCOMPARE(entries(own.filePath(QStringLiteral("folder.csv"))), QStringList());
+}
+
+void TestTables::progressCountsAndStops_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<int>("stopAt");
+    // One step per frame, then one per index of a database.
+    QTest::newRow("CSV to the end") << "t.csv" << Kind::Emotions << 3 << 0;
+    QTest::newRow("database to the end") << "t.sqlite" << Kind::All << 12 << 0;
+    QTest::newRow("CSV stopped") << "t.csv" << Kind::Agents << 3 << 2;
+    QTest::newRow("gzip stopped at once") << "t.csv.gz" << Kind::Frames << 3 << 1;
+    QTest::newRow("database stopped in its rows") << "t.sqlite" << Kind::All << 12 << 2;
+    QTest::newRow("database stopped in its indexes") << "t.sqlite" << Kind::Goals << 12 << 5;
+}
+
+void TestTables::progressCountsAndStops()
+{
+    QFETCH(QString, name);
+    QFETCH(Kind, kind);
+    QFETCH(int, total);
+    QFETCH(int, stopAt);
+    QTemporaryDir own;
+    const QString fileName = own.filePath(name);
+    {
+        QFile old(fileName);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    TableWriter writer(*data, QStringLiteral("run.xml"));
+    QList<qint64> steps;
+    QList<qint64> totals;
+    writer.setProgress([&](qint64 done, qint64 of) {
+        steps << done;
+        totals << of;
+        return done != stopAt;
+    });
+    const bool written = writer.write(kind, fileName);
+    QCOMPARE(written, stopAt == 0);
+    QCOMPARE(writer.wasCancelled(), stopAt != 0);
+    QCOMPARE(writer.errorString(), QString());
+    QList<qint64> expected;
+    for (int step = 1; step <= (stopAt ? stopAt : total); ++step)
+        expected << step;
+    QCOMPARE(steps, expected);
+    QCOMPARE(totals, QList<qint64>(expected.size(), total));
+    // A stopped write leaves the old file as it was and nothing beside it.
+    if (!written)
+        QCOMPARE(readFile(fileName), QByteArray("old"));
+    else if (name.endsWith(QLatin1String(".csv")))
+        QCOMPARE(readFile(fileName), expectedCsv(kind));
+    QCOMPARE(entries(own.path()), QStringList{name});
+    // Text in memory reports nothing.
+    steps.clear();
+    QCOMPARE(writer.csv(Kind::Agents), expectedCsv(Kind::Agents));
+    QCOMPARE(steps, QList<qint64>());
 }
 
 QTEST_MAIN(TestTables)

@@ -3,6 +3,7 @@
 #include "exporttesthelpers.h"
 #include "mappingrawdata.h"
 #include "recordingloader.h"
+#include "recordingwriter.h"
 #include "seriesoperations.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -140,6 +142,7 @@ private slots:
     void sideBySideNeedsEveryRecording();
     void interruptionLeavesNoPartFiles_data();
     void interruptionLeavesNoPartFiles();
+    void interruptedDatabaseLeavesNoFile();
 
 private:
     Run run(const QStringList &arguments,
@@ -1121,6 +1124,34 @@ void TestRender::interruptionLeavesNoPartFiles()
     QCOMPARE(partsBelow(top), QStringList());
     QCOMPARE(QFileInfo(QDir(top).filePath("one/movie.mp4")).size(), 0);
     QCOMPARE(QFileInfo(QDir(top).filePath("two/movie.mp4")).exists(), each);
+}
+
+void TestRender::interruptedDatabaseLeavesNoFile()
+{
+    // Large enough that the database is still being filled when stopped.
+    QDir(folder.path()).mkpath(QStringLiteral("stop-table"));
+    const QString recording =
+        write(QStringLiteral("stop-table/run.xml"), RecordingWriter::grid(3000, 40));
+    const QDir top(path(QStringLiteral("stop-table")));
+    const auto written = [&top] {
+        return entries(top.path()).filter(QRegularExpression(QStringLiteral("^(?!run\\.xml$)")));
+    };
+    QProcess process;
+    process.start(QStringLiteral(ORVELLE_RENDER),
+                  {recording, "--table", "all", "-o", top.filePath(QStringLiteral("run.sqlite"))});
+    QVERIFY(process.waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
+    while (written().isEmpty() && process.state() == QProcess::Running && clock.elapsed() < 60000)
+        QTest::qWait(5);
+    QVERIFY2(!written().isEmpty(), "no part file was ever written");
+    // Rows are going in.
+    QTest::qWait(100);
+    QVERIFY2(process.state() == QProcess::Running, "the table was complete before the interrupt");
+    process.terminate();
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(written(), QStringList());
 }
 
 QTEST_MAIN(TestRender)

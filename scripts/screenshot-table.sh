@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Makes docs/screenshot-export-table.png: the viewer on the example
+# recording with File › Export Table… asking which table to write, every kind
+# showing, photographed in a virtual display. BUILD_DIR picks the build
+# (default build/dev).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build=${BUILD_DIR:-build/dev}
+
+cmake --build "$build" --target orvelle e2e_probe -j2
+viewer="$root/$build/src/orvelle"
+probe="$root/$build/tests/e2e/e2e_probe"
+source "$root/tests/e2e/xdisplay.sh"
+
+die() {
+    echo "screenshot-table: $*" >&2
+    exit 1
+}
+
+work=$(mktemp -d)
+start_example_viewer "$work" "$viewer" || die "the viewer did not come up"
+sleep 1
+
+eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=[0-9]+$')"
+# File, then Export Table by its mnemonic.
+xdotool windowfocus --sync "$window"
+xdotool key alt+f
+sleep 0.5
+xdotool key t
+question=$(find_window '^Export Table$' DIALOG) || die "no question which table to write"
+xdotool windowfocus --sync "$question"
+# The frames summary picked.
+xdotool key Down Down Down Down
+sleep 1
+
+mkdir -p docs
+timeout 30 "$probe" grab "$root/docs/screenshot-export-table.png" "$X" "$Y" "$WIDTH" "$HEIGHT"
+echo "wrote docs/screenshot-export-table.png"
