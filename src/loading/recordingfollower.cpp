@@ -20,6 +20,7 @@ namespace {
 
 constexpr auto pollInterval = std::chrono::milliseconds(250);
 constexpr int bufferSize = 1 << 16;
+constexpr qsizetype tailSize = 64;
 
 struct Identity
 {
@@ -146,6 +147,9 @@ void RecordingFollower::run()
     reader.begin(&builder);
     std::vector<char> buffer(bufferSize);
     qint64 offset = 0;
+    // The last bytes read: a file written anew as fast as it was cut is told
+    // from one that grew by them.
+    QByteArray tail;
     for (;;) {
         if (stopRequested) {
             finishWith(State::Cancelled);
@@ -154,6 +158,9 @@ void RecordingFollower::run()
         const qint64 read = input.read(buffer.data(), bufferSize);
         if (read > 0) {
             offset += read;
+            const qint64 kept = qMin<qint64>(read, tailSize);
+            tail.append(buffer.data() + read - kept, kept);
+            tail = tail.right(tailSize);
             position.store(offset, std::memory_order_relaxed);
             if (offset > size.load(std::memory_order_relaxed))
                 size.store(offset, std::memory_order_relaxed);
@@ -196,7 +203,19 @@ void RecordingFollower::run()
             return;
         }
         waitForChange();
+        if (!stillReads(input, offset, tail)) {
+            finishWith(State::Rewritten);
+            return;
+        }
     }
+}
+
+bool RecordingFollower::stillReads(QFile &input, qint64 offset, const QByteArray &tail)
+{
+    if (!input.seek(offset - tail.size()))
+        return false;
+    const QByteArray again = input.read(tail.size());
+    return input.seek(offset) && again == tail;
 }
 
 void RecordingFollower::waitForChange()

@@ -16,6 +16,7 @@
 #include <optional>
 
 class MappingRawData;
+class QFile;
 class QFileSystemWatcher;
 class QThread;
 
@@ -99,6 +100,8 @@ private:
     void waitForChange();
     void finishWith(State state);
     void publishFrames();
+    // The bytes before offset are still the tail read there.
+    static bool stillReads(QFile &input, qint64 offset, const QByteArray &tail);
 
     QString file;
     Mode readMode;

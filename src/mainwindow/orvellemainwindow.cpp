@@ -16,6 +16,7 @@
 #include "orvelleactions.h"
 #include "playback.h"
 #include "plotwindows.h"
+#include "recordingfollower.h"
 #include "recordingloader.h"
 #include "recordingsession.h"
 #include "runlayout.h"
@@ -31,6 +32,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -100,6 +102,13 @@ OrvelleMainWindow::OrvelleMainWindow(const QStringList &startFiles, QWidget *par
     new DigitKeysOnly(ui->frameRateSpinBox);
     navigationBar = new MapNavigationBar(clock, ui->controlsGroupBox);
     ui->gridLayout_2->addWidget(navigationBar, 1, 0, 1, 12);
+    liveMark = new QLabel(tr("live"), ui->controlsGroupBox);
+    liveMark->setObjectName(QStringLiteral("liveMark"));
+    liveMark->setToolTip(tr("Frames are added as the file is written."));
+    liveMark->setStyleSheet(QStringLiteral("QLabel { color: white; background: #c0392b; "
+                                           "font-weight: bold; padding: 2px 6px; }"));
+    liveMark->hide();
+    ui->gridLayout_2->addWidget(liveMark, 0, 12);
     runsGrid = new QGridLayout;
     runsGrid->setContentsMargins(0, 0, 0, 0);
     ui->mapLayout->addLayout(runsGrid, 1);
@@ -195,6 +204,14 @@ OrvelleMainWindow::OrvelleMainWindow(const QStringList &startFiles, QWidget *par
     connect(actions, &OrvelleActions::openBesideRequested, this, &OrvelleMainWindow::openBeside);
     connect(actions, &OrvelleActions::closeRunRequested, this, &OrvelleMainWindow::closeRun);
     connect(actions, &OrvelleActions::reloadRequested, this, &OrvelleMainWindow::reloadRecording);
+    connect(actions, &OrvelleActions::followRequested, this, &OrvelleMainWindow::followRecording);
+    connect(actions->getFollowAction(), &QAction::triggered, this, [this](bool on) {
+        if (on && focused && !focused->isLive())
+            startFollow(focused->fileName(), focused);
+        else if (!on && focused)
+            focused->stopFollowing();
+        showLive();
+    });
     connect(drops, &FileDrops::fileDropped, this, &OrvelleMainWindow::openRecording);
     connect(drops, &FileDrops::fileDroppedBeside, this, &OrvelleMainWindow::openBeside);
     connect(actions, &OrvelleActions::exportMapRequested, this, [this] {
@@ -773,6 +790,7 @@ void OrvelleMainWindow::showFocus()
     for (RecordingSession *session : std::as_const(sessions))
         session->setFocused(count > 1 && session == focused);
     navigationBar->setMaps(maps);
+    actions->getFollowAction()->setChecked(pendingFollow || (focused && focused->isLive()));
     if (focused != panelsRun) {
         panelsRun = focused;
         heatPanel->setMap(focused ? focused->map() : nullptr);
@@ -826,8 +844,12 @@ void OrvelleMainWindow::showTitle()
         return;
     }
     QStringList names;
-    for (const RecordingSession *session : std::as_const(sessions))
-        names.append(session->caption());
+    for (const RecordingSession *session : std::as_const(sessions)) {
+        names.append(session->isLive() ? tr("%1 (live, %2 frames)")
+                                             .arg(session->caption())
+                                             .arg(session->model()->getFrames().size())
+                                       : session->caption());
+    }
     setWindowTitle(tr("%1 - Orvelle").arg(names.join(QStringLiteral(" | "))));
 }
 
@@ -847,4 +869,113 @@ void OrvelleMainWindow::showLoadErrors(const QString &errors)
 {
     if (!errors.isEmpty())
         QMessageBox::warning(this, tr("Error found"), errors, QMessageBox::Ok);
+}
+
+void OrvelleMainWindow::followRecording(const QString &mapFile)
+{
+    // The file is chosen: the window asks for none when it shows.
+    fileChosen = true;
+    startFollow(mapFile, nullptr);
+}
+
+void OrvelleMainWindow::startFollow(const QString &mapFile, RecordingSession *replaces)
+{
+    pendingFollow = std::make_unique<RecordingFollower>(mapFile, RecordingFollower::Mode::Follow);
+    followReplaces = replaces;
+    followTime = clock->currentTime();
+    connect(pendingFollow.get(), &RecordingFollower::framesPublished, this,
+            &OrvelleMainWindow::showFollowed);
+    connect(pendingFollow.get(), &RecordingFollower::ended, this, &OrvelleMainWindow::showFollowed);
+    pendingFollow->start();
+    showLive();
+}
+
+void OrvelleMainWindow::showFollowed()
+{
+    if (!pendingFollow || (pendingFollow->framesRead() == 0 && pendingFollow->isReading()))
+        return;
+    std::unique_ptr<RecordingFollower> follower = std::move(pendingFollow);
+    const QString mapFile = follower->fileName();
+    if (follower->framesRead() == 0) {
+        QString text = follower->problem() ? follower->problem()->text
+                                           : tr("%1 holds no complete frame.").arg(mapFile);
+        if (follower->state() == RecordingFollower::State::Deleted)
+            text = tr("%1 was deleted.").arg(mapFile);
+        showLive();
+        QMessageBox::information(this, tr("Orvelle"), text, QMessageBox::Ok);
+        return;
+    }
+    std::unique_ptr<MappingRawData> model = follower->takeModel();
+    follower->adopt();
+    RecordingSession *session = nullptr;
+    if (followReplaces && sessions.contains(followReplaces)) {
+        // A rewritten file shows the same time, as a reload does.
+        const bool wasFocused = followReplaces == focused;
+        const int index = int(sessions.indexOf(followReplaces));
+        removeSession(followReplaces);
+        session = addSession(std::move(model), mapFile, index);
+        if (wasFocused)
+            focusSession(session);
+        clock->seek(followTime);
+    } else {
+        forgetRecordings();
+        session = addSession(std::move(model), mapFile, 0);
+    }
+    session->follow(std::move(follower));
+    connect(session, &RecordingSession::grew, this, [this] {
+        ui->mapSlider->setMaximum(truncated(clock->times().last()));
+        clockMoved(clock->currentTime());
+        showTitle();
+    });
+    connect(session, &RecordingSession::followEnded, this,
+            [this, session] { followEnded(session); });
+    showLive();
+}
+
+void OrvelleMainWindow::followEnded(RecordingSession *session)
+{
+    showLive();
+    const RecordingFollower *follower = session->follower();
+    const QString about = sessions.size() > 1
+                              ? QFileInfo(session->fileName()).fileName() + QStringLiteral(": ")
+                              : QString();
+    switch (follower->state()) {
+    case RecordingFollower::State::Complete:
+        // The whole file is there now: the checks report as for any file.
+        if (follower->contentProblems().isEmpty())
+            actions->setCurrentFile(session->fileName());
+        else
+            showLoadErrors(about + ContentProblem::listText(follower->contentProblems()));
+        break;
+    case RecordingFollower::State::Failed:
+        QMessageBox::information(this, tr("Orvelle"), about + follower->problem()->text,
+                                 QMessageBox::Ok);
+        break;
+    case RecordingFollower::State::Rewritten:
+        startFollow(session->fileName(), session);
+        break;
+    case RecordingFollower::State::Deleted: {
+        // Said without waiting for an answer: the frames read stay on screen.
+        auto *box = new QMessageBox(
+            QMessageBox::Information, tr("Orvelle"),
+            tr("%1 was deleted. The frames read so far stay on screen.").arg(session->fileName()),
+            QMessageBox::Ok, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+        break;
+    }
+    case RecordingFollower::State::Reading:
+    case RecordingFollower::State::Cancelled:
+        break;
+    }
+}
+
+void OrvelleMainWindow::showLive()
+{
+    bool live = false;
+    for (const RecordingSession *session : std::as_const(sessions))
+        live = live || session->isLive();
+    liveMark->setVisible(live);
+    actions->getFollowAction()->setChecked(pendingFollow || (focused && focused->isLive()));
+    showTitle();
 }

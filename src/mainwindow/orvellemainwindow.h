@@ -23,6 +23,8 @@ class OrvelleActions;
 class Playback;
 class PlotWindows;
 class QGridLayout;
+class QLabel;
+class RecordingFollower;
 class RecordingLoader;
 class RecordingSession;
 class SpacialAndTemporalMapWidget;
@@ -99,6 +101,10 @@ public slots:
     void closeRun();
     // Selects the agent in every run that has it.
     void selectAgent(const QString &id);
+    // Shows a recording that a program is still writing, every frame complete
+    // so far, and adds frames as they are written; it replaces the runs on
+    // screen once its first frame is complete.
+    void followRecording(const QString &fileName);
 
 protected:
     // Cancels a running load: what it would bring is not wanted any more.
@@ -153,6 +159,14 @@ private:
     void clearAgentPanel();
     void plotAgent(int kind);
     void zoomMaps(int level, SpacialAndTemporalMapWidget *from);
+    // Follows a file; its run takes the place of replaces, if that is still
+    // open, at the same time, else of every run.
+    void startFollow(const QString &fileName, RecordingSession *replaces);
+    // The followed file's first frame is complete, or it ended before one was.
+    void showFollowed();
+    void followEnded(RecordingSession *session);
+    // The live mark, the Follow toggle and the title show what is followed.
+    void showLive();
 
     Ui::OrvelleMainWindow *ui;
     Playback *clock;
@@ -184,6 +198,11 @@ private:
     RecordingSession *reloaded = nullptr;
     // Set when the open dialog shows at start-up or after the last run closed.
     bool asking = false;
+    // A followed file waiting for its first complete frame.
+    std::unique_ptr<RecordingFollower> pendingFollow;
+    QPointer<RecordingSession> followReplaces;
+    double followTime = 0;
+    QLabel *liveMark = nullptr;
 };
 
 #endif

@@ -135,6 +135,7 @@ void TestRecordingFollower::endsWhenTheFileIsRewrittenOrDeleted_data()
     QTest::addColumn<QString>("change");
     QTest::addColumn<RecordingFollower::State>("state");
     QTest::newRow("truncated") << "truncate" << RecordingFollower::State::Rewritten;
+    QTest::newRow("written anew, longer") << "rewrite" << RecordingFollower::State::Rewritten;
     QTest::newRow("replaced") << "replace" << RecordingFollower::State::Rewritten;
     QTest::newRow("deleted") << "delete" << RecordingFollower::State::Deleted;
 }
@@ -155,6 +156,11 @@ void TestRecordingFollower::endsWhenTheFileIsRewrittenOrDeleted()
 
     if (change == QLatin1String("truncate")) {
         folder.write(fileName, start());
+    } else if (change == QLatin1String("rewrite")) {
+        QByteArray again = start();
+        for (int i = 0; i < 9; ++i)
+            again += RecordingWriter::compactFrame(i * 10, 2);
+        folder.write(fileName, again);
     } else if (change == QLatin1String("replace")) {
         const QString other = folder.write(QStringLiteral("next.xml"), start() + frames(0, 9));
         QVERIFY(QFile::remove(path));
