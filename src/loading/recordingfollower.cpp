@@ -12,6 +12,9 @@
 #include <QThread>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <chrono>
 #include <vector>
@@ -46,7 +49,43 @@ Identity identityOf(int handle, qint64 *length)
     return {true, status.st_dev, status.st_ino};
 }
 
+// What is there now, up to size bytes: unlike a QFile, which waits on a pipe
+// until the whole size has come.
+qint64 readSome(int handle, char *buffer, qint64 size)
+{
+    for (;;) {
+        const ssize_t read = ::read(handle, buffer, size_t(size));
+        if (read >= 0 || errno != EINTR)
+            return qint64(read);
+    }
+}
+
 } // namespace
+
+qsizetype RecordingFollower::unclosedFrameCount(const QString &fileName)
+{
+    // Counts the frames without building them.
+    class FrameCounter : public AbstractMappingDataBuilder
+    {
+    public:
+        void endFrame() override { ++frames; }
+        qsizetype frames = 0;
+    };
+    QFile input(fileName);
+    if (!input.open(QIODevice::ReadOnly))
+        return -1;
+    FrameCounter counter;
+    XMLHandler reader(fileName);
+    reader.begin(&counter);
+    std::vector<char> buffer(bufferSize);
+    for (;;) {
+        const qint64 read = input.read(buffer.data(), bufferSize);
+        if (read < 0 || (read > 0 && !reader.feed(buffer.data(), int(read))))
+            return -1;
+        if (read == 0)
+            return reader.isClosed() ? -1 : counter.frames;
+    }
+}
 
 RecordingFollower::RecordingFollower(const QString &fileName, Mode mode, QObject *parent)
     : QObject(parent), file(fileName), readMode(mode)
@@ -123,7 +162,7 @@ void RecordingFollower::cancel()
 void RecordingFollower::run()
 {
     QFile input(file);
-    if (!input.open(QIODevice::ReadOnly)) {
+    if (!input.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         loadProblem = LoadProblem{
             QCoreApplication::translate("XMLHandler", "Parse error at line %1, column %2:\n%3")
                 .arg(0)
@@ -155,7 +194,12 @@ void RecordingFollower::run()
             finishWith(State::Cancelled);
             return;
         }
-        const qint64 read = input.read(buffer.data(), bufferSize);
+        const qint64 read = readSome(input.handle(), buffer.data(), bufferSize);
+        // A cancel that came while the read waited wins over what it brought.
+        if (stopRequested) {
+            finishWith(State::Cancelled);
+            return;
+        }
         if (read > 0) {
             offset += read;
             const qint64 kept = qMin<qint64>(read, tailSize);

@@ -58,6 +58,11 @@ public:
     RecordingFollower(const QString &fileName, Mode mode, QObject *parent = nullptr);
     ~RecordingFollower() override;
 
+    // For a file whose bytes are sound but whose root element has not
+    // closed, as while it is being written: how many frames it holds
+    // complete. -1 for any other file. Reads on the calling thread.
+    static qsizetype unclosedFrameCount(const QString &fileName);
+
     void start();
     const QString &fileName() const { return file; }
     Mode mode() const { return readMode; }

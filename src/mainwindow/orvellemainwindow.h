@@ -16,6 +16,7 @@ class Agent;
 class GroupExpression;
 class GroupPanel;
 class HeatMapPanel;
+class LoadBar;
 class LoadProgress;
 class MapNavigationBar;
 class MappingRawData;
@@ -69,6 +70,10 @@ public:
     // The run the agent panel shows and Close Run closes; null when none is open.
     RecordingSession *getFocusedSession() const { return focused; }
     bool isLoading() const;
+    // Recordings larger than this are shown while they load, from their first
+    // frame on; smaller ones load whole first.
+    static constexpr qint64 defaultProgressiveBytes = qint64(64) << 20;
+    static void setProgressiveThreshold(qint64 bytes);
     // For the end of the program only: the shown recordings are not destroyed
     // with the window but left to the system, which takes all the memory
     // back at once when the process ends. Destroying a large recording
@@ -167,6 +172,20 @@ private:
     void followEnded(RecordingSession *session);
     // The live mark, the Follow toggle and the title show what is followed.
     void showLive();
+    // Slider, time and title after frames joined a run.
+    void runGrew();
+    // The time the slider's end stands for: the last frame's, or while a
+    // recording loads the time its end is expected at.
+    double sliderEnd() const;
+    // A large recording is read on while its first frames are on screen.
+    void startProgressive(const QString &fileName, LoadPurpose why);
+    void showProgressive();
+    void progressiveEnded(RecordingSession *session);
+    // What was on screen waits aside while a recording loads progressively,
+    // to come back if that recording turns out broken.
+    void shelve(const QList<RecordingSession *> &runs);
+    void restoreShelved();
+    void dropShelved();
 
     Ui::OrvelleMainWindow *ui;
     Playback *clock;
@@ -203,6 +222,14 @@ private:
     QPointer<RecordingSession> followReplaces;
     double followTime = 0;
     QLabel *liveMark = nullptr;
+    LoadBar *loadBar = nullptr;
+    // A large recording waiting for its first frame, and then its run while
+    // it loads.
+    std::unique_ptr<RecordingFollower> progressiveLoad;
+    QPointer<RecordingSession> progressiveRun;
+    LoadPurpose progressivePurpose = LoadPurpose::Replace;
+    QPointer<RecordingSession> progressiveReplaces;
+    QList<QPair<RecordingSession *, int>> shelved;
 };
 
 #endif
