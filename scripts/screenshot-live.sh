@@ -22,7 +22,8 @@ work=$(mktemp -d)
 xvfb_pid=""
 viewer_pid=""
 writer_pid=""
-trap 'end_viewer; [ -n "$writer_pid" ] && kill "$writer_pid" 2>/dev/null; [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+# The script's own status stays, whatever the cleanup's commands return.
+trap 'status=$?; end_viewer; [ -n "$writer_pid" ] && kill "$writer_pid" 2>/dev/null; [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"; exit $status' EXIT
 start_display "$work" || die "Xvfb did not start: $(cat "$work/xvfb.log")"
 
 # The example's frames are 32 lines each after a 13-line head: the file
