@@ -7,6 +7,7 @@
 // live_bench [FRAMES]   (default 9000 frames of 100 agents, about 200 MB)
 #include "orvellemainwindow.h"
 #include "recordingsession.h"
+#include "spacialandtemporalmapwidget.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -60,8 +61,8 @@ Load openAndWatch(OrvelleMainWindow &window, const QString &path)
     window.openRecording(path);
     while (window.isLoading()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        const bool shown = !window.getSessions().isEmpty() &&
-                           window.getSessions().first()->fileName() == path;
+        const bool shown =
+            !window.getSessions().isEmpty() && window.getSessions().first()->fileName() == path;
         if (shown && load.firstFrameSeconds == 0)
             load.firstFrameSeconds = whole.nsecsElapsed() / 1e9;
     }

@@ -231,6 +231,14 @@ void RecordingFollower::run()
             if (read < 0 || !reader.finish())
                 loadProblem = reader.getProblem();
             problems = builder.getProblems();
+            if (!loadProblem) {
+                // Counted here, off the thread that shows the frames.
+                QList<Frame *> all;
+                all.reserve(frames.count());
+                for (qsizetype i = 0; i < frames.count(); ++i)
+                    all.append(frames.at(i));
+                counted.emplace(all);
+            }
             publishFrames();
             finishWith(loadProblem ? State::Failed : State::Complete);
             return;

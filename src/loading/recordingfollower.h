@@ -2,6 +2,7 @@
 #define RECORDINGFOLLOWER_H
 
 #include "contentproblem.h"
+#include "frameaggregates.h"
 #include "framelog.h"
 #include "loadproblem.h"
 
@@ -14,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 class MappingRawData;
 class QFile;
@@ -84,6 +86,9 @@ public:
     // problems.
     const std::optional<LoadProblem> &problem() const { return loadProblem; }
     const QList<ContentProblem> &contentProblems() const { return problems; }
+    // Once complete: the counts of every frame, worked out by the reader;
+    // empty before, and after they were taken.
+    std::optional<FrameAggregates> takeAggregates() { return std::exchange(counted, {}); }
 
 signals:
     // The area has been read: takeModel() gives the model.
@@ -131,6 +136,7 @@ private:
     // Written by the worker before it ends, read once ended.
     std::optional<LoadProblem> loadProblem;
     QList<ContentProblem> problems;
+    std::optional<FrameAggregates> counted;
 };
 
 #endif

@@ -756,6 +756,12 @@ void OrvelleMainWindow::removeSession(RecordingSession *session)
         return;
     if (focused == session)
         focused = sessions.value(0);
+    // A run closed while it loads ends its load; what it was to replace goes.
+    if (session == progressiveRun) {
+        actions->setLoading(false);
+        loadBar->clear();
+        dropShelved();
+    }
     // Its plots, map and model go with it; its times leave the clock.
     delete session;
     if (sessions.isEmpty())

@@ -149,6 +149,8 @@ void RecordingSession::reportEnd()
         return;
     endReported = true;
     adoptFrames();
+    if (std::optional<FrameAggregates> counted = reader->takeAggregates())
+        data->adoptAggregates(std::move(*counted));
     waitingAtEnd = false;
     emit followEnded();
 }
