@@ -52,7 +52,7 @@ public:
         // A structural problem stopped the reading (see problem()).
         Failed,
         Cancelled,
-        // The file became shorter than what was read, or another file took its name.
+        // The file was cut, written anew or replaced by another of its name.
         Rewritten,
         Deleted,
     };
