@@ -57,6 +57,7 @@ private slots:
     void firstFramesShowBeforeTheEnd();
     void lateStructuralProblemBringsThePreviousBack();
     void cancelKeepsTheFramesRead();
+    void contentProblemsShowAtTheEnd();
 
 private:
     // Opens the pipe in the window after a small recording, and writes the
@@ -160,6 +161,28 @@ void TestProgressiveLoad::cancelKeepsTheFramesRead()
     QCOMPARE(window.findChild<QLabel *>(QStringLiteral("loadBarCaption"))->text(),
              QStringLiteral("loaded up to t = 2"));
     QVERIFY(answerer->boxes.isEmpty());
+}
+
+void TestProgressiveLoad::contentProblemsShowAtTheEnd()
+{
+    OrvelleMainWindow window(QStringList{previous});
+    window.show();
+    QFile writer;
+    openPipe(window, writer);
+    if (QTest::currentTestFailed())
+        return;
+    writer.write("<f t=\"3\"><a n=\"a0\" c=\"1 1\"><el><e n=\"happy\" i=\"7\"/></el></a></f>");
+    QTRY_COMPARE(shownFrames(window), 4);
+    // Nothing is said while the frames come.
+    QVERIFY(answerer->boxes.isEmpty());
+    writer.write(RecordingWriter::compactEnd().toUtf8());
+    writer.close();
+    QTRY_COMPARE(answerer->boxes.size(), 1);
+    QCOMPARE(answerer->boxes.first().title, QStringLiteral("Error found"));
+    QVERIFY(answerer->boxes.first().text.contains(QLatin1String("out of bounds")));
+    QTRY_VERIFY(!window.isLoading());
+    QCOMPARE(shownFile(window), pipe);
+    QCOMPARE(shownFrames(window), 4);
 }
 
 ORVELLE_TEST_CLASS(TestProgressiveLoad)
