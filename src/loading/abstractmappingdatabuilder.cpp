@@ -6,6 +6,7 @@ void AbstractMappingDataBuilder::setAgentEllipseSize(double) {}
 void AbstractMappingDataBuilder::setAgentColor(const QString &, QColor) {}
 void AbstractMappingDataBuilder::beginFrameSet(const QString &) {}
 void AbstractMappingDataBuilder::beginFrame(double) {}
+void AbstractMappingDataBuilder::endFrame() {}
 void AbstractMappingDataBuilder::beginAgent(const QString &, const QString &) {}
 void AbstractMappingDataBuilder::addEmotion(const QString &, double) {}
 void AbstractMappingDataBuilder::addGoal(const QString &) {}

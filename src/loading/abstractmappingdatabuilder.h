@@ -22,6 +22,8 @@ public:
     virtual void setAgentColor(const QString &emotion, QColor color);
     virtual void beginFrameSet(const QString &units);
     virtual void beginFrame(double time);
+    // The frame begun last is complete: all its agents were handed over.
+    virtual void endFrame();
     virtual void beginAgent(const QString &id, const QString &coordinates);
     virtual void addEmotion(const QString &name, double intensity);
     virtual void addGoal(const QString &description);

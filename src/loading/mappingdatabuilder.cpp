@@ -118,6 +118,12 @@ void MappingDataBuilder::beginFrame(double time)
     framePending = true;
 }
 
+void MappingDataBuilder::endFrame()
+{
+    commitAgent();
+    commitFrame();
+}
+
 void MappingDataBuilder::beginAgent(const QString &id, const QString &coordinates)
 {
     if (!framePending)
@@ -190,6 +196,13 @@ MappingRawData *MappingDataBuilder::getMappingRawData()
     return mappingRawData;
 }
 
+MappingRawData *MappingDataBuilder::releaseModel()
+{
+    if (mappingRawData)
+        handedOver = true;
+    return mappingRawData;
+}
+
 void MappingDataBuilder::report(const QString &text)
 {
     ContentProblem problem;
@@ -214,7 +227,10 @@ void MappingDataBuilder::commitFrame()
     if (!framePending)
         return;
     lastFrameSize = currentFrame->getAgents().size();
-    mappingRawData->addFrame(currentFrame);
+    if (frameSink)
+        frameSink(currentFrame);
+    else
+        mappingRawData->addFrame(currentFrame);
     currentFrame = nullptr;
     framePending = false;
 }

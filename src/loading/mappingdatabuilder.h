@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 
 class Agent;
 class Frame;
@@ -34,6 +35,7 @@ public:
     void setAgentColor(const QString &emotion, QColor color) override;
     void beginFrameSet(const QString &units) override;
     void beginFrame(double time) override;
+    void endFrame() override;
     void beginAgent(const QString &id, const QString &coordinates) override;
     void addEmotion(const QString &name, double intensity) override;
     void addGoal(const QString &description) override;
@@ -50,6 +52,12 @@ public:
     // Commits the pending agent and frame and hands the model over; null when
     // the area was never set. The model then belongs to the caller.
     MappingRawData *getMappingRawData();
+    // Hands each frame over to the sink once it is complete instead of
+    // adding it to the model; the sink then owns it.
+    void setFrameSink(std::function<void(Frame *)> sink) { frameSink = std::move(sink); }
+    // Hands the model over as it is, leaving a frame still being read with
+    // the builder; null when the area was not set yet.
+    MappingRawData *releaseModel();
     const QList<ContentProblem> &getProblems() const { return problems; }
     // The problems as the user reads them, one line each.
     QString getErrors() const { return ContentProblem::listText(problems); }
@@ -85,6 +93,7 @@ private:
 
     QList<ContentProblem> problems;
     QString recordingFolder;
+    std::function<void(Frame *)> frameSink;
     MappingRawData *mappingRawData = nullptr;
     Frame *currentFrame = nullptr;
     bool agentPending = false;

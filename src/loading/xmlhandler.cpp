@@ -175,6 +175,12 @@ public:
 
     // False on a parse error (kept in the handler) or a cancel.
     bool run();
+    // Parses the next bytes of the file; final when there are no more.
+    bool feed(const char *bytes, int length, bool final);
+    // Bytes fed are parsed at once: expat would otherwise hold a token that
+    // ends a piece back until more bytes come, and a file being written may
+    // not grow for a long time.
+    void parseAtOnce() { XML_SetReparseDeferralEnabled(parser, XML_FALSE); }
 
     QString rootName;
     bool hasVersion = false;
@@ -184,6 +190,7 @@ public:
     bool areaHandedOver = false;
     bool hasFrameSet = false;
     bool frameSetBuilt = false;
+    bool rootClosed = false;
 
 private:
     enum class Role : unsigned char
@@ -218,6 +225,8 @@ private:
                                        const XML_Char *systemId, const XML_Char *publicId,
                                        const XML_Char *notation);
 
+    // Keeps the parse error that stopped the parser in the handler; false.
+    bool parseFailed();
     Role roleOf(const char *name, const char **attributes);
     Role rootChild(const char *name, const char **attributes);
     Role areaChild(const char *name);
@@ -299,26 +308,32 @@ bool XMLHandler::Pass::run()
             return false;
         }
         const bool last = read == 0;
-        if (XML_ParseBuffer(parser, int(read), last) != XML_STATUS_OK) {
-            if (finished)
-                return true;
-            if (!refusal.isEmpty()) {
-                handler.fail(parseErrorText(refusalLine, refusalColumn, refusal), refusalLine,
-                             refusalColumn);
-                return false;
-            }
-            const qint64 line = qint64(XML_GetCurrentLineNumber(parser));
-            // Expat counts columns from 0; people count them from 1.
-            const qint64 column = qint64(XML_GetCurrentColumnNumber(parser)) + 1;
-            handler.fail(
-                parseErrorText(line, column,
-                               QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(parser)))),
-                line, column);
-            return false;
-        }
+        if (XML_ParseBuffer(parser, int(read), last) != XML_STATUS_OK)
+            return finished || parseFailed();
         if (last)
             return true;
     }
+}
+
+bool XMLHandler::Pass::feed(const char *bytes, int length, bool final)
+{
+    return XML_Parse(parser, bytes, length, final) == XML_STATUS_OK || parseFailed();
+}
+
+bool XMLHandler::Pass::parseFailed()
+{
+    if (!refusal.isEmpty()) {
+        handler.fail(parseErrorText(refusalLine, refusalColumn, refusal), refusalLine,
+                     refusalColumn);
+        return false;
+    }
+    const qint64 line = qint64(XML_GetCurrentLineNumber(parser));
+    // Expat counts columns from 0; people count them from 1.
+    const qint64 column = qint64(XML_GetCurrentColumnNumber(parser)) + 1;
+    handler.fail(
+        parseErrorText(line, column, QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(parser)))),
+        line, column);
+    return false;
 }
 
 void XMLCALL XMLHandler::Pass::startElement(void *data, const XML_Char *name,
@@ -333,6 +348,7 @@ void XMLCALL XMLHandler::Pass::endElement(void *data, const XML_Char *)
     auto *pass = static_cast<Pass *>(data);
     const Role role = pass->roles.back();
     pass->roles.pop_back();
+    pass->rootClosed = pass->roles.empty();
     if (role != Role::Ignored)
         pass->end(role);
 }
@@ -560,6 +576,9 @@ void XMLHandler::Pass::end(Role role)
     case Role::Belief:
         beliefs.append(description);
         return;
+    case Role::Frame:
+        builder->endFrame();
+        return;
     case Role::Agent:
         for (const QString &goal : std::as_const(goals))
             builder->addGoal(goal);
@@ -582,6 +601,8 @@ void XMLHandler::Pass::end(Role role)
 }
 
 XMLHandler::XMLHandler(const QString &fileName) : file(fileName) {}
+
+XMLHandler::~XMLHandler() = default;
 
 bool XMLHandler::hasProblem() const
 {
@@ -632,6 +653,11 @@ bool XMLHandler::readFile()
     Pass first(*this, building ? Pass::Mode::Build : Pass::Mode::Check);
     if (!first.run())
         return false;
+    return afterFirstPass(first);
+}
+
+bool XMLHandler::afterFirstPass(const Pass &first)
+{
     if (first.rootName != QLatin1String("orvelle"))
         return fail(translated("The file is not a Orvelle file."));
     if (first.hasVersion && first.version != QLatin1String("1.0"))
@@ -650,7 +676,40 @@ bool XMLHandler::readFile()
         return true;
     ++passesDone;
     passesPlanned = passesDone + 1;
+    if (!file.isOpen() && !file.open(QIODevice::ReadOnly))
+        return fail(parseErrorText(0, 0, file.errorString()));
     return Pass(*this, Pass::Mode::FrameSetOnly).run();
+}
+
+void XMLHandler::begin(AbstractMappingDataBuilder *builder)
+{
+    this->builder = builder;
+    problemFound = false;
+    problem = LoadProblem();
+    cancelled = false;
+    building = builder->canDiscard();
+    fed = std::make_unique<Pass>(*this, Pass::Mode::Build);
+    fed->parseAtOnce();
+}
+
+bool XMLHandler::feed(const char *bytes, int length)
+{
+    return fed && !problemFound && fed->feed(bytes, length, false);
+}
+
+bool XMLHandler::isClosed() const
+{
+    return fed && fed->rootClosed;
+}
+
+bool XMLHandler::finish()
+{
+    if (!fed || problemFound)
+        return false;
+    const std::unique_ptr<Pass> first = std::move(fed);
+    const bool complete = first->feed(nullptr, 0, true) && afterFirstPass(*first);
+    file.close();
+    return complete;
 }
 
 bool XMLHandler::fail(const QString &text, qint64 line, qint64 column)

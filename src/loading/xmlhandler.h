@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class AbstractMappingDataBuilder;
 
@@ -35,6 +36,7 @@ public:
     using ProgressCallback = std::function<bool(qint64 bytesRead, qint64 totalBytes)>;
 
     explicit XMLHandler(const QString &fileName);
+    ~XMLHandler() override;
 
     // False when reading stopped at a structural problem (see getProblem())
     // or was cancelled; true when the whole file was read.
@@ -47,6 +49,17 @@ public:
 
     // Called between buffers while reading, from the reading thread.
     void setProgressCallback(ProgressCallback callback);
+
+    // Reading the file's bytes as they arrive, as from a file still being
+    // written, with a builder that can discard: begin(), then feed() each
+    // piece in order. The end of what was fed is not the end of the file, so
+    // elements still open are no problem. Once the root element has closed
+    // (isClosed()), finish() makes the checks of a whole file. feed() and
+    // finish() return false on a structural problem (see getProblem()).
+    void begin(AbstractMappingDataBuilder *builder);
+    bool feed(const char *bytes, int length);
+    bool isClosed() const;
+    bool finish();
 
 private:
     struct Area
@@ -62,6 +75,8 @@ private:
     class Pass;
 
     bool readFile();
+    // The checks after the first pass, and the second pass when needed.
+    bool afterFirstPass(const Pass &first);
     bool fail(const QString &text, qint64 line = 0, qint64 column = 0);
     // False when the caller cancelled.
     bool reportProgress(qint64 done);
@@ -78,6 +93,8 @@ private:
     int passesDone = 0;
     int passesPlanned = 1;
     qint64 lastReported = 0;
+    // The pass that bytes are fed to, between begin() and finish().
+    std::unique_ptr<Pass> fed;
 };
 
 #endif

@@ -19,6 +19,11 @@ void describe(QCommandLineParser &parser)
                        "Without any, emotional_map.xml in the working directory is opened, or "
                        "else a file is asked for."),
         QStringLiteral("[FILE...]"));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("follow"),
+        QStringLiteral("Shows a recording that a simulation is still writing, and adds its "
+                       "frames as they are written."),
+        QStringLiteral("FILE")));
 }
 
 // Answers --help and --version without a display: a GUI application would
@@ -55,6 +60,15 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "orvelle: %d recordings at most\n%s", OrvelleMainWindow::maximumRuns,
                      qUtf8Printable(parser.helpText()));
         return 1;
+    }
+    const QString followed = parser.value(QStringLiteral("follow"));
+    if (!followed.isEmpty()) {
+        OrvelleMainWindow window(QStringList{});
+        window.followRecording(followed);
+        window.showMaximized();
+        const int status = app.exec();
+        window.leaveRecordingToExit();
+        return status;
     }
     const QString file = files.value(0);
 

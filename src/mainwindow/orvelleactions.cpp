@@ -36,6 +36,14 @@ OrvelleActions::OrvelleActions(QWidget *window)
     reloadAction =
         file->addAction(tr("&Reload"), this, [this] { emit reloadRequested(currentFile); });
     reloadAction->setShortcut(QKeySequence(Qt::Key_F5));
+    followFileAction = file->addAction(tr("Fo&llow..."), this, [this] {
+        if (const QString chosen = askFile(); !chosen.isEmpty())
+            emit followRequested(chosen);
+    });
+    followFileAction->setObjectName(QStringLiteral("followFileAction"));
+    followAction = file->addAction(tr("&Follow"));
+    followAction->setObjectName(QStringLiteral("followAction"));
+    followAction->setCheckable(true);
     recentMenu = file->addMenu(tr("Open &Recent"));
     connect(recentMenu, &QMenu::aboutToShow, this, &OrvelleActions::fillRecentMenu);
     file->addSeparator();
@@ -148,6 +156,7 @@ void OrvelleActions::updateEnabled()
     openBesideAction->setEnabled(!loading && runCount > 0);
     closeRunAction->setEnabled(runCount > 0);
     reloadAction->setEnabled(!loading && !currentFile.isEmpty());
+    followAction->setEnabled(runCount > 0);
     exportMapAction->setEnabled(!currentFile.isEmpty());
     exportVideoAction->setEnabled(!currentFile.isEmpty());
     // A load that ends could replace the run whose table is being written.

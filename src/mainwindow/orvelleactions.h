@@ -33,6 +33,10 @@ public:
     // Zoom and Fit act on every map together while checked.
     QAction *getLinkViewsAction() const { return linkViewsAction; }
     QAction *getReloadAction() const { return reloadAction; }
+    // Follow…: a file still being written, shown as it grows.
+    QAction *getFollowFileAction() const { return followFileAction; }
+    // Checkable: the focused run's file is followed.
+    QAction *getFollowAction() const { return followAction; }
     QMenu *getRecentMenu() const { return recentMenu; }
     QAction *getExportMapAction() const { return exportMapAction; }
     QAction *getExportVideoAction() const { return exportVideoAction; }
@@ -70,6 +74,7 @@ signals:
     void closeRunRequested();
     // Reload: the current file read again.
     void reloadRequested(const QString &fileName);
+    void followRequested(const QString &fileName);
     void exportMapRequested();
     void exportVideoRequested();
     void exportTableRequested();
@@ -87,6 +92,8 @@ private:
     QAction *closeRunAction;
     QAction *linkViewsAction;
     QAction *reloadAction;
+    QAction *followFileAction;
+    QAction *followAction;
     QMenu *recentMenu;
     QAction *exportMapAction;
     QAction *exportVideoAction;

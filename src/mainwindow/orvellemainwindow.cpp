@@ -7,14 +7,17 @@
 #include "digitkeysonly.h"
 #include "emotion.h"
 #include "filedrops.h"
+#include "frame.h"
 #include "grouppanel.h"
 #include "heatmappanel.h"
+#include "loadbar.h"
 #include "loadprogress.h"
 #include "mapnavigationbar.h"
 #include "mappingrawdata.h"
 #include "orvelleactions.h"
 #include "playback.h"
 #include "plotwindows.h"
+#include "recordingfollower.h"
 #include "recordingloader.h"
 #include "recordingsession.h"
 #include "runlayout.h"
@@ -31,6 +34,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -78,6 +82,12 @@ int OrvelleMainWindow::truncated(qreal value)
     return int(std::clamp(std::trunc(value), qreal(INT_MIN), qreal(INT_MAX - 1)));
 }
 
+namespace {
+
+qint64 progressiveThreshold = OrvelleMainWindow::defaultProgressiveBytes;
+
+} // namespace
+
 OrvelleMainWindow::OrvelleMainWindow(QWidget *parent) : OrvelleMainWindow(QStringList(), parent) {}
 
 OrvelleMainWindow::OrvelleMainWindow(const QString &startFile, QWidget *parent)
@@ -100,6 +110,21 @@ OrvelleMainWindow::OrvelleMainWindow(const QStringList &startFiles, QWidget *par
     new DigitKeysOnly(ui->frameRateSpinBox);
     navigationBar = new MapNavigationBar(clock, ui->controlsGroupBox);
     ui->gridLayout_2->addWidget(navigationBar, 1, 0, 1, 12);
+    liveMark = new QLabel(tr("live"), ui->controlsGroupBox);
+    liveMark->setObjectName(QStringLiteral("liveMark"));
+    liveMark->setToolTip(tr("Frames are added as the file is written."));
+    liveMark->setStyleSheet(QStringLiteral("QLabel { color: white; background: #c0392b; "
+                                           "font-weight: bold; padding: 2px 6px; }"));
+    liveMark->hide();
+    ui->gridLayout_2->addWidget(liveMark, 0, 12);
+    loadBar = new LoadBar(ui->controlsGroupBox);
+    ui->gridLayout_2->addWidget(loadBar, 1, 12);
+    connect(loadBar, &LoadBar::cancelRequested, this, [this] {
+        if (progressiveLoad)
+            progressiveLoad->cancel();
+        else if (progressiveRun)
+            progressiveRun->stopFollowing();
+    });
     runsGrid = new QGridLayout;
     runsGrid->setContentsMargins(0, 0, 0, 0);
     ui->mapLayout->addLayout(runsGrid, 1);
@@ -194,6 +219,14 @@ OrvelleMainWindow::OrvelleMainWindow(const QStringList &startFiles, QWidget *par
     connect(actions, &OrvelleActions::openBesideRequested, this, &OrvelleMainWindow::openBeside);
     connect(actions, &OrvelleActions::closeRunRequested, this, &OrvelleMainWindow::closeRun);
     connect(actions, &OrvelleActions::reloadRequested, this, &OrvelleMainWindow::reloadRecording);
+    connect(actions, &OrvelleActions::followRequested, this, &OrvelleMainWindow::followRecording);
+    connect(actions->getFollowAction(), &QAction::triggered, this, [this](bool on) {
+        if (on && focused && !focused->isLive())
+            startFollow(focused->fileName(), focused);
+        else if (!on && focused)
+            focused->stopFollowing();
+        showLive();
+    });
     connect(drops, &FileDrops::fileDropped, this, &OrvelleMainWindow::openRecording);
     connect(drops, &FileDrops::fileDroppedBeside, this, &OrvelleMainWindow::openBeside);
     connect(actions, &OrvelleActions::exportMapRequested, this, [this] {
@@ -230,13 +263,19 @@ OrvelleMainWindow::~OrvelleMainWindow()
     // The clock reports every run that leaves; nothing here follows it now.
     disconnect(clock, nullptr, this, nullptr);
     focused = nullptr;
+    dropShelved();
     qDeleteAll(std::exchange(sessions, {}));
     delete ui;
 }
 
 bool OrvelleMainWindow::isLoading() const
 {
-    return loader->isLoading();
+    return loader->isLoading() || progressiveLoad || progressiveRun;
+}
+
+void OrvelleMainWindow::setProgressiveThreshold(qint64 bytes)
+{
+    progressiveThreshold = bytes;
 }
 
 void OrvelleMainWindow::leaveRecordingToExit()
@@ -290,7 +329,7 @@ void OrvelleMainWindow::clockMoved(double time)
     // handle the user moves stays where it was put.
     QSlider *slider = ui->mapSlider;
     if (!sliderSeeking && !slider->isSliderDown()) {
-        const qreal last = clock->times().last();
+        const qreal last = sliderEnd();
         const qreal range = qreal(slider->maximum()) - slider->minimum();
         slider->setValue(last == 0 ? slider->minimum()
                                    : truncated(slider->minimum() + time / last * range));
@@ -311,7 +350,8 @@ void OrvelleMainWindow::sliderModed(int p)
     if (span == 0 || clock->times().isEmpty())
         return;
     sliderSeeking = true;
-    clock->seek(clock->times().last() * ((p - slider->minimum()) / span));
+    // Beyond the frames read so far, the clock shows the last of them.
+    clock->seek(sliderEnd() * ((p - slider->minimum()) / span));
     sliderSeeking = false;
 }
 
@@ -580,6 +620,12 @@ void OrvelleMainWindow::closeRun()
 
 void OrvelleMainWindow::startLoad(const QString &mapFile, LoadPurpose why)
 {
+    if (isLoading())
+        return;
+    if (QFileInfo(mapFile).size() > progressiveThreshold) {
+        startProgressive(mapFile, why);
+        return;
+    }
     if (!loader->load(mapFile))
         return;
     purpose = why;
@@ -595,6 +641,9 @@ void OrvelleMainWindow::loadAtStart(const QStringList &files)
     starting = true;
     for (qsizetype i = 0; i < files.size(); ++i) {
         startLoad(files.at(i), i == 0 ? LoadPurpose::Replace : LoadPurpose::Beside);
+        // A large one is on screen once its first frame is; it loads on.
+        while (progressiveLoad)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (loader->isLoading()) {
             QEventLoop wait;
             connect(loader, &RecordingLoader::finished, &wait, &QEventLoop::quit);
@@ -726,6 +775,12 @@ void OrvelleMainWindow::removeSession(RecordingSession *session)
         return;
     if (focused == session)
         focused = sessions.value(0);
+    // A run closed while it loads ends its load; what it was to replace goes.
+    if (session == progressiveRun) {
+        actions->setLoading(false);
+        loadBar->clear();
+        dropShelved();
+    }
     // Its plots, map and model go with it; its times leave the clock.
     delete session;
     if (sessions.isEmpty())
@@ -801,6 +856,7 @@ void OrvelleMainWindow::showFocus()
     for (RecordingSession *session : std::as_const(sessions))
         session->setFocused(count > 1 && session == focused);
     navigationBar->setMaps(maps);
+    actions->getFollowAction()->setChecked(pendingFollow || (focused && focused->isLive()));
     ui->agentInfoGroupBox->setTitle(
         count > 1 && focused ? tr("Agent info: %1").arg(focused->caption()) : tr("Agent info"));
 }
@@ -848,8 +904,12 @@ void OrvelleMainWindow::showTitle()
         return;
     }
     QStringList names;
-    for (const RecordingSession *session : std::as_const(sessions))
-        names.append(session->caption());
+    for (const RecordingSession *session : std::as_const(sessions)) {
+        names.append(session->isLive() ? tr("%1 (live, %2 frames)")
+                                             .arg(session->caption())
+                                             .arg(session->model()->getFrames().size())
+                                       : session->caption());
+    }
     setWindowTitle(tr("%1 - Orvelle").arg(names.join(QStringLiteral(" | "))));
 }
 
@@ -869,4 +929,294 @@ void OrvelleMainWindow::showLoadErrors(const QString &errors)
 {
     if (!errors.isEmpty())
         QMessageBox::warning(this, tr("Error found"), errors, QMessageBox::Ok);
+}
+
+void OrvelleMainWindow::followRecording(const QString &mapFile)
+{
+    // The file is chosen: the window asks for none when it shows.
+    fileChosen = true;
+    startFollow(mapFile, nullptr);
+}
+
+void OrvelleMainWindow::startFollow(const QString &mapFile, RecordingSession *replaces)
+{
+    pendingFollow = std::make_unique<RecordingFollower>(mapFile, RecordingFollower::Mode::Follow);
+    followReplaces = replaces;
+    followTime = clock->currentTime();
+    connect(pendingFollow.get(), &RecordingFollower::framesPublished, this,
+            &OrvelleMainWindow::showFollowed);
+    connect(pendingFollow.get(), &RecordingFollower::ended, this, &OrvelleMainWindow::showFollowed);
+    pendingFollow->start();
+    showLive();
+}
+
+void OrvelleMainWindow::showFollowed()
+{
+    if (!pendingFollow || (pendingFollow->framesRead() == 0 && pendingFollow->isReading()))
+        return;
+    std::unique_ptr<RecordingFollower> follower = std::move(pendingFollow);
+    const QString mapFile = follower->fileName();
+    if (follower->framesRead() == 0) {
+        QString text = follower->problem() ? follower->problem()->text
+                                           : tr("%1 holds no complete frame.").arg(mapFile);
+        if (follower->state() == RecordingFollower::State::Deleted)
+            text = tr("%1 was deleted.").arg(mapFile);
+        showLive();
+        QMessageBox::information(this, tr("Orvelle"), text, QMessageBox::Ok);
+        return;
+    }
+    std::unique_ptr<MappingRawData> model = follower->takeModel();
+    follower->adopt();
+    RecordingSession *session = nullptr;
+    if (followReplaces && sessions.contains(followReplaces)) {
+        // A rewritten file shows the same time, as a reload does.
+        const bool wasFocused = followReplaces == focused;
+        const int index = int(sessions.indexOf(followReplaces));
+        removeSession(followReplaces);
+        session = addSession(std::move(model), mapFile, index);
+        if (wasFocused)
+            focusSession(session);
+        clock->seek(followTime);
+    } else {
+        forgetRecordings();
+        session = addSession(std::move(model), mapFile, 0);
+    }
+    session->follow(std::move(follower));
+    connect(session, &RecordingSession::grew, this, &OrvelleMainWindow::runGrew);
+    connect(session, &RecordingSession::followEnded, this,
+            [this, session] { followEnded(session); });
+    showLive();
+}
+
+void OrvelleMainWindow::followEnded(RecordingSession *session)
+{
+    showLive();
+    const RecordingFollower *follower = session->follower();
+    const QString about = sessions.size() > 1
+                              ? QFileInfo(session->fileName()).fileName() + QStringLiteral(": ")
+                              : QString();
+    switch (follower->state()) {
+    case RecordingFollower::State::Complete:
+        // The whole file is there now: the checks report as for any file.
+        if (follower->contentProblems().isEmpty())
+            actions->setCurrentFile(session->fileName());
+        else
+            showLoadErrors(about + ContentProblem::listText(follower->contentProblems()));
+        break;
+    case RecordingFollower::State::Failed:
+        QMessageBox::information(this, tr("Orvelle"), about + follower->problem()->text,
+                                 QMessageBox::Ok);
+        break;
+    case RecordingFollower::State::Rewritten:
+        startFollow(session->fileName(), session);
+        break;
+    case RecordingFollower::State::Deleted: {
+        // Said without waiting for an answer: the frames read stay on screen.
+        auto *box = new QMessageBox(
+            QMessageBox::Information, tr("Orvelle"),
+            tr("%1 was deleted. The frames read so far stay on screen.").arg(session->fileName()),
+            QMessageBox::Ok, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+        break;
+    }
+    case RecordingFollower::State::Reading:
+    case RecordingFollower::State::Cancelled:
+        break;
+    }
+}
+
+void OrvelleMainWindow::showLive()
+{
+    bool live = false;
+    for (const RecordingSession *session : std::as_const(sessions))
+        live = live || session->isLive();
+    liveMark->setVisible(live);
+    actions->getFollowAction()->setChecked(pendingFollow || (focused && focused->isLive()));
+    showTitle();
+}
+
+void OrvelleMainWindow::runGrew()
+{
+    ui->mapSlider->setMaximum(truncated(sliderEnd()));
+    const double end = sliderEnd();
+    ui->mapSlider->setProperty(TimeSliderStyle::loadedProperty,
+                               progressiveRun && end > 0 ? clock->times().last() / end : 1.0);
+    ui->mapSlider->update();
+    clockMoved(clock->currentTime());
+    showTitle();
+}
+
+double OrvelleMainWindow::sliderEnd() const
+{
+    const double last = clock->times().isEmpty() ? 0 : clock->times().last();
+    const RecordingFollower *reading = progressiveRun ? progressiveRun->follower() : nullptr;
+    if (!reading || !reading->isReading() || reading->bytesRead() <= 0)
+        return last;
+    // Frames are spread evenly enough through a file to tell its end from
+    // the share read.
+    return std::max(last, last * double(reading->fileSize()) / double(reading->bytesRead()));
+}
+
+void OrvelleMainWindow::startProgressive(const QString &mapFile, LoadPurpose why)
+{
+    progressiveLoad = std::make_unique<RecordingFollower>(mapFile, RecordingFollower::Mode::Load);
+    progressivePurpose = why;
+    progressiveReplaces = nullptr;
+    if (why == LoadPurpose::Reload) {
+        progressiveReplaces = focused && focused->fileName() == mapFile ? focused : nullptr;
+        for (RecordingSession *session : std::as_const(sessions)) {
+            if (!progressiveReplaces && session->fileName() == mapFile)
+                progressiveReplaces = session;
+        }
+        if (!progressiveReplaces)
+            progressiveReplaces = focused;
+    }
+    connect(progressiveLoad.get(), &RecordingFollower::framesPublished, this,
+            &OrvelleMainWindow::showProgressive);
+    connect(progressiveLoad.get(), &RecordingFollower::ended, this,
+            &OrvelleMainWindow::showProgressive);
+    actions->setLoading(true);
+    loadBar->watch(progressiveLoad.get());
+    progressiveLoad->start();
+}
+
+void OrvelleMainWindow::showProgressive()
+{
+    if (!progressiveLoad || (progressiveLoad->framesRead() == 0 && progressiveLoad->isReading()))
+        return;
+    std::unique_ptr<RecordingFollower> follower = std::move(progressiveLoad);
+    const QString mapFile = follower->fileName();
+    const QString about = progressivePurpose == LoadPurpose::Beside || sessions.size() > 1
+                              ? QFileInfo(mapFile).fileName() + QStringLiteral(": ")
+                              : QString();
+    if (follower->framesRead() == 0) {
+        // Ended before any frame: as a load that failed, nothing changes.
+        actions->setLoading(false);
+        loadBar->clear();
+        if (follower->state() == RecordingFollower::State::Cancelled || closed) {
+            if (starting && progressivePurpose == LoadPurpose::Replace)
+                startFailed = startCancelled = true;
+            return;
+        }
+        const QString text =
+            follower->problem()
+                ? follower->problem()->text
+                : QCoreApplication::translate("RecordingLoader",
+                                              "The element frame_set holds no frame: there is "
+                                              "nothing to show.");
+        if (starting && progressivePurpose == LoadPurpose::Replace) {
+            startFailed = true;
+            startProblem = text.trimmed().replace(QLatin1Char('\n'), QLatin1String(" "));
+        }
+        QMessageBox::information(this, tr("Orvelle"), about + text, QMessageBox::Ok);
+        return;
+    }
+    std::unique_ptr<MappingRawData> model = follower->takeModel();
+    follower->adopt();
+    const double shownTime = clock->currentTime();
+    RecordingSession *session = nullptr;
+    if (progressivePurpose == LoadPurpose::Beside && sessions.size() < maximumRuns) {
+        session = addSession(std::move(model), mapFile, int(sessions.size()));
+    } else if (progressivePurpose == LoadPurpose::Reload &&
+               sessions.contains(progressiveReplaces)) {
+        const int index = int(sessions.indexOf(progressiveReplaces));
+        const bool wasFocused = progressiveReplaces == focused;
+        shelve({progressiveReplaces});
+        session = addSession(std::move(model), mapFile, index);
+        if (wasFocused)
+            focusSession(session);
+        clock->seek(shownTime);
+    } else {
+        shelve(sessions);
+        session = addSession(std::move(model), mapFile, 0);
+    }
+    progressiveRun = session;
+    session->follow(std::move(follower));
+    connect(session, &RecordingSession::grew, this, &OrvelleMainWindow::runGrew);
+    // Queued: a broken recording's run is taken away, which must not happen
+    // while it reports.
+    connect(
+        session, &RecordingSession::followEnded, this,
+        [this, session] { progressiveEnded(session); }, Qt::QueuedConnection);
+    runGrew();
+}
+
+void OrvelleMainWindow::progressiveEnded(RecordingSession *session)
+{
+    if (!sessions.contains(session)) {
+        // Closed while it loaded.
+        actions->setLoading(false);
+        loadBar->clear();
+        dropShelved();
+        return;
+    }
+    progressiveRun = nullptr;
+    actions->setLoading(false);
+    const RecordingFollower *follower = session->follower();
+    const QString about = sessions.size() > 1
+                              ? QFileInfo(session->fileName()).fileName() + QStringLiteral(": ")
+                              : QString();
+    switch (follower->state()) {
+    case RecordingFollower::State::Failed:
+        // As a load that fails: the box, and what was on screen before.
+        loadBar->clear();
+        QMessageBox::information(this, tr("Orvelle"), about + follower->problem()->text,
+                                 QMessageBox::Ok);
+        if (sessions.contains(session))
+            removeSession(session);
+        restoreShelved();
+        return;
+    case RecordingFollower::State::Cancelled:
+        dropShelved();
+        loadBar->showCancelledAt(session->model()->getLastFrame()->getTime());
+        break;
+    default:
+        dropShelved();
+        loadBar->clear();
+        if (follower->contentProblems().isEmpty())
+            actions->setCurrentFile(session->fileName());
+        break;
+    }
+    runsChanged();
+    runGrew();
+    if (!follower->contentProblems().isEmpty())
+        showLoadErrors(about + ContentProblem::listText(follower->contentProblems()));
+}
+
+void OrvelleMainWindow::shelve(const QList<RecordingSession *> &runs)
+{
+    if (runs.size() == sessions.size())
+        plots->closeAll();
+    for (RecordingSession *session : runs) {
+        const int index = int(sessions.indexOf(session));
+        sessions.removeOne(session);
+        runsGrid->removeWidget(session->view());
+        session->view()->hide();
+        // Off the clock while it waits.
+        clock->updateRun(session->map()->getRunId(), {});
+        shelved.append({session, index});
+        if (focused == session)
+            focused = sessions.value(0);
+    }
+}
+
+void OrvelleMainWindow::restoreShelved()
+{
+    for (const auto &[session, index] : std::exchange(shelved, {})) {
+        sessions.insert(std::min(index, int(sessions.size())), session);
+        QVector<double> times;
+        for (const Frame *frame : session->model()->getFrames())
+            times.append(frame->getTime());
+        clock->updateRun(session->map()->getRunId(), times);
+        if (!focused)
+            focused = session;
+    }
+    runsChanged();
+}
+
+void OrvelleMainWindow::dropShelved()
+{
+    for (const auto &entry : std::exchange(shelved, {}))
+        delete entry.first;
 }

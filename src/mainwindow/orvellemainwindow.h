@@ -15,6 +15,7 @@ class Agent;
 class AgentGroup;
 class GroupPanel;
 class HeatMapPanel;
+class LoadBar;
 class LoadProgress;
 class MapNavigationBar;
 class MappingRawData;
@@ -23,6 +24,8 @@ class Playback;
 class PlotWindows;
 struct PlotRun;
 class QGridLayout;
+class QLabel;
+class RecordingFollower;
 class RecordingLoader;
 class RecordingSession;
 class SpacialAndTemporalMapWidget;
@@ -67,6 +70,10 @@ public:
     // The run the agent panel shows and Close Run closes; null when none is open.
     RecordingSession *getFocusedSession() const { return focused; }
     bool isLoading() const;
+    // Recordings larger than this are shown while they load, from their first
+    // frame on; smaller ones load whole first.
+    static constexpr qint64 defaultProgressiveBytes = qint64(64) << 20;
+    static void setProgressiveThreshold(qint64 bytes);
     // For the end of the program only: the shown recordings are not destroyed
     // with the window but left to the system, which takes all the memory
     // back at once when the process ends. Destroying a large recording
@@ -100,6 +107,10 @@ public slots:
     void closeRun();
     // Selects the agent in every run that has it.
     void selectAgent(const QString &id);
+    // Shows a recording that a program is still writing, every frame complete
+    // so far, and adds frames as they are written; it replaces the runs on
+    // screen once its first frame is complete.
+    void followRecording(const QString &fileName);
 
 protected:
     // Cancels a running load: what it would bring is not wanted any more.
@@ -156,6 +167,28 @@ private:
     // A run as a plot of several runs shows it.
     PlotRun groupRun(const RecordingSession *session) const;
     void zoomMaps(int level, SpacialAndTemporalMapWidget *from);
+    // Follows a file; its run takes the place of replaces, if that is still
+    // open, at the same time, else of every run.
+    void startFollow(const QString &fileName, RecordingSession *replaces);
+    // The followed file's first frame is complete, or it ended before one was.
+    void showFollowed();
+    void followEnded(RecordingSession *session);
+    // The live mark, the Follow toggle and the title show what is followed.
+    void showLive();
+    // Slider, time and title after frames joined a run.
+    void runGrew();
+    // The time the slider's end stands for: the last frame's, or while a
+    // recording loads the time its end is expected at.
+    double sliderEnd() const;
+    // A large recording is read on while its first frames are on screen.
+    void startProgressive(const QString &fileName, LoadPurpose why);
+    void showProgressive();
+    void progressiveEnded(RecordingSession *session);
+    // What was on screen waits aside while a recording loads progressively,
+    // to come back if that recording turns out broken.
+    void shelve(const QList<RecordingSession *> &runs);
+    void restoreShelved();
+    void dropShelved();
 
     Ui::OrvelleMainWindow *ui;
     Playback *clock;
@@ -185,6 +218,19 @@ private:
     RecordingSession *reloaded = nullptr;
     // Set when the open dialog shows at start-up or after the last run closed.
     bool asking = false;
+    // A followed file waiting for its first complete frame.
+    std::unique_ptr<RecordingFollower> pendingFollow;
+    QPointer<RecordingSession> followReplaces;
+    double followTime = 0;
+    QLabel *liveMark = nullptr;
+    LoadBar *loadBar = nullptr;
+    // A large recording waiting for its first frame, and then its run while
+    // it loads.
+    std::unique_ptr<RecordingFollower> progressiveLoad;
+    QPointer<RecordingSession> progressiveRun;
+    LoadPurpose progressivePurpose = LoadPurpose::Replace;
+    QPointer<RecordingSession> progressiveReplaces;
+    QList<QPair<RecordingSession *, int>> shelved;
 };
 
 #endif

@@ -1,7 +1,10 @@
 #include "recordingsession.h"
 
 #include "emotionaverages.h"
+#include "frame.h"
 #include "mappingrawdata.h"
+#include "playback.h"
+#include "recordingfollower.h"
 #include "spacialandtemporalmapwidget.h"
 
 #include <QEvent>
@@ -9,6 +12,7 @@
 #include <QFrame>
 #include <QGraphicsView>
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 RecordingSession::RecordingSession(std::unique_ptr<MappingRawData> model, const QString &fileName,
@@ -35,6 +39,8 @@ RecordingSession::RecordingSession(std::unique_ptr<MappingRawData> model, const 
 
 RecordingSession::~RecordingSession()
 {
+    // The reader places frames in the model's memory: it stops first.
+    reader.reset();
     for (const QPointer<QWidget> &plot : std::as_const(plots))
         delete plot.data();
     // Its thread reads the model, so it stops first; then the views go, and
@@ -101,6 +107,7 @@ EmotionAverages *RecordingSession::averages()
 
 MappingRawData *RecordingSession::leaveModel()
 {
+    reader.reset();
     for (const QPointer<QWidget> &plot : std::as_const(plots))
         delete plot.data();
     plots.clear();
@@ -109,6 +116,77 @@ MappingRawData *RecordingSession::leaveModel()
     mapWidget = nullptr;
     captionLabel = nullptr;
     return data.release();
+}
+
+void RecordingSession::follow(std::unique_ptr<RecordingFollower> follower)
+{
+    reader = std::move(follower);
+    if (!adoptTimer) {
+        adoptTimer = new QTimer(this);
+        adoptTimer->setSingleShot(true);
+        // A tenth of a second keeps a fast writer from redrawing the views
+        // for every piece it writes.
+        adoptTimer->setInterval(100);
+        connect(adoptTimer, &QTimer::timeout, this, &RecordingSession::adoptFrames);
+        Playback *clock = mapWidget->getPlayback();
+        connect(clock, &Playback::finished, this, [this] { waitingAtEnd = isLive(); });
+    }
+    connect(reader.get(), &RecordingFollower::framesPublished, adoptTimer, [this] {
+        if (!adoptTimer->isActive())
+            adoptTimer->start();
+    });
+    endReported = false;
+    connect(reader.get(), &RecordingFollower::ended, this, &RecordingSession::reportEnd);
+    adoptFrames();
+    // One that ended before it came here has told nobody here.
+    if (!reader->isReading())
+        QMetaObject::invokeMethod(this, &RecordingSession::reportEnd, Qt::QueuedConnection);
+}
+
+void RecordingSession::reportEnd()
+{
+    if (endReported)
+        return;
+    endReported = true;
+    adoptFrames();
+    if (std::optional<FrameAggregates> counted = reader->takeAggregates())
+        data->adoptAggregates(std::move(*counted));
+    waitingAtEnd = false;
+    emit followEnded();
+}
+
+RecordingFollower *RecordingSession::follower() const
+{
+    return reader.get();
+}
+
+bool RecordingSession::isLive() const
+{
+    return reader && reader->mode() == RecordingFollower::Mode::Follow && reader->isReading();
+}
+
+void RecordingSession::stopFollowing()
+{
+    if (reader)
+        reader->cancel();
+}
+
+void RecordingSession::adoptFrames()
+{
+    if (!reader || reader->adopt() == 0)
+        return;
+    Playback *clock = mapWidget->getPlayback();
+    const bool atEnd = clock->currentStep() == clock->stepCount() - 1;
+    QVector<double> times;
+    times.reserve(data->getFrames().size());
+    for (const Frame *each : data->getFrames())
+        times.append(each->getTime());
+    clock->updateRun(mapWidget->getRunId(), times);
+    // Playing that stopped at the live end goes on with the new frames.
+    if (waitingAtEnd && atEnd && !clock->isPlaying())
+        clock->play();
+    waitingAtEnd = false;
+    emit grew();
 }
 
 bool RecordingSession::eventFilter(QObject *watched, QEvent *event)

@@ -12,6 +12,8 @@ class EmotionAverages;
 class MappingRawData;
 class Playback;
 class QLabel;
+class QTimer;
+class RecordingFollower;
 class QWidget;
 class SpacialAndTemporalMapWidget;
 
@@ -48,14 +50,33 @@ public:
     // being freed object by object (see OrvelleMainWindow::leaveRecordingToExit).
     MappingRawData *leaveModel();
 
+    // Reads on into this run: the frames the follower publishes join the
+    // model and the clock. The follower was the model's; it goes before it.
+    void follow(std::unique_ptr<RecordingFollower> follower);
+    // Null when the run is not read on.
+    RecordingFollower *follower() const;
+    // Frames may still come: its file is followed and not complete yet.
+    bool isLive() const;
+    // Stops reading on; the frames read stay.
+    void stopFollowing();
+
 signals:
     // The user clicked this run's map.
     void focusRequested(RecordingSession *session);
+    // Frames joined the run.
+    void grew();
+    // Reading on has ended; the follower says how.
+    void followEnded();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Puts the frames the reader published into the model and on the clock.
+    void adoptFrames();
+    // Once for each follower, however it ended.
+    void reportEnd();
+
     std::unique_ptr<MappingRawData> data;
     std::unique_ptr<QWidget> frame;
     SpacialAndTemporalMapWidget *mapWidget;
@@ -63,6 +84,13 @@ private:
     QString file;
     QPointer<EmotionAverages> emotionAverages;
     QList<QPointer<QWidget>> plots;
+    // Declared after the model, so that it goes first.
+    std::unique_ptr<RecordingFollower> reader;
+    // Gathers frames that come quickly into one update of the views.
+    QTimer *adoptTimer = nullptr;
+    // Playing stopped at the last frame while frames may still come.
+    bool waitingAtEnd = false;
+    bool endReported = false;
 };
 
 #endif

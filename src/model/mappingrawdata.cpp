@@ -58,6 +58,14 @@ const FrameAggregates &MappingRawData::getAggregates() const
     return aggregates;
 }
 
+void MappingRawData::adoptAggregates(FrameAggregates counted)
+{
+    const QMutexLocker locker(&aggregatesMutex);
+    aggregates = std::move(counted);
+    aggregatesReady = true;
+    paletteReady = false;
+}
+
 bool MappingRawData::nextFrame()
 {
     if (frameCursor < frames.size())

@@ -53,6 +53,9 @@ public:
     // asked for after the frames change (the loader asks on its worker
     // thread). Safe to ask from any thread while nothing changes the model.
     const FrameAggregates &getAggregates() const;
+    // Counts worked out elsewhere for the frames held now, as on the thread
+    // that read them, so that the thread that shows the model does not count.
+    void adoptAggregates(FrameAggregates counted);
 
     void resetFrameCursor() { frameCursor = 0; }
     bool nextFrame();

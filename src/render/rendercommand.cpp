@@ -15,6 +15,7 @@
 #include "picturewriter.h"
 #include "plotwindows.h"
 #include "populationseries.h"
+#include "recordingfollower.h"
 #include "recordingloader.h"
 #include "seriescsv.h"
 #include "seriesoperations.h"
@@ -112,6 +113,13 @@ std::unique_ptr<MappingRawData> RenderCommand::load(const QString &input)
     // One line per problem, naming the file: a parse error's place and
     // message, two lines in the window's box, are joined.
     LoadResult result = RecordingLoader::loadNow(input);
+    if (const qsizetype frames = result.problem ? RecordingFollower::unclosedFrameCount(input) : -1;
+        frames >= 0) {
+        say(tr("%1: the file is not closed (still being written?); complete frames so far: %2")
+                .arg(input)
+                .arg(frames));
+        return nullptr;
+    }
     if (result.problem) {
         QString text = result.problem->text;
         text.replace(QLatin1String(":\n"), QLatin1String(": "));

@@ -130,6 +130,10 @@ class TestXMLHandler : public QObject
     Q_OBJECT
 
 private slots:
+    void fedInPiecesGivesTheCallsOfAWholeRead_data();
+    void fedInPiecesGivesTheCallsOfAWholeRead();
+    void fedBytesStopAnywhereWithoutAProblem();
+    void fedProblemStopsAtOnce();
     void initTestCase();
     void builderCalls_data();
     void builderCalls();
@@ -864,6 +868,80 @@ void TestXMLHandler::exampleRecordingLoads()
                                       "disappointed", "relieved", "curious"}));
     QVERIFY(goals.size() > 3);
     QVERIFY(beliefs.size() > 3);
+}
+
+void TestXMLHandler::fedInPiecesGivesTheCallsOfAWholeRead_data()
+{
+    QTest::addColumn<int>("pieceSize");
+    QTest::newRow("one byte at a time") << 1;
+    QTest::newRow("seven bytes") << 7;
+    QTest::newRow("all at once") << 4096;
+}
+
+void TestXMLHandler::fedInPiecesGivesTheCallsOfAWholeRead()
+{
+    QFETCH(int, pieceSize);
+    const QByteArray text = document(
+        plainArea + frameSet("<f t=\"1\"><a n=\"x\" c=\"1 2\"><el><e n=\"happy\" i=\"0.5\"/></el>"
+                             "<gl><g d=\"eat\"/></gl></a></f><f t=\"2\"></f>"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("whole.xml"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    DiscardingRecorder whole;
+    XMLHandler(path).parse(&whole);
+
+    DiscardingRecorder fed;
+    XMLHandler handler(path);
+    handler.begin(&fed);
+    // The root closes with the last piece that holds its end tag.
+    const qsizetype rootEnd = text.lastIndexOf('>') + 1;
+    for (qsizetype at = 0; at < text.size(); at += pieceSize) {
+        const int length = int(qMin<qsizetype>(pieceSize, text.size() - at));
+        QVERIFY(handler.feed(text.constData() + at, length));
+        QCOMPARE(handler.isClosed(), at + length >= rootEnd);
+    }
+    QVERIFY(handler.finish());
+    QCOMPARE(fed.calls, whole.calls);
+    QVERIFY(fed.calls.contains(QStringLiteral("beginFrame(2)")));
+}
+
+void TestXMLHandler::fedBytesStopAnywhereWithoutAProblem()
+{
+    // Every prefix of a document is fine while more may come; only finish()
+    // wants the whole document.
+    const QByteArray text = agents("<a n=\"x\" c=\"1 2\"><el><e n=\"happy\" i=\"0.5\"/></el></a>");
+    for (qsizetype length = 0; length < text.size() - 1; ++length) {
+        DiscardingRecorder builder;
+        XMLHandler handler(QStringLiteral("unused.xml"));
+        handler.begin(&builder);
+        QVERIFY2(handler.feed(text.constData(), int(length)), qPrintable(QString::number(length)));
+        QVERIFY(!handler.hasProblem());
+    }
+    DiscardingRecorder builder;
+    XMLHandler handler(QStringLiteral("unused.xml"));
+    handler.begin(&builder);
+    QVERIFY(handler.feed(text.constData(), int(text.size()) - 10));
+    QVERIFY(!handler.isClosed());
+    QVERIFY(!handler.finish());
+    QVERIFY(handler.hasProblem());
+    QVERIFY(handler.getProblem().line > 0);
+}
+
+void TestXMLHandler::fedProblemStopsAtOnce()
+{
+    DiscardingRecorder builder;
+    XMLHandler handler(QStringLiteral("unused.xml"));
+    handler.begin(&builder);
+    const QByteArray text = "<orvelle version=\"1.0\">" + plainArea + "<frame_set><f t=\"1\"></a>";
+    QVERIFY(!handler.feed(text.constData(), int(text.size())));
+    QVERIFY(handler.getProblem().text.contains(QLatin1String("mismatched tag")));
+    // What was built is taken back, and nothing more is read.
+    QVERIFY(builder.calls.isEmpty());
+    QVERIFY(!handler.feed("</f>", 4));
+    QVERIFY(!handler.finish());
 }
 
 ORVELLE_TEST_CLASS(TestXMLHandler)

@@ -355,6 +355,9 @@ void TestMainWindow::controlsLayoutOrder()
         "exportButton at 0,2 1x1",
         // Stepping, loop, position, trail, legend, fit and finder.
         "mapNavigationBar at 1,0 1x12",
+        // The live mark by the time; a large recording's load in the navigation row.
+        "liveMark at 0,12 1x1",
+        "loadBar at 1,12 1x1",
     };
     QCOMPARE(items, expected);
 }

@@ -629,6 +629,16 @@ void TestRender::checkTellsWhetherTheWindowWouldOpen_data()
     QTest::newRow("no frames") << noFrames << 1
                                << QStringList{"The element frame_set holds no frame: there is "
                                               "nothing to show."};
+    // A file still being written: its last frame is only partly there.
+    QByteArray unclosed(walkRecording);
+    unclosed.truncate(unclosed.indexOf("<f t=\"1\">") + 12);
+    QTest::newRow("not closed yet")
+        << unclosed << 1
+        << QStringList{"the file is not closed (still being written?); complete frames so far: 1"};
+    QByteArray unclosedBroken(unclosed);
+    unclosedBroken.append("</b>");
+    QTest::newRow("not closed and broken")
+        << unclosedBroken << 1 << QStringList{"Parse error at line"};
 }
 
 void TestRender::checkTellsWhetherTheWindowWouldOpen()

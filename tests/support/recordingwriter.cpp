@@ -95,3 +95,12 @@ QString RecordingWriter::compactEnd()
 {
     return QStringLiteral("</frame_set></orvelle>");
 }
+
+QByteArray RecordingWriter::compactFrame(double time, int agents)
+{
+    QByteArray xml = "<f t=\"" + QByteArray::number(time) + "\">";
+    for (int i = 0; i < agents; ++i)
+        xml += "<a n=\"a" + QByteArray::number(i) + "\" c=\"" + QByteArray::number(i) +
+               " 1\"><el><e n=\"happy\" i=\"0.5\"/></el></a>";
+    return xml + "</f>";
+}

@@ -35,6 +35,8 @@ public:
     static QString compactStart(const QString &lowerLeft, const QString &upperRight,
                                 const QString &extra = QString());
     static QString compactEnd();
+    // One frame in the compact form: agents a0, a1, … each happy at 0.5.
+    static QByteArray compactFrame(double time, int agents);
 };
 
 #endif

@@ -23,6 +23,13 @@ QString TemporaryFolder::write(const QString &name, const QByteArray &content) c
     return QFileInfo(file).absoluteFilePath();
 }
 
+void TemporaryFolder::append(const QString &name, const QByteArray &content) const
+{
+    QFile file(dir.filePath(name));
+    if (!file.open(QIODevice::Append) || file.write(content) != content.size())
+        qFatal("cannot add to the fixture %s", qPrintable(file.fileName()));
+}
+
 QString TemporaryFolder::path(const QString &name) const
 {
     return dir.filePath(name);

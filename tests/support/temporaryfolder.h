@@ -17,6 +17,8 @@ public:
     // Writes a file into the folder and returns its absolute path; a test
     // cannot go on without its fixture, so a failure ends the run.
     QString write(const QString &name, const QByteArray &content) const;
+    // Adds to the end of a file, as a program that writes it bit by bit.
+    void append(const QString &name, const QByteArray &content) const;
     // Where a file of that name lies in the folder, whether it exists or not.
     QString path(const QString &name) const;
 

@@ -1,0 +1,301 @@
+#include "recordingfollower.h"
+
+#include "frame.h"
+#include "mappingdatabuilder.h"
+#include "mappingrawdata.h"
+#include "xmlhandler.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QThread>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <chrono>
+#include <vector>
+
+namespace {
+
+constexpr auto pollInterval = std::chrono::milliseconds(250);
+constexpr int bufferSize = 1 << 16;
+constexpr qsizetype tailSize = 64;
+
+struct Identity
+{
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+Identity identityOf(const QString &path)
+{
+    struct stat status = {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    return {true, status.st_dev, status.st_ino};
+}
+
+Identity identityOf(int handle, qint64 *length)
+{
+    struct stat status = {};
+    if (::fstat(handle, &status) != 0)
+        return {};
+    *length = qint64(status.st_size);
+    return {true, status.st_dev, status.st_ino};
+}
+
+// What is there now, up to size bytes: unlike a QFile, which waits on a pipe
+// until the whole size has come.
+qint64 readSome(int handle, char *buffer, qint64 size)
+{
+    for (;;) {
+        const ssize_t read = ::read(handle, buffer, size_t(size));
+        if (read >= 0 || errno != EINTR)
+            return qint64(read);
+    }
+}
+
+} // namespace
+
+qsizetype RecordingFollower::unclosedFrameCount(const QString &fileName)
+{
+    // Counts the frames without building them.
+    class FrameCounter : public AbstractMappingDataBuilder
+    {
+    public:
+        void endFrame() override { ++frames; }
+        qsizetype frames = 0;
+    };
+    QFile input(fileName);
+    if (!input.open(QIODevice::ReadOnly))
+        return -1;
+    FrameCounter counter;
+    XMLHandler reader(fileName);
+    reader.begin(&counter);
+    std::vector<char> buffer(bufferSize);
+    for (;;) {
+        const qint64 read = input.read(buffer.data(), bufferSize);
+        if (read < 0 || (read > 0 && !reader.feed(buffer.data(), int(read))))
+            return -1;
+        if (read == 0)
+            return reader.isClosed() ? -1 : counter.frames;
+    }
+}
+
+RecordingFollower::RecordingFollower(const QString &fileName, Mode mode, QObject *parent)
+    : QObject(parent), file(fileName), readMode(mode)
+{
+}
+
+RecordingFollower::~RecordingFollower()
+{
+    if (worker) {
+        stopRequested = true;
+        poke();
+        worker->wait();
+        delete worker;
+    }
+    // What the worker published and nobody adopted goes to the model, which
+    // frees frames with itself.
+    MappingRawData *model = handedOver ? handedOver : published.load();
+    if (!model)
+        return;
+    for (; adopted < frames.count(); ++adopted)
+        model->addFrame(frames.at(adopted));
+    if (!modelTaken)
+        delete model;
+}
+
+void RecordingFollower::start()
+{
+    if (worker)
+        return;
+    if (readMode == Mode::Follow) {
+        watcher = new QFileSystemWatcher(QStringList{file}, this);
+        connect(watcher, &QFileSystemWatcher::fileChanged, this, &RecordingFollower::poke);
+    }
+    ownerThread = thread();
+    worker = QThread::create([this] { run(); });
+    worker->start();
+}
+
+std::unique_ptr<MappingRawData> RecordingFollower::takeModel()
+{
+    if (modelTaken || !published.load(std::memory_order_acquire))
+        return nullptr;
+    modelTaken = true;
+    handedOver = published.load(std::memory_order_acquire);
+    return std::unique_ptr<MappingRawData>(handedOver);
+}
+
+int RecordingFollower::adopt()
+{
+    if (!handedOver)
+        return 0;
+    const qsizetype count = frames.count();
+    const int added = int(count - adopted);
+    for (; adopted < count; ++adopted)
+        handedOver->addFrame(frames.at(adopted));
+    return added;
+}
+
+void RecordingFollower::poke()
+{
+    {
+        const std::lock_guard<std::mutex> lock(wakeMutex);
+        poked = true;
+    }
+    wake.notify_one();
+}
+
+void RecordingFollower::cancel()
+{
+    stopRequested = true;
+    poke();
+}
+
+void RecordingFollower::run()
+{
+    QFile input(file);
+    if (!input.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        loadProblem = LoadProblem{
+            QCoreApplication::translate("XMLHandler", "Parse error at line %1, column %2:\n%3")
+                .arg(0)
+                .arg(0)
+                .arg(input.errorString()),
+            0, 0};
+        finishWith(State::Failed);
+        return;
+    }
+    qint64 length = 0;
+    const Identity opened = identityOf(input.handle(), &length);
+    size = length;
+
+    MappingDataBuilder builder;
+    builder.setRecordingFolder(QFileInfo(file).absolutePath());
+    builder.setFrameSink([this](Frame *frame) {
+        if (!frames.append(frame))
+            delete frame;
+    });
+    XMLHandler reader(file);
+    reader.begin(&builder);
+    std::vector<char> buffer(bufferSize);
+    qint64 offset = 0;
+    // The last bytes read: a file written anew as fast as it was cut is told
+    // from one that grew by them.
+    QByteArray tail;
+    for (;;) {
+        if (stopRequested) {
+            finishWith(State::Cancelled);
+            return;
+        }
+        const qint64 read = readSome(input.handle(), buffer.data(), bufferSize);
+        // A cancel that came while the read waited wins over what it brought.
+        if (stopRequested) {
+            finishWith(State::Cancelled);
+            return;
+        }
+        if (read > 0) {
+            offset += read;
+            const qint64 kept = qMin<qint64>(read, tailSize);
+            tail.append(buffer.data() + read - kept, kept);
+            tail = tail.right(tailSize);
+            position.store(offset, std::memory_order_relaxed);
+            if (offset > size.load(std::memory_order_relaxed))
+                size.store(offset, std::memory_order_relaxed);
+            const bool fine = reader.feed(buffer.data(), int(read));
+            if (!published.load(std::memory_order_relaxed)) {
+                if (MappingRawData *model = builder.releaseModel()) {
+                    model->moveToThread(ownerThread);
+                    published.store(model, std::memory_order_release);
+                    QMetaObject::invokeMethod(
+                        this, [this] { emit modelReady(); }, Qt::QueuedConnection);
+                }
+            }
+            publishFrames();
+            if (!fine) {
+                loadProblem = reader.getProblem();
+                finishWith(State::Failed);
+                return;
+            }
+            continue;
+        }
+        if (read < 0 || reader.isClosed() || readMode == Mode::Load) {
+            // The end of the file is the end of the recording: the checks of
+            // a whole file decide.
+            if (read < 0 || !reader.finish())
+                loadProblem = reader.getProblem();
+            problems = builder.getProblems();
+            if (!loadProblem) {
+                // Counted here, off the thread that shows the frames.
+                QList<Frame *> all;
+                all.reserve(frames.count());
+                for (qsizetype i = 0; i < frames.count(); ++i)
+                    all.append(frames.at(i));
+                counted.emplace(all);
+            }
+            publishFrames();
+            finishWith(loadProblem ? State::Failed : State::Complete);
+            return;
+        }
+        const Identity named = identityOf(file);
+        if (!named.exists) {
+            finishWith(State::Deleted);
+            return;
+        }
+        if (identityOf(input.handle(), &length).exists)
+            size.store(length, std::memory_order_relaxed);
+        if (named.device != opened.device || named.inode != opened.inode || length < offset) {
+            finishWith(State::Rewritten);
+            return;
+        }
+        waitForChange();
+        if (!stillReads(input, offset, tail)) {
+            finishWith(State::Rewritten);
+            return;
+        }
+    }
+}
+
+bool RecordingFollower::stillReads(QFile &input, qint64 offset, const QByteArray &tail)
+{
+    if (!input.seek(offset - tail.size()))
+        return false;
+    const QByteArray again = input.read(tail.size());
+    return input.seek(offset) && again == tail;
+}
+
+void RecordingFollower::waitForChange()
+{
+    std::unique_lock<std::mutex> lock(wakeMutex);
+    wake.wait_for(lock, pollInterval, [this] { return poked; });
+    poked = false;
+}
+
+void RecordingFollower::finishWith(State state)
+{
+    currentState.store(state, std::memory_order_release);
+    QMetaObject::invokeMethod(
+        this, [this] { emit ended(); }, Qt::QueuedConnection);
+}
+
+void RecordingFollower::publishFrames()
+{
+    if (frames.count() == signalled)
+        return;
+    signalled = frames.count();
+    if (!framesSignalPending.exchange(true)) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                framesSignalPending = false;
+                emit framesPublished();
+            },
+            Qt::QueuedConnection);
+    }
+}
