@@ -183,6 +183,7 @@ MappingRawData *MappingDataBuilder::getMappingRawData()
     if (mappingRawData) {
         handedOver = true;
         mappingRawData->getArena().trim();
+        mappingRawData->squeezeFrameArrays();
     }
     return mappingRawData;
 }
@@ -204,6 +205,7 @@ void MappingDataBuilder::commitFrame()
     if (!framePending)
         return;
     lastFrameSize = currentFrame->getAgents().size();
+    mappingRawData->appendFrameArrays(*currentFrame);
     mappingRawData->addFrame(currentFrame);
     currentFrame = nullptr;
     framePending = false;

@@ -2,10 +2,12 @@
 
 #include "agent.h"
 #include "agenthover.h"
+#include "agentlayer.h"
 #include "agenttrail.h"
 #include "clickableqgraphicsscene.h"
 #include "emotion.h"
 #include "frame.h"
+#include "framearrays.h"
 #include "maplegend.h"
 #include "mappingrawdata.h"
 #include "viewpicture.h"
@@ -28,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -38,9 +41,6 @@ constexpr qreal RingBelowCirclesZ = 1;
 constexpr qreal TrailZ = 1.5;
 constexpr qreal CircleZ = 2;
 constexpr qreal RingAboveCirclesZ = 3;
-
-// Item data key holding the agent number of a circle.
-constexpr int AgentNumberKey = 0;
 
 // The zoom slider's range; level 10 fits the whole area into the view.
 constexpr int MinZoom = 0;
@@ -130,8 +130,8 @@ SpacialAndTemporalMapWidget::SpacialAndTemporalMapWidget(MappingRawData *data, i
     if (!std::isfinite(agentSize))
         agentSize = 10.0;
 
-    connect(scene, SIGNAL(objectClicked(QGraphicsItem *)), this,
-            SLOT(objectClickedInScene(QGraphicsItem *)));
+    connect(scene, &ClickableQGraphicsScene::objectClicked, this,
+            &SpacialAndTemporalMapWidget::objectClickedInScene);
 
     timer = new QTimer(this);
     timer->setObjectName(QStringLiteral("playbackTimer"));
@@ -144,6 +144,12 @@ SpacialAndTemporalMapWidget::SpacialAndTemporalMapWidget(MappingRawData *data, i
     legend->setEmotions(palette.names(), colors);
     legend->setVisible(QSettings().value(LegendVisibleKey, true).toBool());
     connect(legend, &MapLegend::emotionClicked, this, &SpacialAndTemporalMapWidget::toggleEmotion);
+
+    agentLayer = new AgentLayer(scene->sceneRect(), agentSize);
+    agentLayer->setZValue(CircleZ);
+    agentLayer->setCursor(Qt::PointingHandCursor);
+    scene->addItem(agentLayer);
+    knownColors.resize(1024);
 
     trail = new AgentTrail;
     trail->setZValue(TrailZ);
@@ -213,13 +219,7 @@ Agent *SpacialAndTemporalMapWidget::getShownAgent(int number) const
 
 int SpacialAndTemporalMapWidget::agentAt(const QPointF &scenePoint) const
 {
-    for (QGraphicsItem *item : scene->items(scenePoint)) {
-        bool isCircle = false;
-        const int number = item->data(AgentNumberKey).toInt(&isCircle);
-        if (isCircle && item->isVisible())
-            return number;
-    }
-    return -1;
+    return agentLayer->agentAt(scenePoint);
 }
 
 QStringList SpacialAndTemporalMapWidget::getAgentIds() const
@@ -250,8 +250,9 @@ bool SpacialAndTemporalMapWidget::selectAgentById(const QString &id)
     selectedAgent = number;
     delete selectionMarker;
     selectionMarker = nullptr;
-    if (Agent *agent = getShownAgent(number)) {
-        placeRing(itemFor(number)->pos());
+    const AgentLayer::Circle *circle = agentLayer->circleOf(number);
+    if (Agent *agent = getShownAgent(number); agent && circle) {
+        placeRing(QPointF(circle->x, circle->y));
         emit adicionalInfoChanged(agent);
     } else {
         emit selectedAgentAbsent(id);
@@ -410,19 +411,20 @@ void SpacialAndTemporalMapWidget::update()
     }
 }
 
-void SpacialAndTemporalMapWidget::objectClickedInScene(QGraphicsItem *item)
+void SpacialAndTemporalMapWidget::objectClickedInScene(QGraphicsItem *item,
+                                                       const QPointF &scenePoint)
 {
-    if (!item || !item->isVisible())
+    if (item != agentLayer)
         return;
-    bool isCircle = false;
-    const int number = item->data(AgentNumberKey).toInt(&isCircle);
-    if (!isCircle || number < 0 || number >= agentItems.size() || agentItems.at(number) != item)
+    const AgentLayer::Circle *circle = agentLayer->circleOf(agentLayer->agentAt(scenePoint));
+    if (!circle)
         return;
+    const int number = circle->number;
 
     selectedAgent = number;
     delete selectionMarker;
     selectionMarker = nullptr;
-    placeRing(item->pos());
+    placeRing(QPointF(circle->x, circle->y));
     selectionMarker->setZValue(RingAboveCirclesZ);
     refreshTrail();
 
@@ -498,6 +500,7 @@ void SpacialAndTemporalMapWidget::toggleEmotion(const QString &emotion)
     else
         hiddenEmotions.remove(emotion);
     legend->setEmotionHidden(emotion, hide);
+    refreshEmotionColors();
     // Redrawn in place: the frame on screen and the cursor stay.
     drawFrame(shownIndex);
 }
@@ -543,21 +546,42 @@ void SpacialAndTemporalMapWidget::drawFrame(int index)
     Frame *frame = rawData->getFrames().value(index);
     if (!frame)
         return;
-    ++drawGeneration;
+    const FrameArrays &arrays = rawData->getFrameArrays();
+    FrameArrays::Rows rows = arrays.frame(index);
+    // A frame changed after it was added is read again.
+    if (rows.count != std::size_t(frame->getAgents().size())) {
+        rawData->refreshFrameArrays();
+        rows = arrays.frame(index);
+    }
+    if (emotionBase.size() != std::size_t(arrays.emotionNames().size()))
+        refreshEmotionColors();
+
     selectedDrawn = false;
-    frame->resetAgentCursor();
-    if (!frame->getAgents().isEmpty()) {
-        do
-            drawAgent(frame->getCurrentAgent());
-        while (frame->nextAgent());
+    std::vector<AgentLayer::Circle> circles(rows.count);
+    for (std::size_t i = 0; i < rows.count; ++i) {
+        const QPointF position = scenePosition(rows.x[i], rows.y[i]);
+        AgentLayer::Circle &circle = circles[i];
+        circle.x = float(position.x());
+        circle.y = float(position.y());
+        circle.number = rows.numbers[i];
+        const std::uint16_t emotion = rows.emotion[i];
+        const bool hidden = emotion < emotionHidden.size() ? emotionHidden[emotion]
+                                                           : hiddenEmotions.contains(QString());
+        circle.color = hidden ? 0 : agentColor(emotion, rows.intensity[i]);
+        if (circle.number == selectedAgent && selectedAgent >= 0) {
+            selectedDrawn = true;
+            if (!selectionMarker)
+                placeRing(position);
+            selectionMarker->setPos(QPointF(circle.x, circle.y) - QPointF(2, 2));
+        }
     }
-    // Agents missing from this frame are not on screen.
-    for (int number = 0; number < agentItems.size(); ++number) {
-        if (drawnIn.at(number) != drawGeneration && agentItems.at(number))
-            agentItems.at(number)->setVisible(false);
-    }
+    agentLayer->setCircles(std::move(circles));
     shownFrame = frame;
     shownIndex = index;
+    if (selectedDrawn) {
+        if (Agent *agent = getShownAgent(selectedAgent))
+            emit adicionalInfoChanged(agent);
+    }
     if (selectionMarker) {
         selectionMarker->setZValue(RingBelowCirclesZ);
         selectionMarker->setVisible(selectedDrawn);
@@ -565,34 +589,6 @@ void SpacialAndTemporalMapWidget::drawFrame(int index)
     if (selectedAgent >= 0 && !selectedDrawn)
         emit selectedAgentAbsent(getAgentIds().value(selectedAgent));
     refreshTrail();
-}
-
-void SpacialAndTemporalMapWidget::drawAgent(Agent *agent)
-{
-    QGraphicsEllipseItem *item = itemFor(agent->getNumber());
-    if (!item)
-        return;
-    drawnIn[agent->getNumber()] = drawGeneration;
-    const QPointF position = scenePosition(agent);
-    item->setRect(0, 0, agentSize, agentSize);
-    item->setBrush(QBrush(agentColor(agent)));
-    if (!item->hasCursor())
-        item->setCursor(Qt::PointingHandCursor);
-    item->setPos(position);
-    bool visible = true;
-    if (!hiddenEmotions.isEmpty()) {
-        const Emotion *emotion = agent->getDominantEmotion();
-        visible = !hiddenEmotions.contains(emotion ? emotion->getName() : QString());
-    }
-    item->setVisible(visible);
-
-    if (selectedAgent == agent->getNumber()) {
-        selectedDrawn = true;
-        if (!selectionMarker)
-            placeRing(position);
-        selectionMarker->setPos(position - QPointF(2, 2));
-        emit adicionalInfoChanged(agent);
-    }
 }
 
 void SpacialAndTemporalMapWidget::placeRing(const QPointF &circlePosition)
@@ -636,48 +632,63 @@ void SpacialAndTemporalMapWidget::refreshTrail()
 
 QPointF SpacialAndTemporalMapWidget::scenePosition(const Agent *agent) const
 {
+    return scenePosition(agent->getPosition());
+}
+
+QPointF SpacialAndTemporalMapWidget::scenePosition(const QPointF &position) const
+{
     const QPointF extent = rawData->getUpperRight() - rawData->getLowerLeft();
-    const QPointF position = agent->getPosition();
     // The area's y axis points up, the scene's down.
     const qreal x = position.x() / extent.x() * scene->width() - agentSize / 2;
     const qreal y = (1 - position.y() / extent.y()) * scene->height() - agentSize / 2;
     return QPointF(finiteOrZero(x), finiteOrZero(y));
 }
 
-QColor SpacialAndTemporalMapWidget::agentColor(const Agent *agent) const
+QPointF SpacialAndTemporalMapWidget::scenePosition(float x, float y) const
 {
+    // A position too large for a float arrives as an infinity: far outside,
+    // not on the area's corner.
+    constexpr qreal Far = 1e12;
+    const QPointF position = scenePosition(QPointF(std::isinf(x) ? std::copysign(Far, x) : x,
+                                                   std::isinf(y) ? std::copysign(Far, y) : y));
+    return QPointF(std::clamp(position.x(), -Far, Far), std::clamp(position.y(), -Far, Far));
+}
+
+QRgb SpacialAndTemporalMapWidget::agentColor(std::uint16_t emotion, float intensity)
+{
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &intensity, sizeof bits);
+    const std::uint64_t key = (std::uint64_t(emotion) << 32) | bits;
+    KnownColor &known =
+        knownColors[(key ^ (key >> 29) ^ (bits * 2654435761u)) % knownColors.size()];
+    if (known.key == key)
+        return known.color;
     // An agent without emotions is drawn from black: a grey that darkens as
     // the intensity rises.
     QColor base(Qt::black);
-    double intensity = 0;
-    if (const Emotion *emotion = agent->getDominantEmotion()) {
-        intensity = std::isnan(emotion->getIntensity()) ? 0 : emotion->getIntensity();
-        base = getEmotionColor(emotion->getName());
+    double strength = 0;
+    if (emotion < emotionBase.size()) {
+        strength = std::isnan(intensity) ? 0 : double(intensity);
+        base = emotionBase[emotion];
     }
     // A weak emotion is drawn lighter; intensity 1 keeps the base lightness.
-    const double weight = 0.7 * intensity + 0.3;
+    const double weight = 0.7 * strength + 0.3;
     const double lightness = std::clamp(base.lightnessF() + (1 - weight) * 0.5, 0.0, 1.0);
-    return QColor::fromHslF(base.hslHueF(), base.saturationF(), float(lightness), 1.0f);
+    known = {key,
+             QColor::fromHslF(base.hslHueF(), base.saturationF(), float(lightness), 1.0f).rgba()};
+    return known.color;
 }
 
-QGraphicsEllipseItem *SpacialAndTemporalMapWidget::itemFor(int number)
+void SpacialAndTemporalMapWidget::refreshEmotionColors()
 {
-    if (number < 0)
-        return nullptr;
-    if (number >= agentItems.size()) {
-        agentItems.resize(number + 1, nullptr);
-        drawnIn.resize(number + 1, 0);
+    const QStringList &names = rawData->getFrameArrays().emotionNames();
+    emotionBase.clear();
+    emotionHidden.clear();
+    for (const QString &name : names) {
+        emotionBase.push_back(getEmotionColor(name));
+        emotionHidden.push_back(hiddenEmotions.contains(name));
     }
-    QGraphicsEllipseItem *&item = agentItems[number];
-    if (!item) {
-        item = new QGraphicsEllipseItem;
-        // Circles never have a visible outline.
-        item->setPen(QPen(Qt::transparent));
-        item->setData(AgentNumberKey, number);
-        item->setZValue(CircleZ);
-        scene->addItem(item);
-    }
-    return item;
+    std::fill(knownColors.begin(), knownColors.end(), KnownColor());
 }
 
 void SpacialAndTemporalMapWidget::zoomTo(int level, const QPoint &viewportPoint)

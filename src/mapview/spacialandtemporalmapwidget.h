@@ -11,7 +11,11 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <cstdint>
+#include <vector>
+
 class Agent;
+class AgentLayer;
 class AgentHover;
 class AgentTrail;
 class ClickableQGraphicsScene;
@@ -94,7 +98,8 @@ public slots:
     void viewSizeChanged();
     // One playback step: draws the frame at the cursor and moves on.
     void update();
-    void objectClickedInScene(QGraphicsItem *item);
+    // A click on the scene: on an agent's circle it selects the agent.
+    void objectClickedInScene(QGraphicsItem *item, const QPointF &scenePoint);
     // Single frames, clamped to the recording; they pause playback.
     void stepForward();
     void stepBack();
@@ -120,13 +125,17 @@ private:
     // (on the first, with finished set, after the last).
     void showFrameAt(int index);
     void drawFrame(int index);
-    void drawAgent(Agent *agent);
     void placeRing(const QPointF &circlePosition);
     void refreshTrail();
     QPointF scenePosition(const Agent *agent) const;
+    QPointF scenePosition(const QPointF &position) const;
+    QPointF scenePosition(float x, float y) const;
     QPointF sceneCentre(const QPointF &areaPosition) const;
-    QColor agentColor(const Agent *agent) const;
-    QGraphicsEllipseItem *itemFor(int number);
+    // The colour of a circle from its strongest emotion (by index into the
+    // frame arrays' names) and that emotion's intensity.
+    QRgb agentColor(std::uint16_t emotion, float intensity);
+    // Matches the frame arrays' emotion names to colours and the legend filter.
+    void refreshEmotionColors();
     // Zooms to a level, keeping the scene point under viewportPoint in place.
     void zoomTo(int level, const QPoint &viewportPoint);
     void applyZoom();
@@ -138,7 +147,7 @@ private:
     MapLegend *legend;
     AgentTrail *trail;
     AgentHover *hover;
-    QList<QGraphicsEllipseItem *> agentItems;
+    AgentLayer *agentLayer;
     EmotionPalette palette;
     // Filled when first asked for.
     mutable QStringList agentIds;
@@ -149,9 +158,18 @@ private:
     bool finished = false;
     bool looping = false;
     qreal trailSeconds = 0;
-    // Which drawn frame last showed each agent's circle.
-    QList<quint64> drawnIn;
-    quint64 drawGeneration = 0;
+    // Per emotion index of the frame arrays: its colour and whether the
+    // legend hides it.
+    std::vector<QColor> emotionBase;
+    std::vector<bool> emotionHidden;
+    // Colours already worked out, by emotion and intensity: the same few
+    // come back for every agent.
+    struct KnownColor
+    {
+        std::uint64_t key = ~std::uint64_t(0);
+        QRgb color = 0;
+    };
+    std::vector<KnownColor> knownColors;
     bool selectedDrawn = false;
     QGraphicsEllipseItem *selectionMarker = nullptr;
     QGraphicsPixmapItem *backgroundItem = nullptr;

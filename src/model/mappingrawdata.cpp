@@ -67,6 +67,27 @@ EmotionPalette MappingRawData::getEmotionPalette() const
     return palette;
 }
 
+const FrameArrays &MappingRawData::getFrameArrays() const
+{
+    const QMutexLocker locker(&arraysMutex);
+    if (arrays.frameCount() != frames.size()) {
+        arrays.clear();
+        for (const Frame *frame : frames)
+            arrays.appendFrame(*frame);
+        arrays.squeeze();
+    }
+    return arrays;
+}
+
+void MappingRawData::refreshFrameArrays()
+{
+    const QMutexLocker locker(&arraysMutex);
+    arrays.clear();
+    for (const Frame *frame : frames)
+        arrays.appendFrame(*frame);
+    arrays.squeeze();
+}
+
 bool MappingRawData::nextFrame()
 {
     if (frameCursor < frames.size())

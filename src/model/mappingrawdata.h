@@ -2,6 +2,7 @@
 #define MAPPINGRAWDATA_H
 
 #include "emotionpalette.h"
+#include "framearrays.h"
 #include "modelarena.h"
 
 #include <QColor>
@@ -47,6 +48,19 @@ public:
     // ask from any thread while nothing changes the model.
     EmotionPalette getEmotionPalette() const;
 
+    // The frames as flat arrays. A builder appends each frame's rows as it
+    // adds the frame; for a model put together otherwise, or changed after,
+    // they are made again from the frames when first asked for. Safe to ask
+    // from any thread while nothing changes the model.
+    const FrameArrays &getFrameArrays() const;
+    // Appends a frame's rows; the frame is added next.
+    void appendFrameArrays(const Frame &frame) { arrays.appendFrame(frame); }
+    // Once the last frame is in: gives back the room the arrays grew into.
+    void squeezeFrameArrays() { arrays.squeeze(); }
+    // Makes the arrays again from the frames, for frames changed after
+    // they were added.
+    void refreshFrameArrays();
+
     void resetFrameCursor() { frameCursor = 0; }
     bool nextFrame();
     void seekFrame(double fraction);
@@ -70,6 +84,8 @@ private:
     mutable QMutex paletteMutex;
     mutable EmotionPalette palette;
     mutable bool paletteReady = false;
+    mutable QMutex arraysMutex;
+    mutable FrameArrays arrays;
 };
 
 #endif

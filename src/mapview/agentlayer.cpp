@@ -1,0 +1,295 @@
+#include "agentlayer.h"
+
+#include <QPaintEngine>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Sub-pixel offsets per axis a circle's picture is drawn at: a circle lands
+// within an eighth of a pixel of where a drawn ellipse would be.
+constexpr int Phases = 4;
+// Larger circles are drawn as ellipses: few fit on the screen anyway.
+constexpr qreal MaxSpriteDiameter = 96;
+// Pictures kept at most; past it the cache starts afresh.
+constexpr std::size_t MaxSprites = 4096;
+// At most this many grid cells along each axis.
+constexpr int MaxCells = 256;
+// Circles this small on the device are skipped where a later one lands on
+// exactly the same place: only their rims would differ.
+constexpr qreal SkipCoveredBelow = 8;
+
+std::uint64_t spriteKey(QRgb color, int phaseX, int phaseY)
+{
+    return (std::uint64_t(color) << 8) | std::uint64_t(phaseX * Phases + phaseY);
+}
+
+} // namespace
+
+AgentLayer::AgentLayer(const QRectF &area, qreal diameter) : area(area), diameter(diameter)
+{
+    setFlag(ItemUsesExtendedStyleOption);
+}
+
+void AgentLayer::setCircles(std::vector<Circle> circles)
+{
+    this->circles = std::move(circles);
+    gridReady = false;
+    update();
+}
+
+int AgentLayer::agentAt(const QPointF &scenePoint) const
+{
+    if (!std::isfinite(scenePoint.x()) || !std::isfinite(scenePoint.y()))
+        return -1;
+    if (!gridReady)
+        buildGrid();
+    const QPointF point = mapFromScene(scenePoint);
+    // The highest index drawn last, so it is the one on top.
+    std::int64_t best = -1;
+    for (auto it = outside.rbegin(); it != outside.rend(); ++it) {
+        if (hits(circles[*it], point)) {
+            best = *it;
+            break;
+        }
+    }
+    const qreal column = std::floor((point.x() - area.left() + diameter) / cellSize);
+    const qreal row = std::floor((point.y() - area.top() + diameter) / cellSize);
+    if (column >= 0 && row >= 0 && column < columns && row < rows) {
+        const std::size_t cell = std::size_t(row) * std::size_t(columns) + std::size_t(column);
+        for (std::uint32_t i = cellStarts[cell + 1]; i > cellStarts[cell]; --i) {
+            const std::uint32_t index = cellEntries[i - 1];
+            if (std::int64_t(index) <= best)
+                break;
+            if (hits(circles[index], point)) {
+                best = index;
+                break;
+            }
+        }
+    }
+    return best < 0 ? -1 : circles[std::size_t(best)].number;
+}
+
+const AgentLayer::Circle *AgentLayer::circleOf(int number) const
+{
+    // An agent's number is its place in every frame that lists all agents.
+    if (number >= 0 && std::size_t(number) < circles.size() && circles[number].number == number)
+        return &circles[number];
+    for (const Circle &circle : circles) {
+        if (circle.number == number)
+            return &circle;
+    }
+    return nullptr;
+}
+
+QRectF AgentLayer::boundingRect() const
+{
+    return area.adjusted(-diameter, -diameter, diameter, diameter);
+}
+
+bool AgentLayer::contains(const QPointF &point) const
+{
+    return agentAt(mapToScene(point)) >= 0;
+}
+
+bool AgentLayer::collidesWithPath(const QPainterPath &path, Qt::ItemSelectionMode) const
+{
+    // The scene asks about a point as a tiny square at it.
+    return contains(path.boundingRect().topLeft());
+}
+
+void AgentLayer::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *)
+{
+    if (circles.empty() || !(diameter > 0))
+        return;
+    const QRectF exposed = option ? option->exposedRect : boundingRect();
+    const QTransform toDevice = painter->deviceTransform();
+    const qreal deviceDiameter = diameter * toDevice.m11();
+    const bool raster =
+        painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Raster;
+    if (raster && toDevice.type() <= QTransform::TxScale && toDevice.m11() == toDevice.m22() &&
+        deviceDiameter <= MaxSpriteDiameter && deviceDiameter > 0)
+        paintSprites(painter, exposed);
+    else
+        paintEllipses(painter, exposed);
+}
+
+void AgentLayer::paintEllipses(QPainter *painter, const QRectF &exposed) const
+{
+    painter->save();
+    painter->setPen(Qt::NoPen);
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRectF reach = exposed.adjusted(-diameter, -diameter, 0, 0);
+    for (const Circle &circle : circles) {
+        if (qAlpha(circle.color) == 0 || !reach.contains(circle.x, circle.y))
+            continue;
+        painter->setBrush(QColor::fromRgba(circle.color));
+        painter->drawEllipse(QRectF(circle.x, circle.y, diameter, diameter));
+    }
+    painter->restore();
+}
+
+void AgentLayer::paintSprites(QPainter *painter, const QRectF &exposed)
+{
+    const QTransform toDevice = painter->deviceTransform();
+    const qreal scale = toDevice.m11();
+    const qreal deviceDiameter = diameter * scale;
+    if (deviceDiameter != spriteDiameter) {
+        sprites.clear();
+        spriteDiameter = deviceDiameter;
+    }
+    const int extent = int(std::ceil(deviceDiameter)) + 2;
+    // The part of the device to fill, in whole pixels.
+    const QRect target = toDevice.mapRect(exposed).toAlignedRect();
+    const QRect device(0, 0, painter->device()->width() * painter->device()->devicePixelRatio(),
+                       painter->device()->height() * painter->device()->devicePixelRatio());
+    const QRect clip = target.intersected(device.adjusted(-extent, -extent, 0, 0));
+    if (clip.isEmpty())
+        return;
+
+    const bool skipCovered = deviceDiameter < SkipCoveredBelow;
+    if (skipCovered)
+        covered.assign(std::size_t(clip.width()) * std::size_t(clip.height()), 0);
+    struct Place
+    {
+        int x;
+        int y;
+        int phaseX;
+        int phaseY;
+    };
+    auto placeOf = [&](const Circle &circle, Place &place) {
+        const qreal x = circle.x * scale + toDevice.dx();
+        const qreal y = circle.y * scale + toDevice.dy();
+        if (!(x >= clip.left() && x < clip.right() + 1 && y >= clip.top() && y < clip.bottom() + 1))
+            return false;
+        place.x = int(std::floor(x));
+        place.y = int(std::floor(y));
+        place.phaseX = int(std::lround((x - place.x) * Phases));
+        place.phaseY = int(std::lround((y - place.y) * Phases));
+        if (place.phaseX == Phases) {
+            place.phaseX = 0;
+            ++place.x;
+        }
+        if (place.phaseY == Phases) {
+            place.phaseY = 0;
+            ++place.y;
+        }
+        return place.x <= clip.right() && place.y <= clip.bottom();
+    };
+
+    // Walking from the top down, a circle whose place a later one already
+    // took is hidden under it.
+    std::vector<char> skipped;
+    if (skipCovered) {
+        skipped.assign(circles.size(), 0);
+        for (std::size_t i = circles.size(); i-- > 0;) {
+            Place place;
+            if (qAlpha(circles[i].color) == 0 || !placeOf(circles[i], place))
+                continue;
+            std::uint16_t &taken =
+                covered[std::size_t(place.y - clip.top()) * std::size_t(clip.width()) +
+                        std::size_t(place.x - clip.left())];
+            const std::uint16_t bit = std::uint16_t(1u << (place.phaseX * Phases + place.phaseY));
+            if (taken & bit)
+                skipped[i] = 1;
+            else if (qAlpha(circles[i].color) == 255)
+                taken |= bit;
+        }
+    }
+
+    painter->save();
+    // Pixels of the device, whatever its ratio to logical pixels.
+    const qreal ratio = painter->device()->devicePixelRatio();
+    painter->setTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    for (std::size_t i = 0; i < circles.size(); ++i) {
+        const Circle &circle = circles[i];
+        Place place;
+        if (qAlpha(circle.color) == 0 || (skipCovered && skipped[i]) || !placeOf(circle, place))
+            continue;
+        painter->drawImage(QPoint(place.x, place.y),
+                           sprite(circle.color, deviceDiameter, place.phaseX, place.phaseY));
+    }
+    painter->restore();
+}
+
+const QImage &AgentLayer::sprite(QRgb color, qreal deviceDiameter, int phaseX, int phaseY)
+{
+    const std::uint64_t key = spriteKey(color, phaseX, phaseY);
+    auto found = sprites.find(key);
+    if (found != sprites.end())
+        return found->second;
+    if (sprites.size() >= MaxSprites)
+        sprites.clear();
+    const int extent = int(std::ceil(deviceDiameter)) + 2;
+    QImage image(extent, extent, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgba(color));
+    painter.drawEllipse(
+        QRectF(qreal(phaseX) / Phases, qreal(phaseY) / Phases, deviceDiameter, deviceDiameter));
+    painter.end();
+    return sprites.emplace(key, std::move(image)).first->second;
+}
+
+void AgentLayer::buildGrid() const
+{
+    // Cells as large as a circle, so that one touches at most four, and no
+    // more of them than a fixed number per axis.
+    const QRectF reach = boundingRect();
+    cellSize = std::max({diameter, reach.width() / MaxCells, reach.height() / MaxCells, 1e-9});
+    columns = std::clamp(int(std::ceil(reach.width() / cellSize)), 1, MaxCells + 1);
+    rows = std::clamp(int(std::ceil(reach.height() / cellSize)), 1, MaxCells + 1);
+    const std::size_t cells = std::size_t(columns) * std::size_t(rows);
+    cellStarts.assign(cells + 1, 0);
+    outside.clear();
+
+    // Two passes: count per cell, then fill in drawing order.
+    auto eachCell = [&](const Circle &circle, auto &&visit) {
+        const qreal left = (circle.x - reach.left()) / cellSize;
+        const qreal top = (circle.y - reach.top()) / cellSize;
+        const qreal right = left + diameter / cellSize;
+        const qreal bottom = top + diameter / cellSize;
+        for (int row = int(top); row <= int(bottom) && row < rows; ++row) {
+            for (int column = int(left); column <= int(right) && column < columns; ++column)
+                visit(std::size_t(row) * std::size_t(columns) + std::size_t(column));
+        }
+    };
+    auto inGrid = [&](const Circle &circle) {
+        return circle.x >= reach.left() && circle.y >= reach.top() &&
+               circle.x + diameter <= reach.right() && circle.y + diameter <= reach.bottom();
+    };
+    for (std::size_t i = 0; i < circles.size(); ++i) {
+        const Circle &circle = circles[i];
+        if (qAlpha(circle.color) == 0)
+            continue;
+        if (!inGrid(circle)) {
+            outside.push_back(std::uint32_t(i));
+            continue;
+        }
+        eachCell(circle, [&](std::size_t cell) { ++cellStarts[cell + 1]; });
+    }
+    for (std::size_t cell = 0; cell < cells; ++cell)
+        cellStarts[cell + 1] += cellStarts[cell];
+    cellEntries.assign(cellStarts[cells], 0);
+    std::vector<std::uint32_t> filled(cellStarts.begin(), cellStarts.end() - 1);
+    for (std::size_t i = 0; i < circles.size(); ++i) {
+        const Circle &circle = circles[i];
+        if (qAlpha(circle.color) == 0 || !inGrid(circle))
+            continue;
+        eachCell(circle, [&](std::size_t cell) { cellEntries[filled[cell]++] = std::uint32_t(i); });
+    }
+    gridReady = true;
+}
+
+bool AgentLayer::hits(const Circle &circle, const QPointF &point) const
+{
+    const qreal radius = diameter / 2;
+    const qreal dx = point.x() - (circle.x + radius);
+    const qreal dy = point.y() - (circle.y + radius);
+    return dx * dx + dy * dy <= radius * radius;
+}
