@@ -646,11 +646,9 @@ QPointF SpacialAndTemporalMapWidget::scenePosition(const QPointF &position) cons
 
 QPointF SpacialAndTemporalMapWidget::scenePosition(float x, float y) const
 {
-    // A position too large for a float arrives as an infinity: far outside,
-    // not on the area's corner.
+    // Far outside stays far outside, in numbers the scene can still hold.
     constexpr qreal Far = 1e12;
-    const QPointF position = scenePosition(QPointF(std::isinf(x) ? std::copysign(Far, x) : x,
-                                                   std::isinf(y) ? std::copysign(Far, y) : y));
+    const QPointF position = scenePosition(QPointF(x, y));
     return QPointF(std::clamp(position.x(), -Far, Far), std::clamp(position.y(), -Far, Far));
 }
 

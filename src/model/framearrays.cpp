@@ -4,12 +4,29 @@
 #include "emotion.h"
 #include "frame.h"
 
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// A finite position too large for a float stays finite, so that it still
+// reads as far away rather than as a position that is not a number.
+float positionFloat(double value)
+{
+    constexpr double Largest = std::numeric_limits<float>::max();
+    if (std::isfinite(value) && std::abs(value) > Largest)
+        return float(std::copysign(Largest, value));
+    return float(value);
+}
+
+} // namespace
+
 void FrameArrays::appendFrame(const Frame &frame)
 {
     for (const Agent *agent : frame.getAgents()) {
         numbers.push_back(agent->getNumber());
-        xs.push_back(float(agent->getPosition().x()));
-        ys.push_back(float(agent->getPosition().y()));
+        xs.push_back(positionFloat(agent->getPosition().x()));
+        ys.push_back(positionFloat(agent->getPosition().y()));
         const Emotion *dominant = agent->getDominantEmotion();
         emotions.push_back(dominant ? emotionIndex(dominant->getName()) : NoEmotion);
         intensities.push_back(dominant ? float(dominant->getIntensity()) : 0.0f);

@@ -1,6 +1,7 @@
 // Whole-program runs over recordings that push the limits: each must load
 // (or report its errors), play, select and plot without a crash, a freeze or
 // an allocation it cannot afford.
+#include "agentclicks.h"
 #include "dataplot.h"
 #include "modalanswerer.h"
 #include "orvellemainwindow.h"
@@ -207,9 +208,9 @@ private slots:
         // Select every kind of circle the frames produced.
         map->seek(0.5);
         int selected = 0;
-        for (QGraphicsItem *item : view->scene()->items()) {
-            if (qgraphicsitem_cast<QGraphicsEllipseItem *>(item) && selected < 3) {
-                map->objectClickedInScene(item);
+        for (const QPointF &centre : agentCentres(*map)) {
+            if (selected < 3) {
+                clickScenePoint(map, centre);
                 ++selected;
             }
         }
