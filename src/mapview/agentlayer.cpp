@@ -14,8 +14,9 @@ namespace {
 constexpr int Phases = 4;
 // Larger circles are drawn as ellipses: few fit on the screen anyway.
 constexpr qreal MaxSpriteDiameter = 96;
-// Pictures kept at most; past it the cache starts afresh.
-constexpr std::size_t MaxSprites = 4096;
+// Bytes of pictures kept at most; past it the cache starts afresh. Enough
+// for every offset of a few thousand colours of screen-sized circles.
+constexpr std::size_t MaxSpriteBytes = 16 << 20;
 // At most this many grid cells along each axis.
 constexpr int MaxCells = 256;
 // Circles this small on the device are skipped where a later one lands on
@@ -221,9 +222,9 @@ const QImage &AgentLayer::sprite(QRgb color, qreal deviceDiameter, int phaseX, i
     auto found = sprites.find(key);
     if (found != sprites.end())
         return found->second;
-    if (sprites.size() >= MaxSprites)
-        sprites.clear();
     const int extent = int(std::ceil(deviceDiameter)) + 2;
+    if (sprites.size() * std::size_t(extent) * std::size_t(extent) * 4 >= MaxSpriteBytes)
+        sprites.clear();
     QImage image(extent, extent, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
