@@ -145,6 +145,54 @@ private slots:
             end(out);
         }) << false;
 
+        QTest::newRow("100,000 agents in one frame") << Writer([](QTextStream &out) {
+            area(out);
+            for (int frame = 0; frame < 2; ++frame) {
+                out << "<f t=\"" << frame << "\">";
+                for (int id = 0; id < 100000; ++id)
+                    out << "<a n=\"" << id << "\" c=\"" << (id + frame) % 317 * 0.3 << ' '
+                        << id / 317 * 0.3 << "\"><el><e n=\"happy\" i=\"" << id % 10 * 0.1
+                        << "\"/></el></a>";
+                out << "</f>";
+            }
+            end(out);
+        }) << false;
+
+        QTest::newRow("100,000 agents at one point") << Writer([](QTextStream &out) {
+            area(out);
+            out << "<f t=\"0\">";
+            for (int id = 0; id < 100000; ++id)
+                out << "<a n=\"" << id << "\" c=\"50 50\"><el><e n=\"fear\" i=\"1\"/></el></a>";
+            out << "</f>";
+            end(out);
+        }) << false;
+
+        QTest::newRow("positions of 1e300 and nan") << Writer([](QTextStream &out) {
+            area(out);
+            out << "<f t=\"0\">";
+            agent(out, "a", "1e300 50");
+            agent(out, "b", "50 -1e300");
+            agent(out, "c", "nan 50");
+            agent(out, "d", "50 50");
+            out << "</f>";
+            end(out);
+        }) << false;
+
+        for (const char *size : {"0.001", "500"}) {
+            QTest::addRow("ellipse size %s", size) << Writer([size](QTextStream &out) {
+                area(out, "<x>0</x><y>0</y>", "<x>100</x><y>100</y>",
+                     QStringLiteral("<agent_ellipse_size>%1</agent_ellipse_size>").arg(size));
+                for (int frame = 0; frame < 2; ++frame) {
+                    out << "<f t=\"" << frame << "\">";
+                    for (int id = 0; id < 50; ++id)
+                        agent(out, QString::number(id),
+                              QString::number(id * 2) + ' ' + QString::number(frame * 10 + id));
+                    out << "</f>";
+                }
+                end(out);
+            }) << false;
+        }
+
         QTest::newRow("100,000 frames") << Writer([](QTextStream &out) {
             area(out);
             for (int frame = 0; frame < 100000; ++frame)
