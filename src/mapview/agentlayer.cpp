@@ -10,8 +10,8 @@
 namespace {
 
 // Sub-pixel offsets per axis a circle's picture is drawn at: a circle lands
-// within an eighth of a pixel of where a drawn ellipse would be.
-constexpr int Phases = 4;
+// within a sixteenth of a pixel of where a drawn ellipse would be.
+constexpr int Phases = 8;
 // Larger circles are drawn as ellipses: few fit on the screen anyway.
 constexpr qreal MaxSpriteDiameter = 96;
 // Bytes of pictures kept at most; past it the cache starts afresh. Enough
@@ -20,7 +20,9 @@ constexpr std::size_t MaxSpriteBytes = 16 << 20;
 // At most this many grid cells along each axis.
 constexpr int MaxCells = 256;
 // Circles this small on the device are skipped where a later one lands on
-// exactly the same place: only their rims would differ.
+// exactly the same place: only their rims would differ. Below the lower
+// bound a circle is all rim, and skipping would show.
+constexpr qreal SkipCoveredFrom = 2;
 constexpr qreal SkipCoveredBelow = 8;
 
 std::uint64_t spriteKey(QRgb color, int phaseX, int phaseY)
@@ -33,6 +35,12 @@ std::uint64_t spriteKey(QRgb color, int phaseX, int phaseY)
 AgentLayer::AgentLayer(const QRectF &area, qreal diameter) : area(area), diameter(diameter)
 {
     setFlag(ItemUsesExtendedStyleOption);
+}
+
+void AgentLayer::setSkippingCovered(bool on)
+{
+    skippingCovered = on;
+    update();
 }
 
 void AgentLayer::setCircles(std::vector<Circle> circles)
@@ -151,7 +159,8 @@ void AgentLayer::paintSprites(QPainter *painter, const QRectF &exposed)
     if (clip.isEmpty())
         return;
 
-    const bool skipCovered = deviceDiameter < SkipCoveredBelow;
+    const bool skipCovered =
+        skippingCovered && deviceDiameter >= SkipCoveredFrom && deviceDiameter < SkipCoveredBelow;
     if (skipCovered)
         covered.assign(std::size_t(clip.width()) * std::size_t(clip.height()), 0);
     struct Place
@@ -190,10 +199,10 @@ void AgentLayer::paintSprites(QPainter *painter, const QRectF &exposed)
             Place place;
             if (qAlpha(circles[i].color) == 0 || !placeOf(circles[i], place))
                 continue;
-            std::uint16_t &taken =
+            std::uint64_t &taken =
                 covered[std::size_t(place.y - clip.top()) * std::size_t(clip.width()) +
                         std::size_t(place.x - clip.left())];
-            const std::uint16_t bit = std::uint16_t(1u << (place.phaseX * Phases + place.phaseY));
+            const std::uint64_t bit = std::uint64_t(1) << (place.phaseX * Phases + place.phaseY);
             if (taken & bit)
                 skipped[i] = 1;
             else if (qAlpha(circles[i].color) == 255)

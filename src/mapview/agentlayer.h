@@ -33,6 +33,9 @@ public:
 
     // The frame's circles, in the frame's order.
     void setCircles(std::vector<Circle> circles);
+    // Small circles that a later one covers on exactly the same place are
+    // skipped unless this is switched off.
+    void setSkippingCovered(bool on);
     const std::vector<Circle> &getCircles() const { return circles; }
     qreal getDiameter() const { return diameter; }
     // Number of the topmost visible circle at a scene point; -1 if none.
@@ -60,9 +63,10 @@ private:
     std::vector<Circle> circles;
     std::unordered_map<std::uint64_t, QImage> sprites;
     qreal spriteDiameter = -1;
+    bool skippingCovered = true;
     // Which sub-pixel places are taken, per device pixel, while skipping
     // circles that a later one covers exactly.
-    std::vector<std::uint16_t> covered;
+    std::vector<std::uint64_t> covered;
     // The grid: per cell the indexes of the visible circles touching it, in
     // drawing order; circles outside the grid are searched one by one.
     mutable bool gridReady = false;
