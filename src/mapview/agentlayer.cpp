@@ -16,7 +16,7 @@ constexpr int Phases = 8;
 constexpr qreal MaxSpriteDiameter = 96;
 // Bytes of pictures kept at most; past it the cache starts afresh. Enough
 // for every offset of a few thousand colours of screen-sized circles.
-constexpr std::size_t MaxSpriteBytes = 16 << 20;
+constexpr std::size_t MaxSpriteBytes = 32 << 20;
 // At most this many grid cells along each axis.
 constexpr int MaxCells = 256;
 // Circles this small on the device are skipped where a later one lands on
@@ -28,6 +28,18 @@ constexpr qreal SkipCoveredBelow = 8;
 std::uint64_t spriteKey(QRgb color, int phaseX, int phaseY)
 {
     return (std::uint64_t(color) << 8) | std::uint64_t(phaseX * Phases + phaseY);
+}
+
+// Each channel of a premultiplied colour times a coverage, rounded the way
+// the painter rounds.
+QRgb multiplied(QRgb color, uint coverage)
+{
+    auto times = [coverage](uint channel) {
+        const uint t = channel * coverage + 0x80;
+        return (t + (t >> 8)) >> 8;
+    };
+    return qRgba(int(times(uint(qRed(color)))), int(times(uint(qGreen(color)))),
+                 int(times(uint(qBlue(color)))), int(times(uint(qAlpha(color)))));
 }
 
 } // namespace
@@ -148,6 +160,7 @@ void AgentLayer::paintSprites(QPainter *painter, const QRectF &exposed)
     const qreal deviceDiameter = diameter * scale;
     if (deviceDiameter != spriteDiameter) {
         sprites.clear();
+        masks.assign(std::size_t(Phases * Phases), QImage());
         spriteDiameter = deviceDiameter;
     }
     const int extent = int(std::ceil(deviceDiameter)) + 2;
@@ -234,15 +247,29 @@ const QImage &AgentLayer::sprite(QRgb color, qreal deviceDiameter, int phaseX, i
     const int extent = int(std::ceil(deviceDiameter)) + 2;
     if (sprites.size() * std::size_t(extent) * std::size_t(extent) * 4 >= MaxSpriteBytes)
         sprites.clear();
+    // The circle's coverage at this offset is drawn once; each colour is
+    // that coverage times the colour, as the painter would blend it.
+    QImage &mask = masks[std::size_t(phaseX * Phases + phaseY)];
+    if (mask.isNull()) {
+        mask = QImage(extent, extent, QImage::Format_Alpha8);
+        mask.fill(0);
+        QPainter painter(&mask);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        painter.drawEllipse(
+            QRectF(qreal(phaseX) / Phases, qreal(phaseY) / Phases, deviceDiameter, deviceDiameter));
+    }
+    const QRgb premultiplied = qPremultiply(color);
     QImage image(extent, extent, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgba(color));
-    painter.drawEllipse(
-        QRectF(qreal(phaseX) / Phases, qreal(phaseY) / Phases, deviceDiameter, deviceDiameter));
-    painter.end();
+    for (int y = 0; y < extent; ++y) {
+        const uchar *coverage = mask.constScanLine(y);
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < extent; ++x) {
+            const uint c = coverage[x];
+            line[x] = c == 255 ? premultiplied : c == 0 ? 0 : multiplied(premultiplied, c);
+        }
+    }
     return sprites.emplace(key, std::move(image)).first->second;
 }
 

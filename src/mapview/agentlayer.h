@@ -62,6 +62,8 @@ private:
     qreal diameter;
     std::vector<Circle> circles;
     std::unordered_map<std::uint64_t, QImage> sprites;
+    // The coverage of a circle at each sub-pixel offset.
+    std::vector<QImage> masks;
     qreal spriteDiameter = -1;
     bool skippingCovered = true;
     // Which sub-pixel places are taken, per device pixel, while skipping

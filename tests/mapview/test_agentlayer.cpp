@@ -208,9 +208,9 @@ private slots:
         auto *layer = new AgentLayer(Area, 10);
         Circles circles;
         QRandomGenerator random(9);
-        for (int i = 0; i < 20000; ++i)
+        for (int i = 0; i < 100000; ++i)
             circles.push_back(circle(float(random.bounded(190.0)), float(random.bounded(140.0)),
-                                     qRgb(i % 100, i / 100 % 100, 7), i));
+                                     qRgb(i % 200, i / 200 % 200, 7), i));
         layer->setCircles(circles);
         scene.addItem(layer);
         QImage image(Area.size().toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -218,9 +218,9 @@ private slots:
         scene.render(&painter, QRectF(image.rect()), Area);
         painter.end();
 
-        // Pictures of 12 by 12 pixels within 16 MB.
+        // Pictures of 12 by 12 pixels within 32 MB.
         QVERIFY(layer->cachedSprites() > 0);
-        QVERIFY(layer->cachedSprites() <= (16u << 20) / (12 * 12 * 4));
+        QVERIFY(layer->cachedSprites() <= (32u << 20) / (12 * 12 * 4));
     }
 
     void agentAt_data()
