@@ -515,6 +515,12 @@ void benchAgentScale(int agents, QList<Row> &rows)
             std::fprintf(stderr, "map window not exposed\n");
         widget.tooglePlay();
         widget.tooglePlay();
+        // Once through the frames first: the circle pictures are made as
+        // colours and offsets first appear, then kept.
+        for (int f = 0; f < frames; ++f) {
+            widget.update();
+            QCoreApplication::processEvents();
+        }
         map = medianStepMs(steps, [&widget](int) { widget.update(); });
     }
     // The positions and colours every floor draws, per frame.
