@@ -58,7 +58,11 @@ Movie writeMovie(MappingRawData *model, const QString &fileName, const QSize &si
         std::fprintf(stderr, "%s\n", qPrintable(encoder.errorString()));
         std::exit(1);
     }
-    MapMovie movie(&map, frames);
+    MapMovie movie(frames, [&map](int index, QPainter *painter, const QRectF &target,
+                                 bool withLegend) {
+        map.showFrameIndex(index);
+        map.paintFrame(painter, target, withLegend);
+    });
     const bool written = movie.write(encoder, size, 0, frames - 1, false, [&](int done, int total) {
         if (done == total)
             result.handedSeconds = timer.nsecsElapsed() / 1e9;

@@ -9,9 +9,12 @@
 #include "emotion.h"
 #include "emotionaverages.h"
 #include "frame.h"
+#include "frameaggregates.h"
+#include "groupexpression.h"
 #include "mappingdatabuilder.h"
 #include "mappingrawdata.h"
 #include "orvellemainwindow.h"
+#include "playback.h"
 #include "spacialandtemporalmapwidget.h"
 #include "xmlhandler.h"
 
@@ -308,13 +311,13 @@ void benchLoad(const QString &path, int runs, QList<Row> &rows)
                 QString::number(agentFrames) + " agent-frames"};
 }
 
-MappingRawData *syntheticModel(int agents, int frames)
+MappingRawData *syntheticModel(int agents, int frames, double timeOffset = 0)
 {
     QRandomGenerator random(42);
     const QStringList names{"happy", "unhappy", "fear", "hope", "surprise"};
     auto *model = new MappingRawData(QPointF(0, 0), QPointF(100, 100));
     for (int f = 0; f < frames; ++f) {
-        auto *frame = new Frame(f * 0.5);
+        auto *frame = new Frame(f * 0.5 + timeOffset);
         for (int a = 0; a < agents; ++a) {
             auto *agent = new Agent(a, QPointF(random.bounded(100.0), random.bounded(100.0)),
                                     QString::number(a));
@@ -339,6 +342,8 @@ void benchPlayback(int agents, bool extras, QList<Row> &rows)
         map.selectAgentById(QStringLiteral("0"));
         map.setTrailSeconds(5);
     }
+    // Every round plays the frames through again.
+    map.setLooping(true);
     map.resize(520, 300);
     map.show();
     if (!QTest::qWaitForWindowExposed(&map))
@@ -348,7 +353,7 @@ void benchPlayback(int agents, bool extras, QList<Row> &rows)
         for (int f = 0; f < frames; ++f) {
             QElapsedTimer timer;
             timer.start();
-            map.update();
+            map.getPlayback()->playStep();
             QCoreApplication::processEvents();
             QCoreApplication::processEvents();
             steps << timer.nsecsElapsed() / 1e6;
@@ -360,6 +365,58 @@ void benchPlayback(int agents, bool extras, QList<Row> &rows)
                 QString::number(ms, 'f', 2) + " ms",
                 QString::number(1000.0 / ms, 'f', 0) + " steps/s; " +
                     QString::number(ms * 1000.0 / agents, 'f', 2) + " us/agent"};
+}
+
+// Median time of a playback step of runs side by side on one clock, with the
+// paints that follow it: the same recording shape in every run, times offset
+// by half a step in the second so that the clock has twice the steps and
+// each map changes its frame every other step.
+double runsStepMs(int agents, int runs, bool offset)
+{
+    const int frames = 12;
+    Playback clock;
+    std::vector<std::unique_ptr<MappingRawData>> models;
+    std::vector<std::unique_ptr<SpacialAndTemporalMapWidget>> maps;
+    for (int run = 0; run < runs; ++run) {
+        models.emplace_back(syntheticModel(agents, frames, offset && run % 2 == 1 ? 0.25 : 0));
+        maps.push_back(
+            std::make_unique<SpacialAndTemporalMapWidget>(models.back().get(), 500, 281, &clock));
+        maps.back()->setLegendVisible(false);
+        maps.back()->resize(520, 300);
+        maps.back()->show();
+        if (!QTest::qWaitForWindowExposed(maps.back().get()))
+            std::fprintf(stderr, "map window not exposed\n");
+    }
+    QList<double> steps;
+    for (int round = 0; round < 3; ++round) {
+        clock.first();
+        clock.play();
+        for (int step = 1; step < clock.stepCount(); ++step) {
+            QElapsedTimer timer;
+            timer.start();
+            clock.playStep();
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            steps << timer.nsecsElapsed() / 1e6;
+        }
+        clock.pause();
+    }
+    return median(steps);
+}
+
+void benchRuns(int agents, QList<Row> &rows)
+{
+    const double one = runsStepMs(agents, 1, false);
+    const double twoAligned = runsStepMs(agents, 2, false);
+    const double twoOffset = runsStepMs(agents, 2, true);
+    rows << Row{"Playback step, one run of " + QString::number(agents) + " agents",
+                QString::number(one, 'f', 2) + " ms", "the floor of the rows below"};
+    rows << Row{"Playback step, two runs of " + QString::number(agents) + " agents, same times",
+                QString::number(twoAligned, 'f', 2) + " ms",
+                QString::number(twoAligned / one, 'f', 2) + " x one run (target <= 2.2)"};
+    rows << Row{"Playback step, two runs of " + QString::number(agents) + " agents, times apart",
+                QString::number(twoOffset, 'f', 2) + " ms",
+                QString::number(twoOffset / one, 'f', 2) + " x one run (target <= 2.2)"};
 }
 
 QList<DataPlot *> openPlots()
@@ -453,7 +510,7 @@ QPair<double, double> playbackStepMs(SpacialAndTemporalMapWidget *map, int steps
     for (int i = 0; i < steps; ++i) {
         QElapsedTimer timer;
         timer.start();
-        map->update();
+        map->getPlayback()->playStep();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         times << timer.nsecsElapsed() / 1e6;
@@ -620,6 +677,8 @@ void benchPlotScale(const QString &path, const QString &note, bool playback, QLi
         return;
     // Half-way, so that the plots show half of every series while playing.
     const int steps = 300;
+    // Steps past the end wrap to the first frame instead of standing still.
+    map->setLooping(true);
     map->seek(0.5);
     const auto without = playbackStepMs(map, steps);
     window->plotEmotions();
@@ -703,6 +762,109 @@ void benchAllStall(const QString &path, const QString &note, QList<Row> &rows)
                     QString::number(ready, 'f', 0) + " ms"};
 }
 
+// The per-frame counts the loader adds to every load, against the load
+// without them, from the same runs.
+void benchAggregates(const QString &path, int runs, QList<Row> &rows)
+{
+    QList<double> loads;
+    QList<double> counts;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        std::unique_ptr<MappingRawData> model;
+        {
+            XMLHandler reader(path);
+            MappingDataBuilder builder;
+            reader.parse(&builder);
+            model.reset(builder.getMappingRawData());
+        }
+        loads << timer.nsecsElapsed() / 1e9;
+        if (!model) {
+            rows << Row{"Per-frame aggregates", "not measured", "the recording did not load"};
+            return;
+        }
+        timer.restart();
+        const FrameAggregates aggregates(model->getFrames());
+        counts << timer.nsecsElapsed() / 1e9;
+        if (aggregates.frameCount() != model->getFrames().size())
+            std::fprintf(stderr, "aggregates miss frames\n");
+    }
+    const QString size =
+        QString::number(QFileInfo(path).size() / (1024.0 * 1024.0), 'f', 1) + " MB";
+    rows << Row{"Per-frame aggregates " + size, QString::number(median(counts), 'f', 3) + " s",
+                "+" + QString::number(100 * median(counts) / median(loads), 'f', 1) +
+                    " % on the load without them (" + QString::number(median(loads), 'f', 3) +
+                    " s, same runs; target <= 10 %)"};
+}
+
+// A group expression against the loop one would write by hand for the same
+// test, over one frame of 10,000 agents.
+void benchGroupExpression(QList<Row> &rows)
+{
+    const QStringList names{"happy", "fear", "hope", "surprise", "relieved"};
+    Frame frame(0);
+    QRandomGenerator random(7);
+    for (int i = 0; i < 10000; ++i) {
+        auto *agent = new Agent(i, QPointF(random.bounded(100.0), random.bounded(100.0)),
+                                QStringLiteral("agent%1").arg(i));
+        for (const QString &name : names)
+            agent->addEmotion(new Emotion(name, random.bounded(1.0)));
+        frame.addAgent(agent);
+    }
+    struct Case
+    {
+        const char *text;
+        bool (*byHand)(const Agent &);
+    };
+    static const QString fear = QStringLiteral("fear");
+    const Case cases[] = {{"fear > 0.5",
+                           [](const Agent &agent) {
+                               for (const Emotion *emotion : agent.getEmotions()) {
+                                   if (emotion->getName() == fear)
+                                       return emotion->getIntensity() > 0.5;
+                               }
+                               return false;
+                           }},
+                          {"fear > 0.5 and x < 50", [](const Agent &agent) {
+                               for (const Emotion *emotion : agent.getEmotions()) {
+                                   if (emotion->getName() == fear)
+                                       return emotion->getIntensity() > 0.5 &&
+                                              agent.getPosition().x() < 50;
+                               }
+                               return false;
+                           }}};
+    constexpr int passes = 50;
+    for (const Case &test : cases) {
+        const GroupExpression expression = GroupExpression::parse(QString::fromLatin1(test.text));
+        QList<double> parsed;
+        QList<double> byHand;
+        int matchedParsed = 0;
+        int matchedByHand = 0;
+        for (int round = 0; round < 7; ++round) {
+            QElapsedTimer timer;
+            timer.start();
+            for (int pass = 0; pass < passes; ++pass) {
+                for (const Agent *agent : frame.getAgents())
+                    matchedParsed += expression.matches(*agent);
+            }
+            parsed << timer.nsecsElapsed() / 1e6 / passes;
+            timer.restart();
+            for (int pass = 0; pass < passes; ++pass) {
+                for (const Agent *agent : frame.getAgents())
+                    matchedByHand += test.byHand(*agent);
+            }
+            byHand << timer.nsecsElapsed() / 1e6 / passes;
+        }
+        if (matchedParsed != matchedByHand)
+            std::fprintf(stderr, "the expression and the loop disagree on %s\n", test.text);
+        rows << Row{QStringLiteral("Group `%1`, 10000 agents").arg(QLatin1String(test.text)),
+                    QString::number(median(parsed), 'f', 3) + " ms",
+                    "hand-written loop " + QString::number(median(byHand), 'f', 3) + " ms; " +
+                        QString::number(median(parsed) / median(byHand), 'f', 2) +
+                        " x (target <= 3 x)"};
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -731,6 +893,12 @@ int main(int argc, char **argv)
     QList<Row> rows;
     // --playback: only the playback steps.
     const bool playbackOnly = app.arguments().contains(QStringLiteral("--playback"));
+    // --runs: only the steps of runs side by side.
+    if (app.arguments().contains(QStringLiteral("--runs"))) {
+        benchRuns(1000, rows);
+        printTable(rows);
+        return 0;
+    }
     // 100 agents with 5 emotions, a goal and a belief write about 23 kB a
     // frame, so these frame counts give about 1, 20 and 200 MB.
     const QList<int> frameCounts = quick ? QList<int>{45, 900} : QList<int>{45, 900, 9000};
@@ -767,6 +935,14 @@ int main(int argc, char **argv)
         printTable(rows);
         return 0;
     }
+    // --population: the per-frame aggregates and group expressions.
+    if (app.arguments().contains(QStringLiteral("--population"))) {
+        benchGroupExpression(rows);
+        printTable(rows);
+        benchAggregates(recording(quick ? 900 : 9000), 3, rows);
+        printTable(rows);
+        return 0;
+    }
     // --plots: only the plots over long recordings; --load: only the loads.
     const bool plotsOnly = app.arguments().contains(QStringLiteral("--plots"));
     for (int frames : playbackOnly || plotsOnly ? QList<int>{} : frameCounts) {
@@ -780,6 +956,7 @@ int main(int argc, char **argv)
             benchPlayback(agents, false, rows);
         for (int agents : {1000, 10000})
             benchPlayback(agents, true, rows);
+        benchRuns(1000, rows);
         printTable(rows);
         if (playbackOnly)
             return 0;

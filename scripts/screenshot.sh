@@ -13,35 +13,13 @@ viewer="$root/build/release/src/orvelle"
 probe="$root/build/release/tests/e2e/e2e_probe"
 source "$root/tests/e2e/xdisplay.sh"
 
-work=$(mktemp -d)
-xvfb_pid=""
-viewer_pid=""
-cleanup() {
-    [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 die() {
     echo "screenshot: $*" >&2
     exit 1
 }
 
-start_display "$work" || die "Xvfb did not start: $(cat "$work/xvfb.log")"
-
-(cd examples && exec timeout 120 "$viewer") >"$work/viewer.log" 2>&1 &
-viewer_pid=$!
-
-window=""
-for _ in $(seq 300); do
-    window=$(xdotool search --onlyvisible --name '^emotional_map.xml - Orvelle$' 2>/dev/null | head -n1) || true
-    [ -n "$window" ] && break
-    kill -0 "$viewer_pid" 2>/dev/null || die "the viewer ended: $(cat "$work/viewer.log")"
-    sleep 0.1
-done
-[ -n "$window" ] || die "no viewer window"
+work=$(mktemp -d)
+start_example_viewer "$work" "$viewer" || die "the viewer did not come up"
 
 eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=[0-9]+$')"
 layout=$(cd examples && timeout 60 "$probe" layout "$WIDTH" "$HEIGHT")

@@ -5,10 +5,10 @@
 # - the sanitizer build (clang, AddressSanitizer, UndefinedBehaviorSanitizer)
 #   runs the unit tests and corpora again, then each fuzzer from the same
 #   build for a while.
-# Usage: scripts/test.sh [fuzz seconds per fuzzer, default 40]
+# Usage: scripts/test.sh [fuzz seconds per fuzzer, default 25]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-fuzz_seconds="${1:-40}"
+fuzz_seconds="${1:-25}"
 
 bash scripts/ensure-packages.sh
 

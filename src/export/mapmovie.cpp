@@ -1,15 +1,15 @@
 #include "mapmovie.h"
 
-#include "spacialandtemporalmapwidget.h"
 #include "videoencoder.h"
 
 #include <QImage>
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 
-MapMovie::MapMovie(SpacialAndTemporalMapWidget *map, int frameCount)
-    : map(map), frameCount(frameCount)
+MapMovie::MapMovie(int frameCount, DrawFrame drawFrame)
+    : drawFrame(std::move(drawFrame)), frameCount(frameCount)
 {
 }
 
@@ -24,11 +24,10 @@ bool MapMovie::write(VideoEncoder &encoder, const QSize &size, int first, int la
     QImage image(size, QImage::Format_RGB32);
     const QRectF target(QPointF(0, 0), size);
     for (int index = first; index <= last; ++index) {
-        showFrame(index);
         image.fill(Qt::white);
         {
             QPainter painter(&image);
-            map->paintFrame(&painter, target, withLegend);
+            drawFrame(index, &painter, target, withLegend);
         }
         if (!encoder.addFrame(image))
             return false;
@@ -39,11 +38,4 @@ bool MapMovie::write(VideoEncoder &encoder, const QSize &size, int first, int la
         }
     }
     return encoder.finish();
-}
-
-void MapMovie::showFrame(int index)
-{
-    // The fraction that lands on the index itself, not on the one before it
-    // through rounding.
-    map->seek(frameCount > 1 ? std::min(1.0, (index + 0.5) / (frameCount - 1)) : 0.0);
 }

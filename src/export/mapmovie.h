@@ -1,23 +1,28 @@
 #ifndef MAPMOVIE_H
 #define MAPMOVIE_H
 
+#include <QRectF>
 #include <QSize>
 
 #include <functional>
 
-class SpacialAndTemporalMapWidget;
+class QPainter;
 class VideoEncoder;
 
-// Draws a run of the map's frames, one after the other, and hands each to a
-// video encoder: the window's Export Video and orvelle-render both make
-// their movies here, with the map's own drawing.
+// Draws a run of frames, one after the other, and hands each to a video
+// encoder: the window's Export Video and orvelle-render both make their
+// movies here. The picture of a frame comes from the caller, so that the
+// map's own drawing is the one on screen and in the movie.
 class MapMovie
 {
 public:
     // Told how many frames are done out of how many; false cancels.
     using Progress = std::function<bool(int done, int total)>;
+    // Draws frame index into target; the legend beside it when asked.
+    using DrawFrame =
+        std::function<void(int index, QPainter *painter, const QRectF &target, bool withLegend)>;
 
-    MapMovie(SpacialAndTemporalMapWidget *map, int frameCount);
+    MapMovie(int frameCount, DrawFrame drawFrame);
 
     // Frames first to last (indices into the recording), drawn at the
     // encoder's frame size. The encoder must be started; it is finished
@@ -28,9 +33,7 @@ public:
     bool wasCancelled() const { return cancelled; }
 
 private:
-    void showFrame(int index);
-
-    SpacialAndTemporalMapWidget *map;
+    DrawFrame drawFrame;
     int frameCount;
     bool cancelled = false;
 };

@@ -1,5 +1,7 @@
 #include "partfile.h"
 
+#include "interruptcleanup.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -31,6 +33,7 @@ bool PartFile::create()
         return fail(reason);
     }
     part->close();
+    InterruptCleanup::addFile(part->fileName());
     return true;
 }
 
@@ -55,13 +58,20 @@ bool PartFile::commit()
         return fail(reason);
     }
     part->setAutoRemove(false);
+    InterruptCleanup::removeFile(part->fileName());
     part.reset();
     return true;
 }
 
 void PartFile::discard()
 {
+    if (!part)
+        return;
+    // Removed first, forgotten after: an interruption in between finds
+    // nothing left to remove rather than a file it no longer knows.
+    const QString name = part->fileName();
     part.reset();
+    InterruptCleanup::removeFile(name);
 }
 
 bool PartFile::fail(const QString &reason)

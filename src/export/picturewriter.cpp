@@ -1,6 +1,9 @@
 #include "picturewriter.h"
 
+#include "partfile.h"
+
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
@@ -8,7 +11,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 namespace {
@@ -86,7 +88,10 @@ bool PictureWriter::write(const QString &fileName, const QSize &size, const Draw
                                   ".pdf or another image suffix")
                                    .arg(fileName));
 
-    QSaveFile file(fileName);
+    PartFile part(fileName);
+    if (!part.create())
+        return setError(error, part.errorString());
+    QFile file(part.partName());
     if (!file.open(QIODevice::WriteOnly))
         return setError(error, tr("cannot write %1: %2").arg(fileName, file.errorString()));
 
@@ -109,14 +114,15 @@ bool PictureWriter::write(const QString &fileName, const QSize &size, const Draw
         // the default level takes several times as long.
         if (rasterFormat(fileName) == "png")
             writer.setQuality(80);
-        if (!writer.write(image)) {
-            file.cancelWriting();
+        if (!writer.write(image))
             return setError(error, tr("cannot write %1: %2").arg(fileName, writer.errorString()));
-        }
         break;
     }
     }
-    if (!file.commit())
+    file.close();
+    if (file.error() != QFileDevice::NoError)
         return setError(error, tr("cannot write %1: %2").arg(fileName, file.errorString()));
+    if (!part.commit())
+        return setError(error, part.errorString());
     return true;
 }

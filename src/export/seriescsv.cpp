@@ -1,8 +1,10 @@
 #include "seriescsv.h"
 
+#include "partfile.h"
+
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <charconv>
@@ -79,12 +81,26 @@ bool SeriesCsv::write(const QString &fileName, const QList<PlotSeries> &series, 
     };
     if (QFileInfo(fileName).isDir())
         return fail(QCoreApplication::translate("SeriesCsv", "it is a folder"));
-    QSaveFile file(fileName);
+    PartFile part(fileName);
+    if (!part.create()) {
+        if (error)
+            *error = part.errorString();
+        return false;
+    }
+    QFile file(part.partName());
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
-    file.write(toCsv(series));
-    if (!file.commit())
+    const QByteArray text = toCsv(series);
+    if (file.write(text) != text.size())
         return fail(file.errorString());
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        return fail(file.errorString());
+    if (!part.commit()) {
+        if (error)
+            *error = part.errorString();
+        return false;
+    }
     return true;
 }
 

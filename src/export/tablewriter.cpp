@@ -130,7 +130,7 @@ QStringList TableWriter::columns(Kind kind)
     case Kind::Frames: {
         QStringList names{QStringLiteral("frame"), QStringLiteral("time"),
                           QStringLiteral("agents")};
-        for (const QString &emotion : aggregates().emotions())
+        for (const QString &emotion : data.getAggregates().emotions())
             names << QStringLiteral("count:") + emotion << QStringLiteral("mean:") + emotion;
         return names;
     }
@@ -257,14 +257,14 @@ bool TableWriter::csvTable(Kind kind, const Sink &sink)
                 prefix.truncate(agentStart);
             }
         } else {
-            const FrameAggregates::Row &row = aggregates().rows().at(index);
+            const FrameAggregates &sums = data.getAggregates();
             out.append(prefix);
-            out.append(QByteArray::number(row.agents));
-            for (qsizetype e = 0; e < row.strongest.size(); ++e) {
+            out.append(QByteArray::number(sums.agents(index)));
+            for (qsizetype e = 0; e < sums.emotions().size(); ++e) {
                 out.append(',');
-                out.append(QByteArray::number(row.strongest.at(e)));
+                out.append(QByteArray::number(sums.strongest(index, e)));
                 out.append(',');
-                appendNumber(out, row.means.at(e));
+                appendNumber(out, sums.mean(index, e));
             }
             out.append('\n');
         }
@@ -325,7 +325,7 @@ QString TableWriter::fillDatabase(QSqlDatabase &database)
     if (!database.transaction())
         return database.lastError().text();
 
-    const FrameAggregates &sums = aggregates();
+    const FrameAggregates &sums = data.getAggregates();
     QString frameColumns = QStringLiteral("frame INTEGER, time REAL, agents INTEGER");
     for (const QString &emotion : sums.emotions())
         frameColumns += QStringLiteral(", %1 INTEGER, %2 REAL")
@@ -394,13 +394,12 @@ QString TableWriter::fillDatabase(QSqlDatabase &database)
             }
         }
 
-        const FrameAggregates::Row &row = sums.rows().at(index);
         frameRows.add(frameNumber);
         frameRows.add(time);
-        frameRows.add(row.agents);
-        for (qsizetype e = 0; e < row.strongest.size(); ++e) {
-            frameRows.add(row.strongest.at(e));
-            frameRows.add(numberValue(row.means.at(e)));
+        frameRows.add(sums.agents(index));
+        for (qsizetype e = 0; e < sums.emotions().size(); ++e) {
+            frameRows.add(sums.strongest(index, e));
+            frameRows.add(numberValue(sums.mean(index, e)));
         }
         if (!frameRows.endRow())
             return frameRows.errorString();
@@ -444,13 +443,6 @@ QString TableWriter::fillDatabase(QSqlDatabase &database)
     if (!database.commit())
         return database.lastError().text();
     return QString();
-}
-
-const FrameAggregates &TableWriter::aggregates()
-{
-    if (!frameAggregates)
-        frameAggregates = std::make_unique<FrameAggregates>(data);
-    return *frameAggregates;
 }
 
 bool TableWriter::fail(const QString &message)

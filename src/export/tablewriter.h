@@ -6,10 +6,8 @@
 #include <QStringList>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
-class FrameAggregates;
 class MappingRawData;
 class QSqlDatabase;
 
@@ -78,12 +76,10 @@ private:
     // Creates and fills every table; what went wrong, or nothing.
     QString fillDatabase(QSqlDatabase &database);
     bool csvTable(Kind kind, const Sink &sink);
-    const FrameAggregates &aggregates();
     bool fail(const QString &message);
 
     const MappingRawData &data;
     QString recordingFile;
-    std::unique_ptr<FrameAggregates> frameAggregates;
     QString fileName;
     QString error;
 };

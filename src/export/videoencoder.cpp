@@ -1,5 +1,7 @@
 #include "videoencoder.h"
 
+#include "interruptcleanup.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -80,6 +82,9 @@ bool VideoEncoder::start()
         part.discard();
         return fail(tr("ffmpeg could not be started: %1").arg(reason));
     }
+    // Killed on interruption, so it cannot write on after its part is gone.
+    ffmpegId = process.processId();
+    InterruptCleanup::addProcess(ffmpegId);
     running = true;
     frames = 0;
     return true;
@@ -117,6 +122,7 @@ bool VideoEncoder::finish()
         return false;
     process.closeWriteChannel();
     process.waitForFinished(-1);
+    InterruptCleanup::removeProcess(ffmpegId);
     running = false;
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return fail(tr("ffmpeg failed: %1").arg(ffmpegMessage()));
@@ -131,6 +137,7 @@ void VideoEncoder::cancel()
     if (running) {
         process.kill();
         process.waitForFinished(-1);
+        InterruptCleanup::removeProcess(ffmpegId);
         running = false;
     }
     part.discard();

@@ -61,6 +61,7 @@ private:
     Container container;
     PartFile part;
     QProcess process;
+    qint64 ffmpegId = 0;
     QString error;
     int frames = 0;
     bool running = false;

@@ -11,6 +11,8 @@
 // is a builder that ignores the whole file; subclasses override what they use.
 class AbstractMappingDataBuilder : public QObject
 {
+    Q_OBJECT
+
 public:
     AbstractMappingDataBuilder() = default;
 

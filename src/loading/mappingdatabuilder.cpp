@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-MappingDataBuilder::MappingDataBuilder() : errors(QLatin1String(""))
+MappingDataBuilder::MappingDataBuilder()
 {
     timeUnits << QStringLiteral("seg");
 }
@@ -30,7 +30,7 @@ void MappingDataBuilder::discard()
         delete currentFrame;
     if (!handedOver)
         delete mappingRawData;
-    errors = QLatin1String("");
+    problems.clear();
     mappingRawData = nullptr;
     currentFrame = nullptr;
     agentPending = false;
@@ -53,8 +53,8 @@ void MappingDataBuilder::discard()
 void MappingDataBuilder::setCoordinates(const QString &type, QPointF lowerLeft, QPointF upperRight)
 {
     if (type != QLatin1String("2d_carthesian"))
-        errors += QLatin1String("Error: the coordinates type ") + type +
-                  QLatin1String(" is not supported. Try '2d_carthesian'\n");
+        report(QLatin1String("Error: the coordinates type ") + type +
+               QLatin1String(" is not supported. Try '2d_carthesian'"));
     if (mappingRawData && !handedOver) {
         // What is pending was placed in the model that goes, and goes with it.
         commitAgent();
@@ -76,11 +76,11 @@ void MappingDataBuilder::setBackgroundImage(const QString &path)
             found = beside;
     }
     if (!path.isEmpty() && !QFile::exists(found))
-        errors += QLatin1String("Error: the background image file ") + path +
-                  QLatin1String(" wasn't found.\n");
+        report(QLatin1String("Error: the background image file ") + path +
+               QLatin1String(" wasn't found."));
     else if (path.endsWith(QLatin1String(".jpg")) || path.endsWith(QLatin1String(".jpeg")))
-        errors += QLatin1String("Error: the background image format (jpeg) is not supported due "
-                                "to a Qt bug.\n");
+        report(QLatin1String("Error: the background image format (jpeg) is not supported due to a "
+                             "Qt bug."));
     if (mappingRawData)
         mappingRawData->setBackgroundImage(found);
 }
@@ -89,7 +89,7 @@ void MappingDataBuilder::setAgentEllipseSize(double size)
 {
     // Written so that a size that is not a number is refused too.
     if (!(size > 0))
-        errors += QLatin1String("Error: the agent ellipse size must be bigger than 0\n");
+        report(QLatin1String("Error: the agent ellipse size must be bigger than 0"));
     if (mappingRawData)
         mappingRawData->setAgentEllipseSize(size);
 }
@@ -103,8 +103,8 @@ void MappingDataBuilder::setAgentColor(const QString &emotion, QColor color)
 void MappingDataBuilder::beginFrameSet(const QString &units)
 {
     if (!timeUnits.contains(units))
-        errors += QLatin1String("Error: the times units ") + units +
-                  QLatin1String(" is not supported. Try 'seg'\n");
+        report(QLatin1String("Error: the times units ") + units +
+               QLatin1String(" is not supported. Try 'seg'"));
 }
 
 void MappingDataBuilder::beginFrame(double time)
@@ -156,11 +156,14 @@ void MappingDataBuilder::addEmotion(const QString &name, double intensity)
     if (!agentPending)
         return;
     // Written so that not-a-number is out of bounds too.
-    if (!(intensity >= 0 && intensity <= 1))
-        errors += QLatin1String("Error in frame t=") +
-                  QString::number(currentFrame->getTime(), 'g', 6) + QLatin1String(" agent n=") +
-                  QString::number(agentNumber) +
-                  QLatin1String(": intensity out of bounds. Must be [0,1].\n");
+    if (!(intensity >= 0 && intensity <= 1)) {
+        const double time = currentFrame->getTime();
+        problems.append(
+            ContentProblem{QLatin1String("Error in frame t=") + QString::number(time, 'g', 6) +
+                               QLatin1String(" agent n=") + QString::number(agentNumber) +
+                               QLatin1String(": intensity out of bounds. Must be [0,1]."),
+                           time, agentId});
+    }
     emotions.append(Emotion(shared(name), intensity));
 }
 
@@ -186,6 +189,13 @@ MappingRawData *MappingDataBuilder::getMappingRawData()
         mappingRawData->squeezeFrameArrays();
     }
     return mappingRawData;
+}
+
+void MappingDataBuilder::report(const QString &text)
+{
+    ContentProblem problem;
+    problem.text = text;
+    problems.append(problem);
 }
 
 void MappingDataBuilder::commitAgent()

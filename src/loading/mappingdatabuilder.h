@@ -2,6 +2,7 @@
 #define MAPPINGDATABUILDER_H
 
 #include "abstractmappingdatabuilder.h"
+#include "contentproblem.h"
 #include "emotion.h"
 
 #include <QHash>
@@ -17,10 +18,12 @@ class Frame;
 class MappingRawData;
 
 // Builds the model from the reader's calls and checks each value, collecting
-// one message per problem. It never stops on an error: the value still goes
-// into the model and the caller decides what to do with the messages.
+// one problem per fault. It never stops on an error: the value still goes
+// into the model and the caller decides what to do with the problems.
 class MappingDataBuilder : public AbstractMappingDataBuilder
 {
+    Q_OBJECT
+
 public:
     MappingDataBuilder();
     ~MappingDataBuilder() override;
@@ -36,7 +39,7 @@ public:
     void addGoal(const QString &description) override;
     void addBelief(const QString &description) override;
     bool canDiscard() const override { return true; }
-    // Frees the model under construction and forgets all errors and agents;
+    // Frees the model under construction and forgets all problems and agents;
     // a model already handed over stays with its owner.
     void discard() override;
 
@@ -47,9 +50,13 @@ public:
     // Commits the pending agent and frame and hands the model over; null when
     // the area was never set. The model then belongs to the caller.
     MappingRawData *getMappingRawData();
-    QString getErrors() const { return errors; }
+    const QList<ContentProblem> &getProblems() const { return problems; }
+    // The problems as the user reads them, one line each.
+    QString getErrors() const { return ContentProblem::listText(problems); }
 
 private:
+    // A problem of the whole recording, tied to no frame or agent.
+    void report(const QString &text);
     void commitAgent();
     void commitFrame();
     // Returns the stored copy of a text, so that names, ids, goals and beliefs
@@ -76,7 +83,7 @@ private:
     static Known &slotFor(std::array<Known, knownSize> &known, const QString &text);
     static bool sameBuffer(const QString &a, const QString &b);
 
-    QString errors;
+    QList<ContentProblem> problems;
     QString recordingFolder;
     MappingRawData *mappingRawData = nullptr;
     Frame *currentFrame = nullptr;

@@ -87,7 +87,7 @@ LoadResult RecordingLoader::run(const QString &fileName, QThread *modelThread,
     if (reader.hasProblem())
         outcome.problem = reader.getProblem();
     outcome.model.reset(builder.getMappingRawData());
-    outcome.errors = builder.getErrors();
+    outcome.contentProblems = builder.getProblems();
     if (outcome.model && outcome.model->getFrames().isEmpty() && !outcome.problem) {
         outcome.problem = LoadProblem{
             QCoreApplication::translate("RecordingLoader",
@@ -97,8 +97,12 @@ LoadResult RecordingLoader::run(const QString &fileName, QThread *modelThread,
     }
     if (outcome.problem)
         outcome.model.reset();
-    if (outcome.model)
+    if (outcome.model) {
+        // Counted here, off the thread that shows the model: the population
+        // plots and tables read these counts instead of every agent.
+        outcome.model->getAggregates();
         outcome.model->moveToThread(modelThread);
+    }
     return outcome;
 }
 

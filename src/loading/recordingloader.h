@@ -1,6 +1,7 @@
 #ifndef RECORDINGLOADER_H
 #define RECORDINGLOADER_H
 
+#include "contentproblem.h"
 #include "loadproblem.h"
 
 #include <QObject>
@@ -16,17 +17,19 @@ class QThread;
 
 // What one load came to. The model is there only when the recording can be
 // shown (it has at least one frame); it may still come with the builder's
-// messages, and the caller decides what to do with those.
+// content problems, and the caller decides what to do with those.
 struct LoadResult
 {
     QString fileName;
     std::unique_ptr<MappingRawData> model;
-    QString errors;
+    QList<ContentProblem> contentProblems;
     std::optional<LoadProblem> problem;
     bool cancelled = false;
 
-    // Loaded without any problem, message or cancel.
-    bool isClean() const { return model && errors.isEmpty() && !problem && !cancelled; }
+    // Loaded without any problem, content problem or cancel.
+    bool isClean() const { return model && contentProblems.isEmpty() && !problem && !cancelled; }
+    // The content problems as the user reads them, one line each.
+    QString errorsText() const { return ContentProblem::listText(contentProblems); }
 };
 
 // Reads and builds one recording at a time on a worker thread of its own, so

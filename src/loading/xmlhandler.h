@@ -27,6 +27,8 @@ class AbstractMappingDataBuilder;
 // second pass is made only for a frame set that stands before the area.
 class XMLHandler : public QObject
 {
+    Q_OBJECT
+
 public:
     // Told the bytes read so far and the file's size; returning false
     // cancels the read.

@@ -32,11 +32,12 @@ void apply(QGroupBox *panel)
     row({child("label"), child("nAgentLabel")}, 1);
     row({child("label_2"), child("coordsTextBrowser")}, 1);
     // The widest row on one line would make the panel too wide for a small
-    // screen: the caption goes above its buttons.
-    row({child("label_3")}, 0);
-    row({child("emotionsPlotAllPushButton"), child("emotionsPlotPushButton"),
-         child("emotionsPlotCheckBox")},
-        2);
+    // screen: the caption goes above the selected agent's buttons, with the
+    // buttons of the whole population beside it.
+    row({child("label_3"), child("emotionsPlotAllPushButton"),
+         child("emotionsPlotSharesPushButton")},
+        0);
+    row({child("emotionsPlotPushButton"), child("emotionsPlotCheckBox")}, 1);
     layout->addWidget(child("emotionListWidget"), 1);
     row({child("label_4"), child("goalsPlotPushButton"), child("goalPlotCheckBox")}, 0);
     layout->addWidget(child("goalListWidget"), 1);

@@ -45,7 +45,10 @@ bool FileDrops::eventFilter(QObject *watched, QEvent *event)
         }
         drop->setDropAction(Qt::CopyAction);
         drop->accept();
-        emit fileDropped(file);
+        if (drop->modifiers() & Qt::ShiftModifier)
+            emit fileDroppedBeside(file);
+        else
+            emit fileDropped(file);
         return true;
     }
     return QObject::eventFilter(watched, event);

@@ -15,9 +15,10 @@ void describe(QCommandLineParser &parser)
     parser.addVersionOption();
     parser.addPositionalArgument(
         QStringLiteral("file"),
-        QStringLiteral("The recording to open. Without it, emotional_map.xml in the working "
-                       "directory is opened, or else a file is asked for."),
-        QStringLiteral("[FILE]"));
+        QStringLiteral("The recording to open; up to four are shown side by side on one clock. "
+                       "Without any, emotional_map.xml in the working directory is opened, or "
+                       "else a file is asked for."),
+        QStringLiteral("[FILE...]"));
 }
 
 // Answers --help and --version without a display: a GUI application would
@@ -50,14 +51,14 @@ int main(int argc, char **argv)
     describe(parser);
     parser.process(app);
     const QStringList files = parser.positionalArguments();
-    if (files.size() > 1) {
-        std::fprintf(stderr, "orvelle: one recording at most\n%s",
+    if (files.size() > OrvelleMainWindow::maximumRuns) {
+        std::fprintf(stderr, "orvelle: %d recordings at most\n%s", OrvelleMainWindow::maximumRuns,
                      qUtf8Printable(parser.helpText()));
         return 1;
     }
     const QString file = files.value(0);
 
-    OrvelleMainWindow window(file);
+    OrvelleMainWindow window(files);
     window.showMaximized();
     if (window.startFailed) {
         // A script that named the file learns why it did not open.

@@ -1,13 +1,14 @@
 #include "mapnavigationbar.h"
 
 #include "agentfinder.h"
+#include "playback.h"
 #include "spacialandtemporalmapwidget.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSet>
 #include <QSpinBox>
 #include <QStyle>
 #include <QToolButton>
@@ -21,7 +22,7 @@ QString number(qreal value)
 
 } // namespace
 
-MapNavigationBar::MapNavigationBar(QWidget *parent) : QWidget(parent)
+MapNavigationBar::MapNavigationBar(Playback *clock, QWidget *parent) : QWidget(parent), clock(clock)
 {
     setObjectName(QStringLiteral("mapNavigationBar"));
     firstFrame =
@@ -69,47 +70,64 @@ MapNavigationBar::MapNavigationBar(QWidget *parent) : QWidget(parent)
     layout->addWidget(fitButton);
     layout->addWidget(finder);
 
-    connect(firstFrame, &QAction::triggered, this,
-            [this] { stepWith(&SpacialAndTemporalMapWidget::showFirstFrame); });
-    connect(stepBack, &QAction::triggered, this,
-            [this] { stepWith(&SpacialAndTemporalMapWidget::stepBack); });
-    connect(stepForward, &QAction::triggered, this,
-            [this] { stepWith(&SpacialAndTemporalMapWidget::stepForward); });
-    connect(lastFrame, &QAction::triggered, this,
-            [this] { stepWith(&SpacialAndTemporalMapWidget::showLastFrame); });
+    connect(firstFrame, &QAction::triggered, clock, &Playback::first);
+    connect(stepBack, &QAction::triggered, clock, &Playback::stepBack);
+    connect(stepForward, &QAction::triggered, clock, &Playback::stepForward);
+    connect(lastFrame, &QAction::triggered, clock, &Playback::last);
+    connect(loop, &QAction::toggled, clock, &Playback::setLoop);
+    connect(fit, &QAction::triggered, this, &MapNavigationBar::fitMaps);
+    connect(clock, &Playback::timeChanged, this, &MapNavigationBar::showPosition);
+    connect(clock, &Playback::timesChanged, this, &MapNavigationBar::showPosition);
+    connect(finder, &AgentFinder::agentChosen, this, &MapNavigationBar::agentChosen);
+    connect(trailSeconds, &QSpinBox::valueChanged, this, [this](int seconds) {
+        for (SpacialAndTemporalMapWidget *map : std::as_const(maps)) {
+            if (map)
+                map->setTrailSeconds(seconds);
+        }
+    });
+    connect(legendSwitch, &QCheckBox::toggled, this, [this](bool visible) {
+        for (SpacialAndTemporalMapWidget *map : std::as_const(maps)) {
+            if (map)
+                map->setLegendVisible(visible);
+        }
+    });
     setEnabled(false);
 }
 
-void MapNavigationBar::setMap(SpacialAndTemporalMapWidget *newMap, QAbstractButton *button)
+void MapNavigationBar::setMaps(const QList<SpacialAndTemporalMapWidget *> &newMaps)
 {
     for (const QMetaObject::Connection &connection : std::as_const(mapConnections))
         disconnect(connection);
     mapConnections.clear();
-    map = newMap;
-    playPause = button;
-    setEnabled(map);
-    if (!map)
+    maps.clear();
+    QStringList ids;
+    QSet<QString> known;
+    for (SpacialAndTemporalMapWidget *map : newMaps) {
+        maps.append(map);
+        map->setTrailSeconds(trailSeconds->value());
+        for (const QString &id : map->getAgentIds()) {
+            if (!id.isNull() && !known.contains(id)) {
+                known.insert(id);
+                ids.append(id);
+            }
+        }
+        mapConnections << connect(map, &SpacialAndTemporalMapWidget::legendVisibleChanged,
+                                  legendSwitch, &QCheckBox::setChecked)
+                       << connect(map, &SpacialAndTemporalMapWidget::frameShown, this,
+                                  &MapNavigationBar::showPosition);
+    }
+    setEnabled(!maps.isEmpty());
+    if (maps.isEmpty())
         return;
+    clock->setLoop(loop->isChecked());
+    legendSwitch->setChecked(maps.first()->isLegendVisible());
+    finder->setIds(ids);
+    showPosition();
+}
 
-    map->setLooping(loop->isChecked());
-    map->setTrailSeconds(trailSeconds->value());
-    legendSwitch->setChecked(map->isLegendVisible());
-    finder->setIds(map->getAgentIds());
-    showPosition(map->getShownFrameIndex());
-
-    mapConnections << connect(loop, &QAction::toggled, map,
-                              &SpacialAndTemporalMapWidget::setLooping)
-                   << connect(fit, &QAction::triggered, map, &SpacialAndTemporalMapWidget::fitArea)
-                   << connect(trailSeconds, &QSpinBox::valueChanged, map,
-                              &SpacialAndTemporalMapWidget::setTrailSeconds)
-                   << connect(legendSwitch, &QCheckBox::toggled, map,
-                              &SpacialAndTemporalMapWidget::setLegendVisible)
-                   << connect(map, &SpacialAndTemporalMapWidget::legendVisibleChanged, legendSwitch,
-                              &QCheckBox::setChecked)
-                   << connect(finder, &AgentFinder::agentChosen, map,
-                              &SpacialAndTemporalMapWidget::selectAgentById)
-                   << connect(map, &SpacialAndTemporalMapWidget::frameShown, this,
-                              &MapNavigationBar::showPosition);
+void MapNavigationBar::setLinkViewsAction(QAction *action)
+{
+    linkViews = action;
 }
 
 QToolButton *MapNavigationBar::buttonFor(QAction *action, const char *objectName)
@@ -121,21 +139,32 @@ QToolButton *MapNavigationBar::buttonFor(QAction *action, const char *objectName
     return button;
 }
 
-void MapNavigationBar::stepWith(void (SpacialAndTemporalMapWidget::*step)())
+void MapNavigationBar::fitMaps()
 {
-    if (!map)
-        return;
-    if (map->isPlaying() && playPause)
-        playPause->click();
-    (map->*step)();
+    const bool linked = !linkViews || linkViews->isChecked();
+    for (SpacialAndTemporalMapWidget *map : std::as_const(maps)) {
+        if (map)
+            map->fitArea();
+        if (!linked)
+            break;
+    }
 }
 
-void MapNavigationBar::showPosition(int index)
+void MapNavigationBar::showPosition()
 {
-    if (!map)
+    if (maps.isEmpty() || !maps.first())
         return;
-    frameInfo->setText(tr("Frame %1 / %2, total %3 sec")
-                           .arg(index + 1)
-                           .arg(map->getFrameCount())
-                           .arg(number(map->getLastTime())));
+    if (maps.size() == 1) {
+        const SpacialAndTemporalMapWidget *map = maps.first();
+        frameInfo->setText(tr("Frame %1 / %2, total %3 sec")
+                               .arg(map->getShownFrameIndex() + 1)
+                               .arg(map->getFrameCount())
+                               .arg(number(map->getLastTime())));
+        return;
+    }
+    const QVector<double> &times = clock->times();
+    frameInfo->setText(tr("Step %1 / %2, total %3 sec")
+                           .arg(clock->currentStep() + 1)
+                           .arg(clock->stepCount())
+                           .arg(number(times.isEmpty() ? 0.0 : times.last())));
 }

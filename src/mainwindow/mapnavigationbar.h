@@ -7,28 +7,30 @@
 #include <QWidget>
 
 class AgentFinder;
-class QAbstractButton;
 class QAction;
 class QCheckBox;
 class QLabel;
 class QSpinBox;
 class QToolButton;
+class Playback;
 class SpacialAndTemporalMapWidget;
 
-// The row under the playback buttons: single frames back and forward, first
-// and last frame, loop, where playback stands, the trail's length, the
-// legend switch, fitting the area and finding an agent. Disabled until a map
-// is given; follows whichever map view it was given last.
+// The row under the playback buttons: single steps back and forward, first
+// and last step, loop, where the clock stands, the trail's length, the
+// legend switch, fitting the area and finding an agent. Disabled until maps
+// are given. The steps and loop act on the clock; the trail and legend on
+// every map; Fit on the focused map, or on all while the views are linked.
 class MapNavigationBar : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit MapNavigationBar(QWidget *parent = nullptr);
+    explicit MapNavigationBar(Playback *clock, QWidget *parent = nullptr);
 
-    // playPause is the window's play/pause button: pausing goes through it so
-    // that its symbol follows.
-    void setMap(SpacialAndTemporalMapWidget *map, QAbstractButton *playPause);
+    // The open runs' maps, the focused one first; none disables the row.
+    void setMaps(const QList<SpacialAndTemporalMapWidget *> &maps);
+    // Fit acts on every map while this is checked.
+    void setLinkViewsAction(QAction *linkViews);
 
     QAction *firstFrameAction() const { return firstFrame; }
     QAction *stepBackAction() const { return stepBack; }
@@ -37,11 +39,14 @@ public:
     QAction *loopAction() const { return loop; }
     QAction *fitAction() const { return fit; }
 
+signals:
+    // The finder chose an agent: it is selected in every run that has it.
+    void agentChosen(const QString &id);
+
 private:
     QToolButton *buttonFor(QAction *action, const char *objectName);
-    // Pauses through the play/pause button, then runs the step.
-    void stepWith(void (SpacialAndTemporalMapWidget::*step)());
-    void showPosition(int index);
+    void showPosition();
+    void fitMaps();
 
     QAction *firstFrame;
     QAction *stepBack;
@@ -53,8 +58,9 @@ private:
     QSpinBox *trailSeconds;
     QCheckBox *legendSwitch;
     AgentFinder *finder;
-    QPointer<SpacialAndTemporalMapWidget> map;
-    QPointer<QAbstractButton> playPause;
+    QPointer<QAction> linkViews;
+    Playback *clock;
+    QList<QPointer<SpacialAndTemporalMapWidget>> maps;
     QList<QMetaObject::Connection> mapConnections;
 };
 

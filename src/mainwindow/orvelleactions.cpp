@@ -20,8 +20,19 @@ OrvelleActions::OrvelleActions(QWidget *window)
     window->layout()->setMenuBar(menuBar);
 
     QMenu *file = menuBar->addMenu(tr("&File"));
-    openAction = file->addAction(tr("&Open..."), this, &OrvelleActions::chooseFile);
+    openAction = file->addAction(tr("&Open..."), this, [this] {
+        if (const QString chosen = askFile(); !chosen.isEmpty())
+            emit openRequested(chosen);
+    });
     openAction->setShortcut(QKeySequence::Open);
+    openBesideAction = file->addAction(tr("Open &Beside..."), this, [this] {
+        if (const QString chosen = askFile(); !chosen.isEmpty())
+            emit openBesideRequested(chosen);
+    });
+    openBesideAction->setObjectName(QStringLiteral("openBesideAction"));
+    openBesideAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    closeRunAction = file->addAction(tr("&Close Run"), this, &OrvelleActions::closeRunRequested);
+    closeRunAction->setObjectName(QStringLiteral("closeRunAction"));
     reloadAction =
         file->addAction(tr("&Reload"), this, [this] { emit reloadRequested(currentFile); });
     reloadAction->setShortcut(QKeySequence(Qt::Key_F5));
@@ -59,11 +70,30 @@ OrvelleActions::OrvelleActions(QWidget *window)
     zoomOutAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
     fitAction = map->addAction(tr("F&it"));
     fitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    linkViewsAction = map->addAction(tr("&Link Views"));
+    linkViewsAction->setObjectName(QStringLiteral("linkViewsAction"));
+    linkViewsAction->setCheckable(true);
+    linkViewsAction->setChecked(true);
+    map->addSeparator();
+    heatMapAction = map->addAction(tr("&Heat Map"));
+    heatMapAction->setObjectName(QStringLiteral("heatMapAction"));
+    heatMapAction->setCheckable(true);
+    heatMapAction->setShortcut(QKeySequence(Qt::Key_H));
+    heatMapSettingsAction = map->addAction(tr("Heat Map &Settings..."));
+    heatMapSettingsAction->setObjectName(QStringLiteral("heatMapSettingsAction"));
+    heatMapSettingsAction->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_H));
+    hideAgentsAction = map->addAction(tr("Hide &Agents"));
+    hideAgentsAction->setObjectName(QStringLiteral("hideAgentsAction"));
+    hideAgentsAction->setCheckable(true);
+    groupsAction = map->addAction(tr("&Groups..."));
+    groupsAction->setObjectName(QStringLiteral("groupsAction"));
+    groupsAction->setShortcut(QKeySequence(Qt::Key_G));
 
     for (QAction *action :
-         {openAction, reloadAction, exportMapAction, exportVideoAction, quitAction, playPauseAction,
-          stepBackAction, stepForwardAction, firstFrameAction, lastFrameAction, zoomInAction,
-          zoomOutAction, fitAction})
+         {openAction, openBesideAction, closeRunAction, reloadAction, exportMapAction,
+          exportVideoAction, quitAction, playPauseAction, stepBackAction, stepForwardAction,
+          firstFrameAction, lastFrameAction, zoomInAction, zoomOutAction, fitAction, heatMapAction,
+          hideAgentsAction, heatMapSettingsAction, groupsAction})
         action->setShortcutContext(Qt::WindowShortcut);
     connect(recentFiles, &RecentFiles::changed, this, &OrvelleActions::fillRecentMenu);
     fillRecentMenu();
@@ -83,15 +113,19 @@ void OrvelleActions::setLoading(bool isLoading)
     updateEnabled();
 }
 
-void OrvelleActions::chooseFile()
+void OrvelleActions::setRunCount(int count)
 {
-    // The seed's open dialog, starting where the shown recording lies.
+    runCount = count;
+    updateEnabled();
+}
+
+QString OrvelleActions::askFile()
+{
+    // The open dialog, starting where the shown recording lies.
     const QString folder =
         currentFile.isEmpty() ? QStringLiteral(".") : QFileInfo(currentFile).absolutePath();
-    const QString chosen = QFileDialog::getOpenFileName(window, tr("Open Emotion Map"), folder,
-                                                        tr("XML Files (*.xml);;All Files (*)"));
-    if (!chosen.isEmpty())
-        emit openRequested(chosen);
+    return QFileDialog::getOpenFileName(window, tr("Open Emotion Map"), folder,
+                                        tr("XML Files (*.xml);;All Files (*)"));
 }
 
 void OrvelleActions::fillRecentMenu()
@@ -108,6 +142,8 @@ void OrvelleActions::fillRecentMenu()
 void OrvelleActions::updateEnabled()
 {
     openAction->setEnabled(!loading);
+    openBesideAction->setEnabled(!loading && runCount > 0);
+    closeRunAction->setEnabled(runCount > 0);
     reloadAction->setEnabled(!loading && !currentFile.isEmpty());
     exportMapAction->setEnabled(!currentFile.isEmpty());
     exportVideoAction->setEnabled(!currentFile.isEmpty());

@@ -10,10 +10,12 @@ class QMenuBar;
 class QWidget;
 class RecentFiles;
 
-// The window's menu bar with its actions and shortcuts: Open…, Reload, Open
+// The window's menu bar with its actions and shortcuts: Open…, Open Beside…
+// (Ctrl+Shift+O, one more run beside those open), Close Run, Reload, Open
 // Recent, Export Map… and Quit; and the map's keys: play / pause (Space),
 // one frame back / forward (Left / Right), first / last frame (Home / End),
-// zoom in / out around the centre (Ctrl++ / Ctrl+-) and Fit (Ctrl+0). The menu bar goes into the
+// zoom in / out around the centre (Ctrl++ / Ctrl+-), Fit (Ctrl+0), the heat map (H), its
+// settings (Shift+H), hiding the agents' circles and the groups (G). The menu bar goes into the
 // window's top-level layout, so the form's widget tree stays as it is. The actions only ask; the
 // window decides.
 class OrvelleActions : public QObject
@@ -25,6 +27,10 @@ public:
 
     QMenuBar *getMenuBar() const { return menuBar; }
     QAction *getOpenAction() const { return openAction; }
+    QAction *getOpenBesideAction() const { return openBesideAction; }
+    QAction *getCloseRunAction() const { return closeRunAction; }
+    // Zoom and Fit act on every map together while checked.
+    QAction *getLinkViewsAction() const { return linkViewsAction; }
     QAction *getReloadAction() const { return reloadAction; }
     QMenu *getRecentMenu() const { return recentMenu; }
     QAction *getExportMapAction() const { return exportMapAction; }
@@ -39,29 +45,44 @@ public:
     QAction *getZoomInAction() const { return zoomInAction; }
     QAction *getZoomOutAction() const { return zoomOutAction; }
     QAction *getFitAction() const { return fitAction; }
+    // Checkable: the heat map under the circles (H), and hiding the circles.
+    QAction *getHeatMapAction() const { return heatMapAction; }
+    QAction *getHideAgentsAction() const { return hideAgentsAction; }
+    // Open the heat map's settings and the groups.
+    QAction *getHeatMapSettingsAction() const { return heatMapSettingsAction; }
+    QAction *getGroupsAction() const { return groupsAction; }
 
     // The recording on screen: Reload reads it again, Export Map draws it,
     // and it heads the recent files.
     void setCurrentFile(const QString &fileName);
     // While a load runs no other can be asked for.
     void setLoading(bool loading);
+    // How many runs are open: Open Beside stops at four, Close Run needs one.
+    void setRunCount(int count);
 
 signals:
     // A file chosen in the open dialog or the recent files.
     void openRequested(const QString &fileName);
+    // A file to open as one more run beside those on screen.
+    void openBesideRequested(const QString &fileName);
+    void closeRunRequested();
     // Reload: the current file read again.
     void reloadRequested(const QString &fileName);
     void exportMapRequested();
     void exportVideoRequested();
 
 private:
-    void chooseFile();
+    // The open dialog; empty when cancelled.
+    QString askFile();
     void fillRecentMenu();
     void updateEnabled();
 
     QWidget *window;
     QMenuBar *menuBar;
     QAction *openAction;
+    QAction *openBesideAction;
+    QAction *closeRunAction;
+    QAction *linkViewsAction;
     QAction *reloadAction;
     QMenu *recentMenu;
     QAction *exportMapAction;
@@ -75,9 +96,14 @@ private:
     QAction *zoomInAction;
     QAction *zoomOutAction;
     QAction *fitAction;
+    QAction *heatMapAction;
+    QAction *hideAgentsAction;
+    QAction *heatMapSettingsAction;
+    QAction *groupsAction;
     RecentFiles *recentFiles;
     QString currentFile;
     bool loading = false;
+    int runCount = 0;
 };
 
 #endif

@@ -3,15 +3,22 @@
 #include "agent.h"
 #include "agentpanellayout.h"
 #include "dataplot.h"
+#include "dialogprompts.h"
 #include "digitkeysonly.h"
 #include "emotion.h"
 #include "filedrops.h"
-#include "frame.h"
+#include "groupexpression.h"
+#include "grouppanel.h"
+#include "heatmappanel.h"
 #include "loadprogress.h"
 #include "mapnavigationbar.h"
 #include "mappingrawdata.h"
 #include "orvelleactions.h"
+#include "playback.h"
+#include "plotwindows.h"
 #include "recordingloader.h"
+#include "recordingsession.h"
+#include "runlayout.h"
 #include "spacialandtemporalmapwidget.h"
 #include "timesliderstyle.h"
 #include "ui_orvellemainwindow.h"
@@ -23,7 +30,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <algorithm>
 #include <climits>
@@ -37,6 +46,29 @@ QString number(qreal value)
     return QString::number(value, 'g', 6);
 }
 
+// One colour table for every run: the first run's colours stand, and the
+// emotions the others bring take the next free colours.
+EmotionPalette sharedPalette(const QList<RecordingSession *> &sessions)
+{
+    if (sessions.isEmpty())
+        return {};
+    const EmotionPalette first = sessions.first()->model()->getEmotionPalette();
+    if (sessions.size() == 1)
+        return first;
+    QHash<QString, QColor> table;
+    QStringList names = first.names();
+    for (const QString &name : names)
+        table.insert(name, first.color(name));
+    for (const RecordingSession *session : sessions) {
+        const EmotionPalette own = session->model()->getEmotionPalette();
+        for (const QString &name : own.names()) {
+            if (!names.contains(name))
+                names.append(name);
+        }
+    }
+    return EmotionPalette(table, names);
+}
+
 } // namespace
 
 int OrvelleMainWindow::truncated(qreal value)
@@ -46,29 +78,66 @@ int OrvelleMainWindow::truncated(qreal value)
     return int(std::clamp(std::trunc(value), qreal(INT_MIN), qreal(INT_MAX - 1)));
 }
 
-OrvelleMainWindow::OrvelleMainWindow(QWidget *parent) : OrvelleMainWindow(QString(), parent) {}
+OrvelleMainWindow::OrvelleMainWindow(QWidget *parent) : OrvelleMainWindow(QStringList(), parent) {}
 
 OrvelleMainWindow::OrvelleMainWindow(const QString &startFile, QWidget *parent)
-    : QWidget(parent), ui(new Ui::OrvelleMainWindow)
+    : OrvelleMainWindow(startFile.isEmpty() ? QStringList() : QStringList{startFile}, parent)
+{
+}
+
+OrvelleMainWindow::OrvelleMainWindow(const QStringList &startFiles, QWidget *parent)
+    : QWidget(parent), ui(new Ui::OrvelleMainWindow), clock(new Playback(this)),
+      plots(new PlotWindows(clock, this))
 {
     ui->setupUi(this);
+    // The map and plot views ask the user through the desktop's dialogs.
+    Prompts::install(DialogPrompts::instance());
     AgentPanelLayout::apply(ui->agentInfoGroupBox);
     // A click on the time slider's groove jumps there.
     auto *sliderStyle = new TimeSliderStyle;
     sliderStyle->setParent(ui->mapSlider);
     ui->mapSlider->setStyle(sliderStyle);
     new DigitKeysOnly(ui->frameRateSpinBox);
-    navigationBar = new MapNavigationBar(ui->controlsGroupBox);
+    navigationBar = new MapNavigationBar(clock, ui->controlsGroupBox);
     ui->gridLayout_2->addWidget(navigationBar, 1, 0, 1, 12);
+    runsGrid = new QGridLayout;
+    runsGrid->setContentsMargins(0, 0, 0, 0);
+    ui->mapLayout->addLayout(runsGrid, 1);
     fileName = QStringLiteral("emotional_map.xml");
-    fileChosen = false;
-    startFailed = false;
+
+    // The controls move the clock; what shows the time follows the clock.
+    connect(ui->playPauseButton, &QPushButton::clicked, this,
+            &OrvelleMainWindow::tooglePlayPauseBtn);
+    connect(ui->stopButton, &QPushButton::clicked, this, &OrvelleMainWindow::toPlayBtn);
+    connect(ui->frameRateSpinBox, &QSpinBox::valueChanged, clock, &Playback::setRate);
+    connect(ui->mapSlider, &QSlider::sliderMoved, this, &OrvelleMainWindow::sliderModed);
+    connect(ui->mapSlider, &QSlider::actionTriggered, this, &OrvelleMainWindow::sliderActed);
+    connect(ui->zoomHorizontalSlider, &QSlider::valueChanged, this,
+            [this](int level) { zoomMaps(level, nullptr); });
+    connect(clock, &Playback::timeChanged, this, &OrvelleMainWindow::clockMoved);
+    connect(clock, &Playback::timeChanged, this, &OrvelleMainWindow::clockTicked);
+    connect(clock, &Playback::timesChanged, this, [this] { clockMoved(clock->currentTime()); });
+    connect(clock, &Playback::playingChanged, this, &OrvelleMainWindow::showPlaySymbol);
+    connect(ui->emotionsPlotPushButton, &QPushButton::clicked, this,
+            &OrvelleMainWindow::plotEmotions);
+    connect(ui->goalsPlotPushButton, &QPushButton::clicked, this, &OrvelleMainWindow::plotGoals);
+    connect(ui->beliefsPlotPushButton, &QPushButton::clicked, this,
+            &OrvelleMainWindow::plotBeliefs);
+    connect(ui->emotionsPlotAllPushButton, &QPushButton::clicked, this,
+            &OrvelleMainWindow::plotAllEmotions);
+    connect(ui->emotionsPlotSharesPushButton, &QPushButton::clicked, this,
+            &OrvelleMainWindow::plotShares);
+    connect(ui->exportButton, &QPushButton::clicked, this, [this] {
+        if (focused)
+            focused->map()->exportToImage();
+    });
+    connect(navigationBar, &MapNavigationBar::agentChosen, this, &OrvelleMainWindow::selectAgent);
 
     actions = new OrvelleActions(this);
+    navigationBar->setLinkViewsAction(actions->getLinkViewsAction());
     connect(actions->getPlayPauseAction(), &QAction::triggered, this, [this] {
-        // Through the button, so that its symbol follows.
-        if (mapWidget)
-            ui->playPauseButton->click();
+        if (!sessions.isEmpty())
+            clock->togglePlaying();
     });
     connect(actions->getStepBackAction(), &QAction::triggered, navigationBar->stepBackAction(),
             &QAction::trigger);
@@ -80,54 +149,108 @@ OrvelleMainWindow::OrvelleMainWindow(const QString &startFile, QWidget *parent)
             &QAction::trigger);
     connect(actions->getFitAction(), &QAction::triggered, navigationBar->fitAction(),
             &QAction::trigger);
+    connect(actions->getZoomInAction(), &QAction::triggered, this, [this] {
+        if (focused)
+            focused->map()->zoomIn();
+    });
+    connect(actions->getZoomOutAction(), &QAction::triggered, this, [this] {
+        if (focused)
+            focused->map()->zoomOut();
+    });
+    // Heat-map settings and groups are small windows of their own, so that
+    // the window still fits a small screen; they act on the focused run.
+    heatPanel = new HeatMapPanel(this);
+    groupPanel = new GroupPanel(this);
+    connect(actions->getHeatMapAction(), &QAction::toggled, this, [this](bool on) {
+        for (RecordingSession *session : std::as_const(sessions))
+            session->map()->setHeatMapVisible(on);
+    });
+    connect(actions->getHideAgentsAction(), &QAction::toggled, heatPanel,
+            &HeatMapPanel::setAgentsHidden);
+    connect(heatPanel, &HeatMapPanel::agentsHiddenChanged, actions->getHideAgentsAction(),
+            &QAction::setChecked);
+    for (QWidget *panel : {static_cast<QWidget *>(heatPanel), static_cast<QWidget *>(groupPanel)})
+        panel->setWindowFlag(Qt::Tool);
+    connect(actions->getHeatMapSettingsAction(), &QAction::triggered, heatPanel, [this] {
+        heatPanel->show();
+        heatPanel->raise();
+    });
+    connect(groupPanel, &GroupPanel::plotRequested, this,
+            [this](bool shares, const QString &name, const QString &expression) {
+                const GroupExpression group = GroupExpression::parse(expression);
+                if (shares)
+                    plotGroupShares(group, name);
+                else
+                    plotGroupAverage(group, name);
+            });
+    connect(actions->getGroupsAction(), &QAction::triggered, groupPanel, [this] {
+        groupPanel->show();
+        groupPanel->raise();
+    });
     loader = new RecordingLoader(this);
     loadProgress = new LoadProgress(loader, this);
     auto *drops = new FileDrops(this);
     connect(loader, &RecordingLoader::finished, this, &OrvelleMainWindow::recordingLoaded);
     connect(actions, &OrvelleActions::openRequested, this, &OrvelleMainWindow::openRecording);
+    connect(actions, &OrvelleActions::openBesideRequested, this, &OrvelleMainWindow::openBeside);
+    connect(actions, &OrvelleActions::closeRunRequested, this, &OrvelleMainWindow::closeRun);
     connect(actions, &OrvelleActions::reloadRequested, this, &OrvelleMainWindow::reloadRecording);
     connect(drops, &FileDrops::fileDropped, this, &OrvelleMainWindow::openRecording);
+    connect(drops, &FileDrops::fileDroppedBeside, this, &OrvelleMainWindow::openBeside);
     connect(actions, &OrvelleActions::exportMapRequested, this, [this] {
-        if (mapWidget)
-            mapWidget->exportToImage();
+        if (focused)
+            focused->map()->exportToImage();
     });
     auto *videoExport = new VideoExport(this);
     connect(actions, &OrvelleActions::exportVideoRequested, this, [this, videoExport] {
-        if (mapWidget)
-            videoExport->exportVideo(mapWidget, int(rawData->getFrames().size()));
+        if (focused)
+            videoExport->exportVideo(focused->map(), int(focused->model()->getFrames().size()));
     });
 
-    // The start file, else the default file, is loaded before the window is
-    // first shown, so the open dialog is never needed for it.
-    if (!startFile.isEmpty()) {
+    // The start files, else the default file, are loaded before the window is
+    // first shown, so the open dialog is never needed for them.
+    if (!startFiles.isEmpty()) {
         fileChosen = true;
-        loadEmotionMap(startFile);
+        loadAtStart(startFiles.mid(0, maximumRuns));
     } else if (QFile::exists(fileName)) {
-        loadEmotionMap(fileName);
+        loadAtStart({fileName});
     }
 }
 
 OrvelleMainWindow::~OrvelleMainWindow()
 {
+    loader->cancel();
+    // Plot windows are windows of their own; the runs' views go before the
+    // models they read, each run in one piece.
+    plots->closeAll();
+    // The clock reports every run that leaves; nothing here follows it now.
+    disconnect(clock, nullptr, this, nullptr);
+    focused = nullptr;
+    qDeleteAll(std::exchange(sessions, {}));
     delete ui;
-    // The map view reads the model until it is gone, so it goes first.
-    delete mapWidget;
-    delete rawData;
+}
+
+bool OrvelleMainWindow::isLoading() const
+{
+    return loader->isLoading();
 }
 
 void OrvelleMainWindow::leaveRecordingToExit()
 {
-    // Kept where leak checkers still find it, as memory in use to the end;
-    // a plain pointer, so that nothing at exit lets go of it.
-    static MappingRawData *left = nullptr;
-    delete left;
-    left = rawData;
-    // The map view goes now, while the model it reads is still whole.
-    if (mapWidget)
-        navigationBar->setMap(nullptr, nullptr);
-    delete mapWidget;
-    mapWidget = nullptr;
-    rawData = nullptr;
+    // Kept where leak checkers still find them, as memory in use to the end;
+    // plain pointers, so that nothing at exit lets go of them.
+    // A list object would free its array at exit and hide them.
+    static MappingRawData *left[maximumRuns] = {};
+    for (MappingRawData *&model : left)
+        delete std::exchange(model, nullptr);
+    plots->closeAll();
+    navigationBar->setMaps({});
+    focused = nullptr;
+    int count = 0;
+    for (RecordingSession *session : std::exchange(sessions, {})) {
+        left[count++] = session->leaveModel();
+        delete session;
+    }
 }
 
 void OrvelleMainWindow::updateAgentAdicionalInfo(Agent *a)
@@ -149,36 +272,42 @@ void OrvelleMainWindow::updateAgentAdicionalInfo(Agent *a)
     ui->beliefsListWidget->addItems(a->getBeliefs());
 }
 
-void OrvelleMainWindow::mapTicked(qreal)
+void OrvelleMainWindow::clockMoved(double time)
 {
-    // While the user types a rate, the box is theirs.
-    if (!ui->frameRateSpinBox->hasFocus())
-        ui->frameRateSpinBox->setValue(truncated(mapWidget->getFrameRate()));
-}
-
-void OrvelleMainWindow::mapFrameShown(int, qreal t)
-{
-    showTime(t);
+    if (std::isnan(time)) {
+        // A clock without steps: the focused map shows its first frame.
+        if (focused)
+            showTime(focused->map()->getShownTime());
+        return;
+    }
+    showTime(time);
 
     // Setting the value emits no user action, so this does not seek. The
     // handle the user moves stays where it was put.
     QSlider *slider = ui->mapSlider;
     if (!sliderSeeking && !slider->isSliderDown()) {
-        const qreal last = rawData->getLastFrame()->getTime();
+        const qreal last = clock->times().last();
         const qreal range = qreal(slider->maximum()) - slider->minimum();
         slider->setValue(last == 0 ? slider->minimum()
-                                   : truncated(slider->minimum() + t / last * range));
+                                   : truncated(slider->minimum() + time / last * range));
     }
+}
+
+void OrvelleMainWindow::clockTicked()
+{
+    // While the user types a rate, the box is theirs.
+    if (clock->isPlaying() && !ui->frameRateSpinBox->hasFocus())
+        ui->frameRateSpinBox->setValue(truncated(clock->rate()));
 }
 
 void OrvelleMainWindow::sliderModed(int p)
 {
     QSlider *slider = ui->mapSlider;
     const qreal span = qreal(slider->maximum()) - slider->minimum();
-    if (span == 0)
+    if (span == 0 || clock->times().isEmpty())
         return;
     sliderSeeking = true;
-    mapWidget->seekTime(rawData->getLastFrame()->getTime() * ((p - slider->minimum()) / span));
+    clock->seek(clock->times().last() * ((p - slider->minimum()) / span));
     sliderSeeking = false;
 }
 
@@ -193,7 +322,13 @@ void OrvelleMainWindow::sliderActed(int action)
 
 void OrvelleMainWindow::showAgentAbsent(const QString &id)
 {
+    clearAgentPanel();
     ui->nAgentLabel->setText(tr("%1 (absent now)").arg(id));
+}
+
+void OrvelleMainWindow::clearAgentPanel()
+{
+    ui->nAgentLabel->clear();
     ui->coordsTextBrowser->clear();
     ui->goalListWidget->clear();
     ui->emotionListWidget->clear();
@@ -202,17 +337,127 @@ void OrvelleMainWindow::showAgentAbsent(const QString &id)
 
 void OrvelleMainWindow::tooglePlayPauseBtn()
 {
-    if (paused) {
-        ui->playPauseButton->setIcon(style()->standardIcon(QStyle::SP_MediaPause));
-        paused = false;
-    } else {
-        showPlaySymbol();
-    }
+    if (!sessions.isEmpty())
+        clock->togglePlaying();
 }
 
 void OrvelleMainWindow::toPlayBtn()
 {
-    showPlaySymbol();
+    if (sessions.isEmpty())
+        return;
+    clock->pause();
+    clock->first();
+}
+
+void OrvelleMainWindow::plotEmotions()
+{
+    plotAgent(int(PlotWindows::Kind::Emotions));
+}
+
+void OrvelleMainWindow::plotGoals()
+{
+    plotAgent(int(PlotWindows::Kind::Goals));
+}
+
+void OrvelleMainWindow::plotBeliefs()
+{
+    plotAgent(int(PlotWindows::Kind::Beliefs));
+}
+
+void OrvelleMainWindow::plotAllEmotions()
+{
+    QList<PlotRun> runs;
+    QList<RecordingSession *> plotted;
+    for (RecordingSession *session : std::as_const(sessions)) {
+        if (session->model()->getFrames().isEmpty())
+            continue;
+        const int index = int(runs.size());
+        runs.append({sessions.size() > 1 ? session->caption() : QString(), session->model(),
+                     session->averages(), Qt::PenStyle(Qt::SolidLine + index)});
+        plotted.append(session);
+    }
+    if (runs.isEmpty())
+        return;
+    DataPlot *plot = plots->plotAverages(runs);
+    for (RecordingSession *session : std::as_const(plotted))
+        session->keepPlot(plot);
+}
+
+void OrvelleMainWindow::plotShares()
+{
+    if (!focused || focused->model()->getFrames().isEmpty())
+        return;
+    focused->keepPlot(plots->plotShares({QString(), focused->model()}));
+}
+
+void OrvelleMainWindow::plotGroupAverage(const GroupExpression &expression, const QString &name)
+{
+    if (!focused || focused->model()->getFrames().isEmpty())
+        return;
+    focused->keepPlot(plots->plotGroup(false, {QString(), focused->model()}, expression, name));
+}
+
+void OrvelleMainWindow::plotGroupShares(const GroupExpression &expression, const QString &name)
+{
+    if (!focused || focused->model()->getFrames().isEmpty())
+        return;
+    focused->keepPlot(plots->plotGroup(true, {QString(), focused->model()}, expression, name));
+}
+
+void OrvelleMainWindow::plotAgent(int plotKind)
+{
+    const auto kind = PlotWindows::Kind(plotKind);
+    if (!focused || focused->model()->getFrames().isEmpty())
+        return;
+    const int selected = focused->map()->getSelectedAgent();
+    if (selected < 0)
+        return;
+    const QString id = focused->map()->getAgentIds().value(selected);
+    if (id.isNull())
+        return;
+
+    QCheckBox *addBox = ui->emotionsPlotCheckBox;
+    if (kind == PlotWindows::Kind::Goals)
+        addBox = ui->goalPlotCheckBox;
+    else if (kind == PlotWindows::Kind::Beliefs)
+        addBox = ui->beliefsPlotCheckBox;
+
+    // Every run that has the agent, the focused one first.
+    QList<PlotRun> runs;
+    QList<RecordingSession *> plotted;
+    QList<RecordingSession *> order = sessions;
+    order.move(order.indexOf(focused), 0);
+    for (RecordingSession *session : std::as_const(order)) {
+        if (session->map()->getAgentIds().indexOf(id) < 0)
+            continue;
+        const int index = int(sessions.indexOf(session));
+        runs.append({sessions.size() > 1 ? session->caption() : QString(), session->model(),
+                     nullptr, Qt::PenStyle(Qt::SolidLine + index)});
+        plotted.append(session);
+    }
+    const bool adding = addBox->isChecked() && !plots->windows().isEmpty();
+    DataPlot *plot = plots->plotAgent(kind, runs, id, adding);
+    if (!plot)
+        return;
+    // Nothing was open to add to, so the box no longer says what happened.
+    if (!adding)
+        addBox->setChecked(false);
+    for (RecordingSession *session : std::as_const(plotted))
+        session->keepPlot(plot);
+}
+
+void OrvelleMainWindow::selectAgent(const QString &id)
+{
+    bool inFocused = false;
+    bool inAnyRun = false;
+    for (RecordingSession *session : std::as_const(sessions)) {
+        const bool found = session->map()->selectAgentById(id);
+        inAnyRun = inAnyRun || found;
+        inFocused = inFocused || (found && session == focused);
+    }
+    // An id that no run has leaves the panel as it is.
+    if (inAnyRun && !inFocused && focused)
+        showAgentAbsent(id);
 }
 
 void OrvelleMainWindow::closeEvent(QCloseEvent *event)
@@ -220,12 +465,6 @@ void OrvelleMainWindow::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
     closed = true;
     loader->cancel();
-}
-
-void OrvelleMainWindow::resizeEvent(QResizeEvent *)
-{
-    if (mapWidget)
-        mapWidget->viewSizeChanged();
 }
 
 void OrvelleMainWindow::showEvent(QShowEvent *event)
@@ -236,17 +475,21 @@ void OrvelleMainWindow::showEvent(QShowEvent *event)
     // file; restoring a minimised window must not ask again.
     if (fileChosen || QFile::exists(fileName))
         return;
-
-    const QString chosen = QFileDialog::getOpenFileName(
-        this, tr("Open Emotion Map"), QStringLiteral("."), tr("XML Files (*.xml);;All Files (*)"));
+    // Set first: the window may be shown again while the file loads.
+    fileChosen = true;
+    const QString chosen = askForFile();
     if (chosen.isEmpty()) {
         startFailed = true;
         startCancelled = true;
         return;
     }
-    // Set first: the window may be shown again while the file loads.
-    fileChosen = true;
-    loadEmotionMap(chosen);
+    loadAtStart({chosen});
+}
+
+QString OrvelleMainWindow::askForFile()
+{
+    return QFileDialog::getOpenFileName(this, tr("Open Emotion Map"), QStringLiteral("."),
+                                        tr("XML Files (*.xml);;All Files (*)"));
 }
 
 void OrvelleMainWindow::changeEvent(QEvent *event)
@@ -258,200 +501,334 @@ void OrvelleMainWindow::changeEvent(QEvent *event)
     }
 }
 
-bool OrvelleMainWindow::isLoading() const
-{
-    return loader->isLoading();
-}
-
 void OrvelleMainWindow::openRecording(const QString &mapFile)
 {
-    if (!loader->load(mapFile))
+    startLoad(mapFile, LoadPurpose::Replace);
+}
+
+void OrvelleMainWindow::openBeside(const QString &mapFile)
+{
+    if (sessions.isEmpty()) {
+        openRecording(mapFile);
         return;
-    actions->setLoading(true);
-    loadProgress->start(mapFile);
+    }
+    if (loader->isLoading())
+        return;
+    if (sessions.size() >= maximumRuns) {
+        QMessageBox::information(this, tr("Orvelle"),
+                                 tr("At most %1 runs can be shown side by side. Close a run "
+                                    "before opening %2.")
+                                     .arg(maximumRuns)
+                                     .arg(QFileInfo(mapFile).fileName()));
+        return;
+    }
+    startLoad(mapFile, LoadPurpose::Beside);
 }
 
 void OrvelleMainWindow::reloadRecording(const QString &mapFile)
 {
     if (loader->isLoading())
         return;
-    openRecording(mapFile);
-    reloading = loader->isLoading();
+    // The run of that file is read again, the focused one if it is one of them.
+    RecordingSession *run = focused && focused->fileName() == mapFile ? focused : nullptr;
+    for (RecordingSession *session : std::as_const(sessions)) {
+        if (!run && session->fileName() == mapFile)
+            run = session;
+    }
+    if (!run)
+        run = focused;
+    startLoad(mapFile, LoadPurpose::Reload);
+    if (loader->isLoading())
+        reloaded = run;
 }
 
-void OrvelleMainWindow::loadEmotionMap(QString mapFile)
+void OrvelleMainWindow::closeRun()
 {
-    // The start-up waits here for its file while events go on, so the
+    if (!focused)
+        return;
+    removeSession(focused);
+    if (!sessions.isEmpty())
+        return;
+    // Back to the empty window, which asks for a file as at start-up; asked
+    // once this action has returned.
+    QTimer::singleShot(0, this, [this] {
+        if (!sessions.isEmpty() || loader->isLoading() || closed)
+            return;
+        if (const QString chosen = askForFile(); !chosen.isEmpty())
+            openRecording(chosen);
+    });
+}
+
+void OrvelleMainWindow::startLoad(const QString &mapFile, LoadPurpose why)
+{
+    if (!loader->load(mapFile))
+        return;
+    purpose = why;
+    reloaded = nullptr;
+    actions->setLoading(true);
+    loadProgress->start(mapFile);
+}
+
+void OrvelleMainWindow::loadAtStart(const QStringList &files)
+{
+    // The start-up waits here for its files while events go on, so the
     // progress dialog can be seen and cancelled.
     starting = true;
-    openRecording(mapFile);
-    if (loader->isLoading()) {
-        QEventLoop wait;
-        connect(loader, &RecordingLoader::finished, &wait, &QEventLoop::quit);
-        wait.exec();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        startLoad(files.at(i), i == 0 ? LoadPurpose::Replace : LoadPurpose::Beside);
+        if (loader->isLoading()) {
+            QEventLoop wait;
+            connect(loader, &RecordingLoader::finished, &wait, &QEventLoop::quit);
+            wait.exec();
+        }
+        if (closed || startCancelled)
+            break;
     }
     starting = false;
+    // Of several files, those that opened are a usable start.
+    if (files.size() > 1 && !sessions.isEmpty() && !startCancelled) {
+        startFailed = false;
+        startProblem.clear();
+    }
 }
 
 void OrvelleMainWindow::recordingLoaded()
 {
     LoadResult result = loader->takeResult();
-    const bool reloaded = std::exchange(reloading, false);
+    const LoadPurpose why = std::exchange(purpose, LoadPurpose::Replace);
+    RecordingSession *replaced = std::exchange(reloaded, nullptr);
     actions->setLoading(false);
+    const bool first = starting && why == LoadPurpose::Replace;
     if (result.cancelled || closed) {
-        if (starting) {
+        if (first) {
             startFailed = true;
             startCancelled = true;
         }
         return;
     }
+    // Among several runs a message says which file it is about.
+    const bool several = why == LoadPurpose::Beside || sessions.size() > 1;
+    const QString about =
+        several ? QFileInfo(result.fileName).fileName() + QStringLiteral(": ") : QString();
     if (result.problem)
-        QMessageBox::information(this, tr("Orvelle"), result.problem->text, QMessageBox::Ok);
-    loadErrors = result.errors;
-    showLoadErrors();
+        QMessageBox::information(this, tr("Orvelle"), about + result.problem->text,
+                                 QMessageBox::Ok);
+    if (!result.errorsText().isEmpty())
+        showLoadErrors(about + result.errorsText());
     if (!result.isClean()) {
         // Later loads leave what is on screen. A failed start-up still puts
         // a recording with content errors on the map, as it always has.
         if (!starting)
             return;
-        startFailed = true;
-        startProblem = (result.problem ? result.problem->text : result.errors)
-                           .trimmed()
-                           .replace(QLatin1Char('\n'), QLatin1String(" "));
+        if (first) {
+            startFailed = true;
+            startProblem = (result.problem ? result.problem->text : result.errorsText())
+                               .trimmed()
+                               .replace(QLatin1Char('\n'), QLatin1String(" "));
+        }
         if (!result.model)
             return;
     }
-
-    // What the user was looking at, to look at it again in the reloaded file.
-    const qreal shownTime = reloaded && mapWidget ? mapWidget->getShownTime() : 0;
-    const QString selectedId = reloaded && mapWidget
-                                   ? mapWidget->getAgentIds().value(mapWidget->getSelectedAgent())
-                                   : QString();
     const bool clean = result.isClean();
-    forgetRecording();
-    rawData = result.model.release();
-    shownFile = result.fileName;
-    showMap();
-    showTitle();
-    if (reloaded) {
-        mapWidget->seekTime(shownTime);
-        mapWidget->selectAgentById(selectedId);
+
+    if (why == LoadPurpose::Beside && sessions.size() < maximumRuns) {
+        addSession(std::move(result.model), result.fileName, int(sessions.size()));
+    } else if (why == LoadPurpose::Reload && sessions.contains(replaced)) {
+        // What the user was looking at, to look at it again in the reloaded file.
+        const double shownTime = clock->currentTime();
+        const QString selectedId =
+            replaced->map()->getAgentIds().value(replaced->map()->getSelectedAgent());
+        const bool wasFocused = replaced == focused;
+        const int index = int(sessions.indexOf(replaced));
+        removeSession(replaced);
+        RecordingSession *session = addSession(std::move(result.model), result.fileName, index);
+        if (wasFocused)
+            focusSession(session);
+        clock->seek(shownTime);
+        session->map()->selectAgentById(selectedId);
+    } else {
+        forgetRecordings();
+        addSession(std::move(result.model), result.fileName, 0);
     }
     if (clean)
         actions->setCurrentFile(result.fileName);
 }
 
-void OrvelleMainWindow::forgetRecording()
+RecordingSession *OrvelleMainWindow::addSession(std::unique_ptr<MappingRawData> model,
+                                                const QString &mapFile, int index)
 {
-    for (const QPointer<DataPlot> &plot : std::as_const(plotWindows)) {
-        if (plot)
-            plot->close();
+    auto *session = new RecordingSession(std::move(model), mapFile, clock, this);
+    SpacialAndTemporalMapWidget *map = session->map();
+    map->setMinimumSize(mapMinimumSize);
+    map->setHeatMapVisible(actions->getHeatMapAction()->isChecked());
+    sessions.insert(index, session);
+    connect(session, &RecordingSession::focusRequested, this, &OrvelleMainWindow::focusSession);
+    // The panel shows the focused run's agent only.
+    connect(map, &SpacialAndTemporalMapWidget::adicionalInfoChanged, this,
+            [this, session](Agent *agent) {
+                if (session == focused)
+                    updateAgentAdicionalInfo(agent);
+            });
+    connect(map, &SpacialAndTemporalMapWidget::selectedAgentAbsent, this,
+            [this, session](const QString &id) {
+                if (session == focused)
+                    showAgentAbsent(id);
+            });
+    connect(map, &SpacialAndTemporalMapWidget::agentClicked, this, &OrvelleMainWindow::selectAgent);
+    connect(map, &SpacialAndTemporalMapWidget::zoomLevelChanged, this,
+            [this, map](int level) { zoomMaps(level, map); });
+    // The legend filter applies to every run.
+    connect(map, &SpacialAndTemporalMapWidget::emotionHiddenChanged, this,
+            [this](const QString &emotion, bool hidden) {
+                for (RecordingSession *each : std::as_const(sessions))
+                    each->map()->setEmotionHidden(emotion, hidden);
+            });
+    for (RecordingSession *each : std::as_const(sessions)) {
+        for (const QString &emotion : each->map()->getEmotionNames()) {
+            if (each != session && each->map()->isEmotionHidden(emotion))
+                map->setEmotionHidden(emotion, true);
+        }
     }
-    plotWindows.clear();
-    if (!mapWidget)
+    if (!focused)
+        focused = session;
+    // The controls show their state once there is something to play.
+    if (sessions.size() == 1) {
+        ui->stopButton->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
+        showPlaySymbol(clock->isPlaying());
+        ui->frameRateSpinBox->setValue(truncated(clock->rate()));
+    }
+    runsChanged();
+    return session;
+}
+
+void OrvelleMainWindow::removeSession(RecordingSession *session)
+{
+    if (!sessions.removeOne(session))
         return;
+    if (focused == session)
+        focused = sessions.value(0);
+    // Its plots, map and model go with it; its times leave the clock.
+    delete session;
+    if (sessions.isEmpty())
+        forgetRecordings();
+    else
+        runsChanged();
+    if (focused) {
+        focusSession(focused);
+    }
+}
 
-    // The connections showMap() made to this window; those to the map view
-    // go with it.
-    disconnect(ui->mapSlider, &QSlider::sliderMoved, this, &OrvelleMainWindow::sliderModed);
-    disconnect(ui->mapSlider, &QSlider::actionTriggered, this, &OrvelleMainWindow::sliderActed);
-    disconnect(ui->playPauseButton, &QPushButton::clicked, this,
-               &OrvelleMainWindow::tooglePlayPauseBtn);
-    disconnect(ui->stopButton, &QPushButton::clicked, this, &OrvelleMainWindow::toPlayBtn);
-    disconnect(ui->emotionsPlotPushButton, &QPushButton::clicked, this,
-               &OrvelleMainWindow::plotEmotions);
-    disconnect(ui->goalsPlotPushButton, &QPushButton::clicked, this, &OrvelleMainWindow::plotGoals);
-    disconnect(ui->beliefsPlotPushButton, &QPushButton::clicked, this,
-               &OrvelleMainWindow::plotBeliefs);
-    disconnect(ui->emotionsPlotAllPushButton, &QPushButton::clicked, this,
-               &OrvelleMainWindow::plotAllEmotions);
-
-    // The map view reads the model until it is gone, so it goes first.
-    navigationBar->setMap(nullptr, nullptr);
-    delete mapWidget;
-    mapWidget = nullptr;
-    delete rawData;
-    rawData = nullptr;
-
-    ui->nAgentLabel->clear();
-    ui->coordsTextBrowser->clear();
-    ui->emotionListWidget->clear();
-    ui->goalListWidget->clear();
-    ui->beliefsListWidget->clear();
+void OrvelleMainWindow::forgetRecordings()
+{
+    plots->closeAll();
+    focused = nullptr;
+    qDeleteAll(std::exchange(sessions, {}));
+    clearAgentPanel();
     ui->currentTimeTextBrowser->clear();
     ui->mapSlider->setValue(0);
     // A new map view starts at the neutral zoom.
     ui->zoomHorizontalSlider->setValue(10);
+    runsChanged();
 }
 
-// Connections made here to this window are undone by forgetRecording().
-void OrvelleMainWindow::showMap()
+void OrvelleMainWindow::runsChanged()
 {
-    mapWidget = new SpacialAndTemporalMapWidget(rawData, 500, 281);
-    // Less than the scene it draws, so that the window fits a small screen;
-    // the view scales the scene to the room it gets.
-    mapWidget->setMinimumSize(mapMinimumSize);
-    ui->mapLayout->addWidget(mapWidget, 0);
+    const int count = int(sessions.size());
+    QStringList files;
+    for (const RecordingSession *session : std::as_const(sessions))
+        files << session->fileName();
+    const QStringList captions = RunLayout::captions(files);
+    for (int i = 0; i < count; ++i) {
+        RecordingSession *session = sessions.at(i);
+        runsGrid->removeWidget(session->view());
+        runsGrid->addWidget(session->view(), RunLayout::rowOf(i, count),
+                            RunLayout::columnOf(i, count));
+        session->view()->show();
+        session->setCaption(captions.at(i));
+        session->setCaptionVisible(count > 1);
+    }
+    // The colours follow the runs open now, also after the first one closed.
+    const EmotionPalette palette = sharedPalette(sessions);
+    for (RecordingSession *session : std::as_const(sessions))
+        session->map()->setEmotionPalette(palette);
+    plots->setPalette(palette);
+    actions->setRunCount(count);
+    ui->mapSlider->setMaximum(clock->times().isEmpty() ? 0 : truncated(clock->times().last()));
+    showTitle();
+    showFocus();
+    if (count > 0)
+        clockMoved(clock->currentTime());
+}
 
-    // Where one signal has two receivers, the map view's slot is connected
-    // first so that it has acted before the window updates its controls.
-    connect(mapWidget, &SpacialAndTemporalMapWidget::adicionalInfoChanged, this,
-            &OrvelleMainWindow::updateAgentAdicionalInfo);
-    connect(mapWidget, &SpacialAndTemporalMapWidget::tick, this, &OrvelleMainWindow::mapTicked);
-    connect(ui->mapSlider, &QSlider::sliderMoved, this, &OrvelleMainWindow::sliderModed);
-    connect(ui->stopButton, &QPushButton::clicked, mapWidget, &SpacialAndTemporalMapWidget::stop);
-    connect(ui->playPauseButton, &QPushButton::clicked, mapWidget,
-            &SpacialAndTemporalMapWidget::tooglePlay);
-    connect(ui->frameRateSpinBox, &QSpinBox::valueChanged, mapWidget,
-            &SpacialAndTemporalMapWidget::setFrameRate);
-    connect(ui->zoomHorizontalSlider, &QSlider::valueChanged, mapWidget,
-            &SpacialAndTemporalMapWidget::setZoom);
+void OrvelleMainWindow::showFocus()
+{
+    const int count = int(sessions.size());
+    QList<SpacialAndTemporalMapWidget *> maps;
+    if (focused)
+        maps.append(focused->map());
+    for (RecordingSession *session : std::as_const(sessions)) {
+        if (session != focused)
+            maps.append(session->map());
+    }
+    for (RecordingSession *session : std::as_const(sessions))
+        session->setFocused(count > 1 && session == focused);
+    navigationBar->setMaps(maps);
+    if (focused != panelsRun) {
+        panelsRun = focused;
+        heatPanel->setMap(focused ? focused->map() : nullptr);
+        groupPanel->setMap(focused ? focused->map() : nullptr,
+                           focused ? focused->model() : nullptr);
+    }
+    ui->agentInfoGroupBox->setTitle(
+        count > 1 && focused ? tr("Agent info: %1").arg(focused->caption()) : tr("Agent info"));
+}
 
-    ui->stopButton->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
-    ui->playPauseButton->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+void OrvelleMainWindow::focusSession(RecordingSession *session)
+{
+    if (!sessions.contains(session))
+        return;
+    if (focused == session)
+        return;
+    focused = session;
+    showFocus();
+    SpacialAndTemporalMapWidget *map = focused->map();
+    ui->zoomHorizontalSlider->blockSignals(true);
+    ui->zoomHorizontalSlider->setValue(map->getZoomLevel());
+    ui->zoomHorizontalSlider->blockSignals(false);
+    if (Agent *agent = map->getShownAgent(map->getSelectedAgent()))
+        updateAgentAdicionalInfo(agent);
+    else if (map->getSelectedAgent() >= 0)
+        showAgentAbsent(map->getAgentIds().value(map->getSelectedAgent()));
+    else
+        clearAgentPanel();
+}
 
-    connect(ui->playPauseButton, &QPushButton::clicked, this,
-            &OrvelleMainWindow::tooglePlayPauseBtn);
-    connect(ui->stopButton, &QPushButton::clicked, this, &OrvelleMainWindow::toPlayBtn);
-
-    paused = true;
-    ui->mapSlider->setMaximum(truncated(rawData->getLastFrame()->getTime()));
-
-    connect(ui->emotionsPlotPushButton, &QPushButton::clicked, this,
-            &OrvelleMainWindow::plotEmotions);
-    connect(ui->goalsPlotPushButton, &QPushButton::clicked, this, &OrvelleMainWindow::plotGoals);
-    connect(ui->beliefsPlotPushButton, &QPushButton::clicked, this,
-            &OrvelleMainWindow::plotBeliefs);
-    connect(ui->exportButton, &QPushButton::clicked, mapWidget,
-            &SpacialAndTemporalMapWidget::exportToImage);
-    connect(ui->emotionsPlotAllPushButton, &QPushButton::clicked, this,
-            &OrvelleMainWindow::plotAllEmotions);
-
-    connect(mapWidget, &SpacialAndTemporalMapWidget::frameShown, this,
-            &OrvelleMainWindow::mapFrameShown);
-    connect(mapWidget, &SpacialAndTemporalMapWidget::playbackFinished, this,
-            &OrvelleMainWindow::showPlaySymbol);
-    connect(mapWidget, &SpacialAndTemporalMapWidget::selectedAgentAbsent, this,
-            &OrvelleMainWindow::showAgentAbsent);
-    connect(mapWidget, &SpacialAndTemporalMapWidget::zoomLevelChanged, ui->zoomHorizontalSlider,
-            &QSlider::setValue);
-    connect(ui->mapSlider, &QSlider::actionTriggered, this, &OrvelleMainWindow::sliderActed);
-    navigationBar->setMap(mapWidget, ui->playPauseButton);
-    connect(actions->getZoomInAction(), &QAction::triggered, mapWidget,
-            &SpacialAndTemporalMapWidget::zoomIn);
-    connect(actions->getZoomOutAction(), &QAction::triggered, mapWidget,
-            &SpacialAndTemporalMapWidget::zoomOut);
-    // The first frame is on screen before any Play.
-    ui->frameRateSpinBox->setValue(truncated(mapWidget->getFrameRate()));
-    mapFrameShown(mapWidget->getShownFrameIndex(), mapWidget->getShownTime());
+void OrvelleMainWindow::zoomMaps(int level, SpacialAndTemporalMapWidget *from)
+{
+    if (zoomingLinked)
+        return;
+    zoomingLinked = true;
+    const bool linked = actions->getLinkViewsAction()->isChecked();
+    for (RecordingSession *session : std::as_const(sessions)) {
+        SpacialAndTemporalMapWidget *map = session->map();
+        if (map != from && (linked || session == focused))
+            map->setZoom(level);
+    }
+    if (!from || (focused && from == focused->map()) || linked)
+        ui->zoomHorizontalSlider->setValue(level);
+    zoomingLinked = false;
 }
 
 void OrvelleMainWindow::showTitle()
 {
-    if (shownFile.isEmpty())
+    if (sessions.isEmpty()) {
         setWindowTitle(tr("Orvelle"));
-    else
-        setWindowTitle(tr("%1 - Orvelle").arg(QFileInfo(shownFile).fileName()));
+        return;
+    }
+    QStringList names;
+    for (const RecordingSession *session : std::as_const(sessions))
+        names.append(session->caption());
+    setWindowTitle(tr("%1 - Orvelle").arg(names.join(QStringLiteral(" | "))));
 }
 
 void OrvelleMainWindow::showTime(qreal t)
@@ -460,14 +837,14 @@ void OrvelleMainWindow::showTime(qreal t)
     ui->currentTimeTextBrowser->setAlignment(Qt::AlignRight);
 }
 
-void OrvelleMainWindow::showPlaySymbol()
+void OrvelleMainWindow::showPlaySymbol(bool playing)
 {
-    ui->playPauseButton->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-    paused = true;
+    ui->playPauseButton->setIcon(
+        style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
 }
 
-void OrvelleMainWindow::showLoadErrors()
+void OrvelleMainWindow::showLoadErrors(const QString &errors)
 {
-    if (!loadErrors.isEmpty())
-        QMessageBox::warning(this, tr("Error found"), loadErrors, QMessageBox::Ok);
+    if (!errors.isEmpty())
+        QMessageBox::warning(this, tr("Error found"), errors, QMessageBox::Ok);
 }

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPainter>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -71,7 +72,11 @@ void VideoExport::exportVideo(SpacialAndTemporalMapWidget *map, int frameCount)
         progress.setWindowTitle(caption);
         progress.setWindowModality(Qt::WindowModal);
         progress.setMinimumDuration(0);
-        MapMovie movie(map, frameCount);
+        MapMovie movie(frameCount,
+                       [map](int index, QPainter *painter, const QRectF &target, bool withLegend) {
+                           map->showFrameIndex(index);
+                           map->paintFrame(painter, target, withLegend);
+                       });
         written =
             movie.write(encoder, size, first, frameCount - 1, false, [&progress](int done, int) {
                 progress.setValue(done);
@@ -80,8 +85,9 @@ void VideoExport::exportVideo(SpacialAndTemporalMapWidget *map, int frameCount)
             });
         cancelled = movie.wasCancelled();
     }
-    // Back to the frame the user was looking at.
-    map->seekTime(shownTime);
+    // Back to the frame the user was looking at; the clock never moved, so
+    // seeking it would not redraw.
+    map->showFrameIndex(shown);
     if (!written && !cancelled)
         QMessageBox::warning(
             window, caption,

@@ -25,6 +25,14 @@ constexpr int MaxCells = 256;
 constexpr qreal SkipCoveredFrom = 2;
 constexpr qreal SkipCoveredBelow = 8;
 
+// From the painter's logical coordinates to the pixels of its device, left
+// out where the device lies inside a window: the painter adds that itself.
+QTransform toDevicePixels(const QPainter *painter)
+{
+    const qreal ratio = painter->device()->devicePixelRatio();
+    return painter->combinedTransform() * QTransform::fromScale(ratio, ratio);
+}
+
 std::uint64_t spriteKey(QRgb color, int phaseX, int phaseY)
 {
     return (std::uint64_t(color) << 8) | std::uint64_t(phaseX * Phases + phaseY);
@@ -44,7 +52,9 @@ QRgb multiplied(QRgb color, uint coverage)
 
 } // namespace
 
-AgentLayer::AgentLayer(const QRectF &area, qreal diameter) : area(area), diameter(diameter)
+AgentLayer::AgentLayer(const QRectF &area, qreal diameter)
+    : area(area), diameter(diameter),
+      bounds(area.adjusted(-diameter, -diameter, diameter, diameter))
 {
     setFlag(ItemUsesExtendedStyleOption);
 }
@@ -59,6 +69,24 @@ void AgentLayer::setCircles(std::vector<Circle> circles)
 {
     this->circles = std::move(circles);
     gridReady = false;
+    // Circles outside the area still show around it, and what the view
+    // repaints of the item must reach them.
+    float left = float(area.left());
+    float top = float(area.top());
+    float right = float(area.right());
+    float bottom = float(area.bottom());
+    for (const Circle &circle : this->circles) {
+        left = std::min(left, circle.x);
+        top = std::min(top, circle.y);
+        right = std::max(right, circle.x);
+        bottom = std::max(bottom, circle.y);
+    }
+    const QRectF reach = QRectF(QPointF(left, top), QPointF(right, bottom))
+                             .adjusted(-1, -1, diameter + 1, diameter + 1);
+    if (reach != bounds) {
+        prepareGeometryChange();
+        bounds = reach;
+    }
     update();
 }
 
@@ -108,7 +136,7 @@ const AgentLayer::Circle *AgentLayer::circleOf(int number) const
 
 QRectF AgentLayer::boundingRect() const
 {
-    return area.adjusted(-diameter, -diameter, diameter, diameter);
+    return bounds;
 }
 
 bool AgentLayer::contains(const QPointF &point) const
@@ -127,7 +155,7 @@ void AgentLayer::paint(QPainter *painter, const QStyleOptionGraphicsItem *option
     if (circles.empty() || !(diameter > 0))
         return;
     const QRectF exposed = option ? option->exposedRect : boundingRect();
-    const QTransform toDevice = painter->deviceTransform();
+    const QTransform toDevice = toDevicePixels(painter);
     const qreal deviceDiameter = diameter * toDevice.m11();
     const bool raster =
         painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Raster;
@@ -155,7 +183,7 @@ void AgentLayer::paintEllipses(QPainter *painter, const QRectF &exposed) const
 
 void AgentLayer::paintSprites(QPainter *painter, const QRectF &exposed)
 {
-    const QTransform toDevice = painter->deviceTransform();
+    const QTransform toDevice = toDevicePixels(painter);
     const qreal scale = toDevice.m11();
     const qreal deviceDiameter = diameter * scale;
     if (deviceDiameter != spriteDiameter) {
@@ -164,11 +192,13 @@ void AgentLayer::paintSprites(QPainter *painter, const QRectF &exposed)
         spriteDiameter = deviceDiameter;
     }
     const int extent = int(std::ceil(deviceDiameter)) + 2;
-    // The part of the device to fill, in whole pixels.
-    const QRect target = toDevice.mapRect(exposed).toAlignedRect();
-    const QRect device(0, 0, painter->device()->width() * painter->device()->devicePixelRatio(),
-                       painter->device()->height() * painter->device()->devicePixelRatio());
-    const QRect clip = target.intersected(device.adjusted(-extent, -extent, 0, 0));
+    // The part of the device to fill, in whole pixels; cut down before it
+    // is rounded, as far circles reach far beyond what an int holds.
+    const QRectF device(0, 0, painter->device()->width() * painter->device()->devicePixelRatio(),
+                        painter->device()->height() * painter->device()->devicePixelRatio());
+    const QRect clip = toDevice.mapRect(exposed)
+                           .intersected(device.adjusted(-extent, -extent, 0, 0))
+                           .toAlignedRect();
     if (clip.isEmpty())
         return;
 
@@ -226,7 +256,8 @@ void AgentLayer::paintSprites(QPainter *painter, const QRectF &exposed)
     painter->save();
     // Pixels of the device, whatever its ratio to logical pixels.
     const qreal ratio = painter->device()->devicePixelRatio();
-    painter->setTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    painter->setViewTransformEnabled(false);
+    painter->setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
     for (std::size_t i = 0; i < circles.size(); ++i) {
         const Circle &circle = circles[i];
         Place place;
@@ -277,7 +308,7 @@ void AgentLayer::buildGrid() const
 {
     // Cells as large as a circle, so that one touches at most four, and no
     // more of them than a fixed number per axis.
-    const QRectF reach = boundingRect();
+    const QRectF reach = area.adjusted(-diameter, -diameter, diameter, diameter);
     cellSize = std::max({diameter, reach.width() / MaxCells, reach.height() / MaxCells, 1e-9});
     columns = std::clamp(int(std::ceil(reach.width() / cellSize)), 1, MaxCells + 1);
     rows = std::clamp(int(std::ceil(reach.height() / cellSize)), 1, MaxCells + 1);

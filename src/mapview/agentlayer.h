@@ -60,6 +60,8 @@ private:
 
     QRectF area;
     qreal diameter;
+    // The area and every circle, drawn or not.
+    QRectF bounds;
     std::vector<Circle> circles;
     std::unordered_map<std::uint64_t, QImage> sprites;
     // The coverage of a circle at each sub-pixel offset.

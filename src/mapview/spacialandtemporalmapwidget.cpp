@@ -8,8 +8,11 @@
 #include "emotion.h"
 #include "frame.h"
 #include "framearrays.h"
+#include "heatcolorbar.h"
 #include "maplegend.h"
 #include "mappingrawdata.h"
+#include "mapshapeselection.h"
+#include "playback.h"
 #include "viewpicture.h"
 
 #include <QBrush>
@@ -20,12 +23,12 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 #include <QPicture>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QSettings>
-#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -37,6 +40,7 @@ namespace {
 // Stacking: a fresh selection ring lies above the circles so that a second
 // click on it does nothing; once the next frame is drawn it drops below them.
 constexpr qreal BackgroundZ = 0;
+constexpr qreal HeatMapZ = 0.5;
 constexpr qreal RingBelowCirclesZ = 1;
 constexpr qreal TrailZ = 1.5;
 constexpr qreal CircleZ = 2;
@@ -63,8 +67,8 @@ bool usableExtent(qreal extent)
 } // namespace
 
 SpacialAndTemporalMapWidget::SpacialAndTemporalMapWidget(MappingRawData *data, int width,
-                                                         int height)
-    : QWidget(nullptr), rawData(data)
+                                                         int height, Playback *sharedClock)
+    : QWidget(nullptr), rawData(data), clock(sharedClock ? sharedClock : new Playback(this))
 {
     setMinimumSize(width, height);
 
@@ -87,6 +91,9 @@ SpacialAndTemporalMapWidget::SpacialAndTemporalMapWidget(MappingRawData *data, i
     auto *layout = new QHBoxLayout;
     setLayout(layout);
     layout->addWidget(view, 1);
+    colorBar = new HeatColorBar;
+    colorBar->hide();
+    layout->addWidget(colorBar, 0);
     layout->addWidget(legend, 0);
     view->setRenderHint(QPainter::Antialiasing);
     // A zoomed-in background stays smooth instead of turning into blocks
@@ -124,7 +131,6 @@ SpacialAndTemporalMapWidget::SpacialAndTemporalMapWidget(MappingRawData *data, i
     view->setCacheMode(QGraphicsView::CacheBackground);
     view->setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
 
-    rawData->resetFrameCursor();
     agentSize = rawData->getAgentEllipseSize();
     // A size that is not a number would put non-finite geometry into the scene.
     if (!std::isfinite(agentSize))
@@ -132,10 +138,6 @@ SpacialAndTemporalMapWidget::SpacialAndTemporalMapWidget(MappingRawData *data, i
 
     connect(scene, &ClickableQGraphicsScene::objectClicked, this,
             &SpacialAndTemporalMapWidget::objectClickedInScene);
-
-    timer = new QTimer(this);
-    timer->setObjectName(QStringLiteral("playbackTimer"));
-    connect(timer, SIGNAL(timeout()), this, SLOT(update()));
 
     palette = rawData->getEmotionPalette();
     QList<QColor> colors;
@@ -155,9 +157,78 @@ SpacialAndTemporalMapWidget::SpacialAndTemporalMapWidget(MappingRawData *data, i
     trail->setZValue(TrailZ);
     scene->addItem(trail);
     hover = new AgentHover(view, this);
+    heatLayer = new HeatMapLayer(rawData, scene->sceneRect());
+    heatLayer->setZValue(HeatMapZ);
+    scene->addItem(heatLayer);
+    shapeSelection = new MapShapeSelection(view, this);
+    connect(shapeSelection, &MapShapeSelection::shapeDrawn, this,
+            [this](const QPainterPath &shape) { emit agentsEnclosed(agentIdsInside(shape)); });
 
     // The first frame is on screen from the start; playing starts with it.
     drawFrame(0);
+
+    QVector<double> frameTimes;
+    frameTimes.reserve(rawData->getFrames().size());
+    for (const Frame *frame : rawData->getFrames())
+        frameTimes.append(frame->getTime());
+    connect(clock, &Playback::timeChanged, this, &SpacialAndTemporalMapWidget::followClock);
+    connect(clock, &Playback::timesChanged, this, &SpacialAndTemporalMapWidget::followClock);
+    connect(clock, &Playback::finished, this, &SpacialAndTemporalMapWidget::playbackFinished);
+    runId = clock->addRun(frameTimes);
+    followClock();
+}
+
+SpacialAndTemporalMapWidget::~SpacialAndTemporalMapWidget()
+{
+    // A shared clock outlives this map; it no longer counts this run's times.
+    if (clock) {
+        disconnect(clock, nullptr, this, nullptr);
+        clock->removeRun(runId);
+    }
+}
+
+Playback *SpacialAndTemporalMapWidget::getPlayback() const
+{
+    return clock;
+}
+
+int SpacialAndTemporalMapWidget::getRunId() const
+{
+    return runId;
+}
+
+void SpacialAndTemporalMapWidget::setEmotionPalette(const EmotionPalette &shared)
+{
+    palette = shared;
+    QList<QColor> colors;
+    for (const QString &name : palette.names())
+        colors << getEmotionColor(name);
+    legend->setEmotions(palette.names(), colors);
+    for (const QString &name : std::as_const(hiddenEmotions))
+        legend->setEmotionHidden(name, true);
+    refreshEmotionColors();
+    drawFrame(shownIndex);
+}
+
+const EmotionPalette &SpacialAndTemporalMapWidget::getEmotionPalette() const
+{
+    return palette;
+}
+
+void SpacialAndTemporalMapWidget::showFrameIndex(int index)
+{
+    if (index >= 0 && index < getFrameCount())
+        showFrameAt(index);
+}
+
+QString SpacialAndTemporalMapWidget::getCaption() const
+{
+    return caption;
+}
+
+void SpacialAndTemporalMapWidget::setCaption(const QString &text)
+{
+    caption = text;
 }
 
 int SpacialAndTemporalMapWidget::getSelectedAgent() const
@@ -173,12 +244,12 @@ QColor SpacialAndTemporalMapWidget::getEmotionColor(const QString &emotion) cons
 
 qreal SpacialAndTemporalMapWidget::getFrameRate() const
 {
-    return 1000.0 / interval;
+    return clock ? clock->rate() : 0;
 }
 
 bool SpacialAndTemporalMapWidget::isPlaying() const
 {
-    return timer->isActive();
+    return clock && clock->isPlaying();
 }
 
 int SpacialAndTemporalMapWidget::getShownFrameIndex() const
@@ -219,7 +290,7 @@ Agent *SpacialAndTemporalMapWidget::getShownAgent(int number) const
 
 int SpacialAndTemporalMapWidget::agentAt(const QPointF &scenePoint) const
 {
-    return agentLayer->agentAt(scenePoint);
+    return agentLayer->isVisible() ? agentLayer->agentAt(scenePoint) : -1;
 }
 
 QStringList SpacialAndTemporalMapWidget::getAgentIds() const
@@ -278,7 +349,7 @@ bool SpacialAndTemporalMapWidget::isEmotionHidden(const QString &emotion) const
 
 bool SpacialAndTemporalMapWidget::isLooping() const
 {
-    return looping;
+    return clock && clock->isLooping();
 }
 
 int SpacialAndTemporalMapWidget::getZoomLevel() const
@@ -304,6 +375,14 @@ void SpacialAndTemporalMapWidget::paintFrame(QPainter *painter, const QRectF &ta
         legend->paint(painter, legendTarget);
         mapTarget.setRight(legendTarget.left());
     }
+    if (isHeatMapVisible()) {
+        const qreal width =
+            std::min(colorBar->paintedWidth(painter->font()), mapTarget.width() / 3);
+        const QRectF barTarget(mapTarget.right() - width, mapTarget.top(), width,
+                               mapTarget.height());
+        colorBar->paint(painter, barTarget);
+        mapTarget.setRight(barTarget.left());
+    }
     // The area keeps its shape, centred in the target.
     QRectF fitted(QPointF(0, 0),
                   scene->sceneRect().size().scaled(mapTarget.size(), Qt::KeepAspectRatio));
@@ -312,50 +391,97 @@ void SpacialAndTemporalMapWidget::paintFrame(QPainter *painter, const QRectF &ta
     painter->restore();
 }
 
+void SpacialAndTemporalMapWidget::setHeatMapVisible(bool visible)
+{
+    if (visible == isHeatMapVisible())
+        return;
+    heatLayer->setVisible(visible);
+    heatLayer->showFrame(shownIndex);
+    showHeatScale();
+}
+
+bool SpacialAndTemporalMapWidget::isHeatMapVisible() const
+{
+    return heatLayer->isVisible();
+}
+
+void SpacialAndTemporalMapWidget::setHeatMapSettings(const HeatMapLayer::Settings &settings)
+{
+    heatLayer->setSettings(settings);
+    showHeatScale();
+}
+
+void SpacialAndTemporalMapWidget::setAgentsVisible(bool visible)
+{
+    agentLayer->setVisible(visible);
+}
+
+bool SpacialAndTemporalMapWidget::areAgentsVisible() const
+{
+    return agentLayer->isVisible();
+}
+
+void SpacialAndTemporalMapWidget::setDimmedQuery(std::function<bool(const Agent &)> query)
+{
+    dimmedQuery = std::move(query);
+    drawFrame(shownIndex);
+}
+
+QStringList SpacialAndTemporalMapWidget::agentIdsInside(const QPainterPath &sceneShape) const
+{
+    QStringList ids;
+    const qreal radius = agentLayer->getDiameter() / 2;
+    // The circles lie in the agent layer's own coordinates.
+    const QPainterPath shape = agentLayer->mapFromScene(sceneShape);
+    const QStringList allIds = getAgentIds();
+    for (const AgentLayer::Circle &circle : agentLayer->getCircles()) {
+        // Circles the legend hides are transparent.
+        if (qAlpha(circle.color) != 0 &&
+            shape.contains(QPointF(qreal(circle.x) + radius, qreal(circle.y) + radius)))
+            ids << allIds.value(circle.number);
+    }
+    return ids;
+}
+
 void SpacialAndTemporalMapWidget::tooglePlay()
 {
-    if (timer->isActive())
-        timer->stop();
-    else
-        timer->start(interval);
+    if (clock)
+        clock->togglePlaying();
 }
 
 void SpacialAndTemporalMapWidget::stop()
 {
-    timer->stop();
-    // The first frame is shown and is also the next one played.
-    drawFrame(0);
-    rawData->resetFrameCursor();
-    emit frameShown(shownIndex, getShownTime());
+    if (!clock)
+        return;
+    const int before = clock->currentStep();
+    clock->pause();
+    clock->first();
+    // Reported even when the first step was on screen already.
+    if (clock->currentStep() == before)
+        showFrameAt(shownIndex);
 }
 
 void SpacialAndTemporalMapWidget::seek(qreal f)
 {
+    if (!clock)
+        return;
     if (std::isnan(f))
         f = 0;
-    rawData->seekFrame(std::clamp<qreal>(f, 0, 1));
-    if (!timer->isActive())
-        update();
+    const qreal last = clock->stepCount() - 1;
+    // Truncated toward zero, as the slider's places have always been read.
+    clock->seekStep(int(std::clamp<qreal>(f, 0, 1) * std::max<qreal>(last, 0)));
 }
 
 void SpacialAndTemporalMapWidget::seekTime(qreal t)
 {
-    const QList<Frame *> &frames = rawData->getFrames();
-    // Times need not rise through the file, so every frame is looked at.
-    int found = 0;
-    for (int i = 0; i < frames.size(); ++i) {
-        if (frames.at(i)->getTime() <= t)
-            found = i;
-    }
-    showFrameAt(found);
+    if (clock)
+        clock->seek(t);
 }
 
 void SpacialAndTemporalMapWidget::setFrameRate(int f)
 {
-    if (f < 1)
-        return;
-    // Above 1000 frames per second the timer cannot go faster than 1 ms.
-    interval = std::max(1000 / f, 1);
+    if (clock)
+        clock->setRate(f);
 }
 
 void SpacialAndTemporalMapWidget::setZoom(int v)
@@ -380,41 +506,10 @@ void SpacialAndTemporalMapWidget::exportToImage()
         ViewPicture::save(picture, size, fileName, dialogParent, caption);
 }
 
-void SpacialAndTemporalMapWidget::viewSizeChanged() {}
-
-void SpacialAndTemporalMapWidget::update()
-{
-    if (timer->interval() != interval)
-        timer->setInterval(interval);
-
-    if (!rawData->getCurrentFrame()) {
-        // Only a recording without frames gets here; there is nothing to play.
-        timer->stop();
-        rawData->resetFrameCursor();
-        return;
-    }
-    const bool playing = timer->isActive();
-    drawFrame(rawData->getFrameCursor());
-    if (playing)
-        emit tick(getShownTime());
-    emit frameShown(shownIndex, getShownTime());
-
-    finished = false;
-    if (!rawData->nextFrame()) {
-        rawData->resetFrameCursor();
-        if (playing && looping)
-            return;
-        timer->stop();
-        finished = true;
-        if (playing)
-            emit playbackFinished();
-    }
-}
-
 void SpacialAndTemporalMapWidget::objectClickedInScene(QGraphicsItem *item,
                                                        const QPointF &scenePoint)
 {
-    if (item != agentLayer)
+    if (item != agentLayer || !agentLayer->isVisible())
         return;
     const AgentLayer::Circle *circle = agentLayer->circleOf(agentLayer->agentAt(scenePoint));
     if (!circle)
@@ -432,35 +527,37 @@ void SpacialAndTemporalMapWidget::objectClickedInScene(QGraphicsItem *item,
     // circle the user clicked.
     if (Agent *agent = getShownAgent(number))
         emit adicionalInfoChanged(agent);
+    emit agentClicked(getAgentIds().value(number));
 }
 
 void SpacialAndTemporalMapWidget::stepForward()
 {
-    timer->stop();
-    showFrameAt(std::min(shownIndex + 1, getFrameCount() - 1));
+    if (clock)
+        clock->stepForward();
 }
 
 void SpacialAndTemporalMapWidget::stepBack()
 {
-    timer->stop();
-    showFrameAt(std::max(shownIndex - 1, 0));
+    if (clock)
+        clock->stepBack();
 }
 
 void SpacialAndTemporalMapWidget::showFirstFrame()
 {
-    timer->stop();
-    showFrameAt(0);
+    if (clock)
+        clock->first();
 }
 
 void SpacialAndTemporalMapWidget::showLastFrame()
 {
-    timer->stop();
-    showFrameAt(getFrameCount() - 1);
+    if (clock)
+        clock->last();
 }
 
 void SpacialAndTemporalMapWidget::setLooping(bool on)
 {
-    looping = on;
+    if (clock)
+        clock->setLoop(on);
 }
 
 void SpacialAndTemporalMapWidget::zoomIn()
@@ -494,15 +591,23 @@ void SpacialAndTemporalMapWidget::setLegendVisible(bool visible)
 
 void SpacialAndTemporalMapWidget::toggleEmotion(const QString &emotion)
 {
-    const bool hide = !hiddenEmotions.contains(emotion);
+    setEmotionHidden(emotion, !hiddenEmotions.contains(emotion));
+}
+
+void SpacialAndTemporalMapWidget::setEmotionHidden(const QString &emotion, bool hide)
+{
+    if (hide == hiddenEmotions.contains(emotion))
+        return;
     if (hide)
         hiddenEmotions.insert(emotion);
     else
         hiddenEmotions.remove(emotion);
     legend->setEmotionHidden(emotion, hide);
     refreshEmotionColors();
-    // Redrawn in place: the frame on screen and the cursor stay.
+    // Redrawn in place: the frame on screen stays.
     drawFrame(shownIndex);
+    emit emotionHiddenChanged(emotion, hide);
+    emit emotionFilterChanged();
 }
 
 void SpacialAndTemporalMapWidget::setTrailSeconds(qreal seconds)
@@ -529,16 +634,25 @@ bool SpacialAndTemporalMapWidget::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void SpacialAndTemporalMapWidget::followClock()
+{
+    if (!clock)
+        return;
+    const int index = clock->shownFrame(runId);
+    if (index < 0)
+        return;
+    // Another run's step, or a run that came or went, can leave this map's
+    // frame as it is: it is not drawn again.
+    if (index != shownIndex || !shownFrame)
+        showFrameAt(index);
+    if (clock->isPlaying())
+        emit tick(getShownTime());
+}
+
 void SpacialAndTemporalMapWidget::showFrameAt(int index)
 {
-    rawData->setFrameCursor(index);
-    drawFrame(rawData->getFrameCursor());
+    drawFrame(index);
     emit frameShown(shownIndex, getShownTime());
-    finished = false;
-    if (!rawData->nextFrame()) {
-        finished = true;
-        rawData->resetFrameCursor();
-    }
 }
 
 void SpacialAndTemporalMapWidget::drawFrame(int index)
@@ -548,8 +662,9 @@ void SpacialAndTemporalMapWidget::drawFrame(int index)
         return;
     const FrameArrays &arrays = rawData->getFrameArrays();
     FrameArrays::Rows rows = arrays.frame(index);
+    const QList<Agent *> &agents = frame->getAgents();
     // A frame changed after it was added is read again.
-    if (rows.count != std::size_t(frame->getAgents().size())) {
+    if (rows.count != std::size_t(agents.size())) {
         rawData->refreshFrameArrays();
         rows = arrays.frame(index);
     }
@@ -567,7 +682,9 @@ void SpacialAndTemporalMapWidget::drawFrame(int index)
         const std::uint16_t emotion = rows.emotion[i];
         const bool hidden = emotion < emotionHidden.size() ? emotionHidden[emotion]
                                                            : hiddenEmotions.contains(QString());
-        circle.color = hidden ? 0 : agentColor(emotion, rows.intensity[i]);
+        // The query sees each agent once per frame drawn, in the frame's order.
+        const bool dimmed = !hidden && dimmedQuery && dimmedQuery(*agents.at(qsizetype(i)));
+        circle.color = hidden ? 0 : agentColor(emotion, rows.intensity[i], dimmed);
         if (circle.number == selectedAgent && selectedAgent >= 0) {
             selectedDrawn = true;
             if (!selectionMarker)
@@ -589,6 +706,8 @@ void SpacialAndTemporalMapWidget::drawFrame(int index)
     if (selectedAgent >= 0 && !selectedDrawn)
         emit selectedAgentAbsent(getAgentIds().value(selectedAgent));
     refreshTrail();
+    heatLayer->showFrame(index);
+    showHeatScale();
 }
 
 void SpacialAndTemporalMapWidget::placeRing(const QPointF &circlePosition)
@@ -652,11 +771,11 @@ QPointF SpacialAndTemporalMapWidget::scenePosition(float x, float y) const
     return QPointF(std::clamp(position.x(), -Far, Far), std::clamp(position.y(), -Far, Far));
 }
 
-QRgb SpacialAndTemporalMapWidget::agentColor(std::uint16_t emotion, float intensity)
+QRgb SpacialAndTemporalMapWidget::agentColor(std::uint16_t emotion, float intensity, bool dimmed)
 {
     std::uint32_t bits = 0;
     std::memcpy(&bits, &intensity, sizeof bits);
-    const std::uint64_t key = (std::uint64_t(emotion) << 32) | bits;
+    const std::uint64_t key = (std::uint64_t(dimmed) << 48) | (std::uint64_t(emotion) << 32) | bits;
     KnownColor &known =
         knownColors[(key ^ (key >> 29) ^ (bits * 2654435761u)) % knownColors.size()];
     if (known.key == key)
@@ -672,8 +791,10 @@ QRgb SpacialAndTemporalMapWidget::agentColor(std::uint16_t emotion, float intens
     // A weak emotion is drawn lighter; intensity 1 keeps the base lightness.
     const double weight = 0.7 * strength + 0.3;
     const double lightness = std::clamp(base.lightnessF() + (1 - weight) * 0.5, 0.0, 1.0);
+    // A faded agent keeps its hue but lets the map show through.
+    const float alpha = dimmed ? 0.15f : 1.0f;
     known = {key,
-             QColor::fromHslF(base.hslHueF(), base.saturationF(), float(lightness), 1.0f).rgba()};
+             QColor::fromHslF(base.hslHueF(), base.saturationF(), float(lightness), alpha).rgba()};
     return known.color;
 }
 
@@ -687,6 +808,14 @@ void SpacialAndTemporalMapWidget::refreshEmotionColors()
         emotionHidden.push_back(hiddenEmotions.contains(name));
     }
     std::fill(knownColors.begin(), knownColors.end(), KnownColor());
+}
+
+void SpacialAndTemporalMapWidget::showHeatScale()
+{
+    colorBar->setVisible(isHeatMapVisible() && heatLayer->getGrid().isValid());
+    if (isHeatMapVisible())
+        colorBar->setScale(heatLayer->getLow(), heatLayer->getHigh(), heatLayer->getLabel());
+    emit heatMapChanged();
 }
 
 void SpacialAndTemporalMapWidget::zoomTo(int level, const QPoint &viewportPoint)

@@ -2,16 +2,19 @@
 #define SPACIALANDTEMPORALMAPWIDGET_H
 
 #include "emotionpalette.h"
+#include "heatmaplayer.h"
 
 #include <QColor>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class Agent;
@@ -20,25 +23,44 @@ class AgentHover;
 class AgentTrail;
 class ClickableQGraphicsScene;
 class Frame;
+class HeatColorBar;
 class MapLegend;
+class MapShapeSelection;
 class MappingRawData;
+class Playback;
 class QGraphicsEllipseItem;
 class QGraphicsItem;
 class QGraphicsPixmapItem;
 class QGraphicsRectItem;
 class QGraphicsView;
 class QPainter;
-class QTimer;
+class QPainterPath;
 
 // The map: the area's background with one circle per agent, coloured by the
-// agent's dominant emotion, played back frame by frame on a timer.
+// agent's dominant emotion. It shows the frame the clock's time asks for: it
+// puts its run on the clock it is given (or on one of its own) and follows
+// it; its play and step slots move that clock.
 class SpacialAndTemporalMapWidget : public QWidget
 {
     Q_OBJECT
 
 public:
-    SpacialAndTemporalMapWidget(MappingRawData *data, int width, int height);
+    SpacialAndTemporalMapWidget(MappingRawData *data, int width, int height,
+                                Playback *clock = nullptr);
+    ~SpacialAndTemporalMapWidget() override;
 
+    Playback *getPlayback() const;
+    // This map's run on its clock.
+    int getRunId() const;
+    // One colour table for several maps: emotions keep these colours.
+    void setEmotionPalette(const EmotionPalette &shared);
+    const EmotionPalette &getEmotionPalette() const;
+    // Draws a frame of the recording until the clock next moves: exports
+    // step through frames this way without moving the clock.
+    void showFrameIndex(int index);
+    // The map's caption in exported pictures of several runs; empty for none.
+    QString getCaption() const;
+    void setCaption(const QString &caption);
     // Number of the selected agent, -1 when none.
     int getSelectedAgent() const;
     // The colour of an emotion name, as the legend and the plots show it;
@@ -73,21 +95,51 @@ public:
     // path of exported pictures and of rendering without a screen.
     void paintFrame(QPainter *painter, const QRectF &target, bool withLegend);
 
+    // The heat map under the circles, with its colour bar beside the map;
+    // hidden at first. It follows the frame on screen.
+    void setHeatMapVisible(bool visible);
+    bool isHeatMapVisible() const;
+    void setHeatMapSettings(const HeatMapLayer::Settings &settings);
+    const HeatMapLayer &getHeatMapLayer() const { return *heatLayer; }
+    // Hidden circles leave the heat map alone on screen.
+    void setAgentsVisible(bool visible);
+    bool areAgentsVisible() const;
+    // Asked for each agent as its colour is picked: a true answer draws it
+    // faded, so that a group stands out. An empty query fades none. The
+    // frame on screen is drawn again.
+    void setDimmedQuery(std::function<bool(const Agent &)> query);
+    // The ids of the frame on screen's agents whose circle centres lie in
+    // a scene shape, leaving out those the legend hides.
+    QStringList agentIdsInside(const QPainterPath &sceneShape) const;
+
 signals:
     void adicionalInfoChanged(Agent *a);
     void tick(qreal t);
     // Whenever the frame on screen changes: playback step, seek, step, stop.
     void frameShown(int index, qreal time);
-    // Playback stopped by itself after the last frame.
+    // Playback stopped by itself after the last clock step.
     void playbackFinished();
+    // A click chose an agent on this map (not the finder nor the program).
+    void agentClicked(const QString &id);
+    // The legend filter hid or showed an emotion.
+    void emotionHiddenChanged(const QString &emotion, bool hidden);
     // The selected agent is not in the frame on screen.
     void selectedAgentAbsent(const QString &id);
     void zoomLevelChanged(int level);
     void legendVisibleChanged(bool visible);
+    // A shape drawn on the map (Shift-drag, Shift+Alt lasso) and the ids of
+    // the agents inside it at that time.
+    void agentsEnclosed(const QStringList &ids);
+    // After the heat map was worked out again or switched on or off.
+    void heatMapChanged();
+    // An emotion's agents were hidden or shown through the legend.
+    void emotionFilterChanged();
 
 public slots:
     void tooglePlay();
+    // Pauses and shows the first clock step.
     void stop();
+    // A place between the clock's first step (0) and its last (1).
     void seek(qreal f);
     // Shows the last frame whose time is at or before t, the first when t
     // is before all of them.
@@ -95,17 +147,14 @@ public slots:
     void setFrameRate(int f);
     void setZoom(int v);
     void exportToImage();
-    void viewSizeChanged();
-    // One playback step: draws the frame at the cursor and moves on.
-    void update();
     // A click on the scene: on an agent's circle it selects the agent.
     void objectClickedInScene(QGraphicsItem *item, const QPointF &scenePoint);
-    // Single frames, clamped to the recording; they pause playback.
+    // Single clock steps, clamped to the clock; they pause playback.
     void stepForward();
     void stepBack();
     void showFirstFrame();
     void showLastFrame();
-    // After the last frame playback starts again from the first.
+    // After the last clock step playback starts again from the first.
     void setLooping(bool on);
     void zoomIn();
     void zoomOut();
@@ -114,6 +163,7 @@ public slots:
     void setLegendVisible(bool visible);
     // Hides or shows the agents whose strongest emotion this is.
     void toggleEmotion(const QString &emotion);
+    void setEmotionHidden(const QString &emotion, bool hidden);
     // The selected agent's path over the last seconds; 0 switches it off.
     void setTrailSeconds(qreal seconds);
 
@@ -121,8 +171,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Draws the frame at index and leaves the cursor on the frame after it
-    // (on the first, with finished set, after the last).
+    // Draws the frame the clock's time asks for.
+    void followClock();
     void showFrameAt(int index);
     void drawFrame(int index);
     void placeRing(const QPointF &circlePosition);
@@ -132,38 +182,43 @@ private:
     QPointF scenePosition(float x, float y) const;
     QPointF sceneCentre(const QPointF &areaPosition) const;
     // The colour of a circle from its strongest emotion (by index into the
-    // frame arrays' names) and that emotion's intensity.
-    QRgb agentColor(std::uint16_t emotion, float intensity);
+    // frame arrays' names) and that emotion's intensity; a dimmed one lets
+    // the map show through.
+    QRgb agentColor(std::uint16_t emotion, float intensity, bool dimmed);
     // Matches the frame arrays' emotion names to colours and the legend filter.
     void refreshEmotionColors();
+    void showHeatScale();
     // Zooms to a level, keeping the scene point under viewportPoint in place.
     void zoomTo(int level, const QPoint &viewportPoint);
     void applyZoom();
 
     MappingRawData *rawData;
-    QTimer *timer;
+    QPointer<Playback> clock;
+    int runId = -1;
+    QString caption;
     ClickableQGraphicsScene *scene;
     QGraphicsView *view;
     MapLegend *legend;
     AgentTrail *trail;
     AgentHover *hover;
+    HeatMapLayer *heatLayer;
+    HeatColorBar *colorBar;
+    MapShapeSelection *shapeSelection;
+    std::function<bool(const Agent &)> dimmedQuery;
     AgentLayer *agentLayer;
     EmotionPalette palette;
     // Filled when first asked for.
     mutable QStringList agentIds;
     QSet<QString> hiddenEmotions;
     int selectedAgent = -1;
-    int interval = 500;
     int zoomLevel = 10;
-    bool finished = false;
-    bool looping = false;
     qreal trailSeconds = 0;
     // Per emotion index of the frame arrays: its colour and whether the
     // legend hides it.
     std::vector<QColor> emotionBase;
     std::vector<bool> emotionHidden;
-    // Colours already worked out, by emotion and intensity: the same few
-    // come back for every agent.
+    // Colours already worked out, by emotion, intensity and dimming: the
+    // same few come back for every agent.
     struct KnownColor
     {
         std::uint64_t key = ~std::uint64_t(0);

@@ -1,13 +1,11 @@
 #include "viewpicture.h"
 
 #include "picturewriter.h"
+#include "prompts.h"
 
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QGraphicsView>
 #include <QImage>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPicture>
 #include <QRegularExpression>
@@ -19,8 +17,8 @@ namespace {
 void write(const QString &fileName, const QSize &size, const PictureWriter::Draw &draw,
            QWidget *dialogParent, const QString &caption)
 {
-    if (!PictureWriter::write(fileName, size, draw))
-        QMessageBox::warning(
+    if (!PictureWriter::write(fileName, size, draw) && Prompts::installed())
+        Prompts::installed()->warn(
             dialogParent, caption,
             QCoreApplication::translate("ViewPicture", "The picture could not be saved to %1.")
                 .arg(fileName));
@@ -28,25 +26,14 @@ void write(const QString &fileName, const QSize &size, const PictureWriter::Draw
 
 } // namespace
 
-void exportToImage(QGraphicsView *view, QWidget *dialogParent, const QString &caption)
-{
-    // Recorded as drawing commands, so SVG and PDF stay vector drawings.
-    QPicture picture;
-    QPainter painter(&picture);
-    painter.fillRect(view->rect(), Qt::white);
-    view->render(&painter);
-    painter.end();
-
-    const QString fileName = askFileName(dialogParent, caption);
-    if (!fileName.isEmpty())
-        save(picture, view->size(), fileName, dialogParent, caption);
-}
-
 QString askFileName(QWidget *dialogParent, const QString &caption)
 {
+    Prompts *prompts = Prompts::installed();
+    if (!prompts)
+        return QString();
     QString filter;
-    QString fileName = QFileDialog::getSaveFileName(dialogParent, caption, QStringLiteral("."),
-                                                    PictureWriter::fileFilter(), &filter);
+    QString fileName =
+        prompts->saveFileName(dialogParent, caption, PictureWriter::fileFilter(), &filter);
     if (fileName.isEmpty() || !QFileInfo(fileName).suffix().isEmpty())
         return fileName;
     // "All Files (*)" names no suffix; the picture is then a PNG as well.

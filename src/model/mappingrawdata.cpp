@@ -1,11 +1,8 @@
 #include "mappingrawdata.h"
 
-#include "agent.h"
-#include "emotion.h"
 #include "frame.h"
 
 #include <QMutexLocker>
-#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +28,7 @@ void MappingRawData::addFrame(Frame *frame)
 {
     frames.append(frame);
     paletteReady = false;
+    aggregatesReady = false;
 }
 
 void MappingRawData::setEmotionColor(const QString &emotion, const QColor &color)
@@ -44,25 +42,8 @@ EmotionPalette MappingRawData::getEmotionPalette() const
     const QMutexLocker locker(&paletteMutex);
     if (paletteReady)
         return palette;
-    QStringList names;
-    QSet<QString> seen;
-    // Entries share their name's text, so a repeat of the last name is cheap.
-    const QChar *lastName = nullptr;
-    for (const Frame *frame : frames) {
-        for (const Agent *agent : frame->getAgents()) {
-            for (const Emotion *emotion : agent->getEmotions()) {
-                const QString &name = emotion->getName();
-                if (name.constData() == lastName)
-                    continue;
-                lastName = name.constData();
-                if (!seen.contains(name)) {
-                    seen.insert(name);
-                    names << name;
-                }
-            }
-        }
-    }
-    palette = EmotionPalette(emotionColors, names);
+    // The aggregates list the names in order of first appearance.
+    palette = EmotionPalette(emotionColors, getAggregates().emotions());
     paletteReady = true;
     return palette;
 }
@@ -86,6 +67,16 @@ void MappingRawData::refreshFrameArrays()
     for (const Frame *frame : frames)
         arrays.appendFrame(*frame);
     arrays.squeeze();
+}
+
+const FrameAggregates &MappingRawData::getAggregates() const
+{
+    const QMutexLocker locker(&aggregatesMutex);
+    if (!aggregatesReady) {
+        aggregates = FrameAggregates(frames);
+        aggregatesReady = true;
+    }
+    return aggregates;
 }
 
 bool MappingRawData::nextFrame()

@@ -2,6 +2,7 @@
 #define MAPPINGRAWDATA_H
 
 #include "emotionpalette.h"
+#include "frameaggregates.h"
 #include "framearrays.h"
 #include "modelarena.h"
 
@@ -19,6 +20,8 @@ class Frame;
 // file order, with the playback cursor over the frames.
 class MappingRawData : public QObject
 {
+    Q_OBJECT
+
 public:
     MappingRawData(const QPointF &lowerLeft, const QPointF &upperRight);
     ~MappingRawData() override;
@@ -47,6 +50,10 @@ public:
     // table and the frames when first asked for after they change. Safe to
     // ask from any thread while nothing changes the model.
     EmotionPalette getEmotionPalette() const;
+    // Counts and sums of every frame over its agents, worked out when first
+    // asked for after the frames change (the loader asks on its worker
+    // thread). Safe to ask from any thread while nothing changes the model.
+    const FrameAggregates &getAggregates() const;
 
     // The frames as flat arrays. A builder appends each frame's rows as it
     // adds the frame; for a model put together otherwise, or changed after,
@@ -86,6 +93,9 @@ private:
     mutable bool paletteReady = false;
     mutable QMutex arraysMutex;
     mutable FrameArrays arrays;
+    mutable QMutex aggregatesMutex;
+    mutable FrameAggregates aggregates;
+    mutable bool aggregatesReady = false;
 };
 
 #endif

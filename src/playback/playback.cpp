@@ -12,7 +12,7 @@ Playback::Playback(QObject *parent) : QObject(parent), timer(new QTimer(this))
     // High rates need the timer to keep its interval, not round it.
     timer->setTimerType(Qt::PreciseTimer);
     timer->setInterval(interval);
-    connect(timer, &QTimer::timeout, this, &Playback::advance);
+    connect(timer, &QTimer::timeout, this, &Playback::playStep);
 }
 
 int Playback::addRun(const QVector<double> &frameTimes)
@@ -196,8 +196,11 @@ void Playback::setLoop(bool on)
     looping = on;
 }
 
-void Playback::advance()
+void Playback::playStep()
 {
+    // A clock without steps has nothing to show and nothing to finish.
+    if (clockTimes.isEmpty())
+        return;
     const int lastStep = stepCount() - 1;
     if (step < lastStep)
         showStep(step + 1);

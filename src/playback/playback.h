@@ -78,9 +78,10 @@ public slots:
     void setRate(int framesPerSecond);
     // After the last step playing wraps to the first.
     void setLoop(bool on);
+    // One step as the running timer makes it.
+    void playStep();
 
 private:
-    void advance();
     void rebuildTimes();
     void showStep(int step);
     void stop();

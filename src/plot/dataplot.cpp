@@ -3,17 +3,16 @@
 #include "elidedlegenditem.h"
 #include "revealfront.h"
 #include "revealgraph.h"
+#include "prompts.h"
 #include "seriescsv.h"
 #include "viewpicture.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QSvgGenerator>
@@ -226,6 +225,50 @@ void DataPlot::addLineSeries(const PlotSeries &series, const PlotLevel &level)
     addSeries(series, true, level);
 }
 
+void DataPlot::addStackedSeries(const QList<PlotSeries> &series)
+{
+    QVector<double> stack;
+    QCPGraph *below = nullptr;
+    for (const PlotSeries &one : series) {
+        const qsizetype n = std::min(one.times.size(), one.values.size());
+        stack.resize(std::max(stack.size(), n), 0.0);
+        PlotSeries drawn = one;
+        drawn.values.resize(n);
+        for (qsizetype i = 0; i < n; ++i) {
+            stack[i] += one.values.at(i);
+            drawn.values[i] = stack.at(i);
+        }
+        addSeries(drawn, false, PlotLevel{0, QString()});
+
+        Shown &shown = shownSeries.back();
+        shown.series = one;
+        shown.stacked = true;
+        // The own values in the order the points were sorted into.
+        QVector<QCPGraphData> own;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (std::isfinite(one.times.at(i)))
+                own.append(QCPGraphData(one.times.at(i), one.values.at(i)));
+        }
+        std::stable_sort(own.begin(), own.end(), [](const QCPGraphData &a, const QCPGraphData &b) {
+            return a.key < b.key;
+        });
+        for (const QCPGraphData &point : std::as_const(own))
+            shown.ownValues.append(point.value);
+
+        const QColor color = shown.series.color;
+        shown.marker = QCPScatterStyle(QCPScatterStyle::ssNone);
+        shown.graph->setScatterStyle(shown.marker);
+        shown.graph->setPen(QPen(color.darker(130), 1));
+        shown.graph->setBrush(color);
+        // The lowest area fills down to 0, each other one down to the area
+        // below it.
+        shown.graph->setChannelFillGraph(below);
+        below = shown.graph;
+    }
+    updateAxes();
+    redrawAll();
+}
+
 void DataPlot::setWaiting(bool waiting)
 {
     readout->setText(waiting ? tr("Working out the series...") : QString());
@@ -260,8 +303,10 @@ void DataPlot::showInd(qreal time)
         return;
     shownTime = time;
     bool settle = false;
-    for (Shown &shown : shownSeries)
-        settle = reveal(shown) || settle;
+    for (Shown &shown : shownSeries) {
+        // The front layer draws lines, not the areas between them.
+        settle = reveal(shown) || settle || shown.stacked;
+    }
     timeLine->point1->setCoords(time, 0);
     timeLine->point2->setCoords(time, 1);
     timeLine->setVisible(std::isfinite(time));
@@ -276,15 +321,18 @@ void DataPlot::exportToImage()
     const QString fileName = ViewPicture::askFileName(this, tr("Export Plot"));
     if (fileName.isEmpty())
         return;
-    if (!saveTo(fileName))
-        QMessageBox::warning(this, tr("Export Plot"),
-                             tr("The picture could not be saved to %1.").arg(fileName));
+    if (!saveTo(fileName) && Prompts::installed())
+        Prompts::installed()->warn(this, tr("Export Plot"),
+                                   tr("The picture could not be saved to %1.").arg(fileName));
 }
 
 void DataPlot::saveData()
 {
-    QString fileName = QFileDialog::getSaveFileName(this, tr("Save Data"), QStringLiteral("."),
-                                                    SeriesCsv::fileFilter());
+    Prompts *prompts = Prompts::installed();
+    if (!prompts)
+        return;
+    QString fileName =
+        prompts->saveFileName(this, tr("Save Data"), SeriesCsv::fileFilter(), nullptr);
     if (fileName.isEmpty())
         return;
     // A name typed without a suffix still makes a file that opens as CSV.
@@ -292,8 +340,8 @@ void DataPlot::saveData()
         fileName += QStringLiteral(".csv");
     QString error;
     if (!SeriesCsv::write(fileName, allSeries(), &error))
-        QMessageBox::warning(this, tr("Save Data"),
-                             tr("The data could not be saved to %1.").arg(fileName));
+        prompts->warn(this, tr("Save Data"),
+                      tr("The data could not be saved to %1.").arg(fileName));
 }
 
 void DataPlot::showAllInds()
@@ -405,13 +453,13 @@ void DataPlot::addSeries(const PlotSeries &series, bool isLevel, const PlotLevel
     plot->legend->addItem(new ElidedLegendItem(plot->legend, shown.graph));
     if (isLevel) {
         shown.graph->setLineStyle(QCPGraph::lsStepLeft);
-        shown.graph->setPen(QPen(color, 2.5));
+        shown.graph->setPen(QPen(color, 2.5, series.lineStyle));
         shown.marker = QCPScatterStyle(QCPScatterStyle::ssDisc, color, color, 4);
         ++levelCount;
     } else {
         const auto shape = shapes().at(sharingColor(color) % shapes().size());
         shown.graph->setLineStyle(QCPGraph::lsLine);
-        shown.graph->setPen(QPen(color, 1.5));
+        shown.graph->setPen(QPen(color, 1.5, series.lineStyle));
         shown.marker = QCPScatterStyle(shape, color, color, 6);
     }
     shown.graph->setScatterStyle(rasterMarker(shown.marker));
@@ -478,8 +526,10 @@ bool DataPlot::reveal(Shown &shown)
 
 void DataPlot::useVectorMarkers(bool vector)
 {
-    for (Shown &shown : shownSeries)
-        shown.graph->setScatterStyle(vector ? shown.marker : rasterMarker(shown.marker));
+    for (Shown &shown : shownSeries) {
+        if (!shown.marker.isNone())
+            shown.graph->setScatterStyle(vector ? shown.marker : rasterMarker(shown.marker));
+    }
 }
 
 void DataPlot::redrawAll()
@@ -493,7 +543,8 @@ void DataPlot::removeSeries(QCPGraph *graph)
 {
     const auto found = std::find_if(shownSeries.begin(), shownSeries.end(),
                                     [graph](const Shown &shown) { return shown.graph == graph; });
-    if (found == shownSeries.end())
+    // An area of a stack stays: the ones above it are drawn on it.
+    if (found == shownSeries.end() || found->stacked)
         return;
     shownSeries.erase(found);
     plot->removeGraph(graph);
@@ -507,10 +558,12 @@ void DataPlot::removeSeries(QCPGraph *graph)
 void DataPlot::updateAxes()
 {
     bool points = false;
+    bool shares = false;
     QMap<double, QString> ticks;
     for (const Shown &shown : shownSeries) {
+        shares = shares || shown.stacked;
         if (!shown.isLevel) {
-            points = true;
+            points = points || !shown.stacked;
             continue;
         }
         // Levels past the last one share the top; their texts are joined.
@@ -522,7 +575,9 @@ void DataPlot::updateAxes()
     const bool levels = !ticks.isEmpty();
     // Intensities take the left axis; level texts take it when there are no
     // intensities, otherwise the right one.
-    plot->yAxis->setLabel(points || !levels ? tr("Intensity") : QString());
+    plot->yAxis->setLabel(shares && !points   ? tr("Share")
+                          : points || !levels ? tr("Intensity")
+                                              : QString());
     if (levels && !points) {
         plot->yAxis->setTicker(levelTicker);
         plot->yAxis2->setVisible(false);
@@ -691,6 +746,7 @@ void DataPlot::hovered(QMouseEvent *event)
     const QPointF pointer = event->pos();
     const Shown *nearest = nullptr;
     QCPGraphData nearestPoint;
+    double nearestValue = 0;
     double best = hoverDistance;
     const double from = plot->xAxis->pixelToCoord(pointer.x() - hoverDistance);
     const double to = plot->xAxis->pixelToCoord(pointer.x() + hoverDistance);
@@ -708,6 +764,11 @@ void DataPlot::hovered(QMouseEvent *event)
                 best = distance;
                 nearest = &shown;
                 nearestPoint = *it;
+                // A stacked area reads its own share, not the top of the stack.
+                const qsizetype index = it - data.constBegin();
+                nearestValue = shown.stacked && index < shown.ownValues.size()
+                                   ? shown.ownValues.at(index)
+                                   : it->value;
             }
         }
     }
@@ -717,7 +778,7 @@ void DataPlot::hovered(QMouseEvent *event)
         QString text = nearest->series.name + QStringLiteral(": ") +
                        tr("time %1 s, value %2")
                            .arg(QString::number(nearestPoint.key, 'g', 6),
-                                QString::number(nearestPoint.value, 'g', 6));
+                                QString::number(nearestValue, 'g', 6));
         if (nearest->isLevel)
             text += QStringLiteral(" (") + nearest->level.label + ')';
         readout->setText(text);

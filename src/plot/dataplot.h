@@ -40,6 +40,10 @@ public:
     // Goals and beliefs: a step line on the description's level, which the
     // y axis labels with the description.
     void addLineSeries(const PlotSeries &series, const PlotLevel &level);
+    // Shares: areas stacked from 0 in the order given, each filled in its
+    // colour. The series keep their own values for the data and the
+    // readout; only the drawing is stacked.
+    void addStackedSeries(const QList<PlotSeries> &series);
     // Says in the window that its series are still being worked out.
     void setWaiting(bool waiting);
     // Levels handed out so far, so that goals added later take new ones.
@@ -89,6 +93,9 @@ private:
         QVector<QCPGraphData> sorted;
         qsizetype revealed = 0;
         bool isLevel = false;
+        bool stacked = false;
+        // A stacked series' own values, in the order of sorted.
+        QVector<double> ownValues;
         PlotLevel level;
         // The markers as shapes, for vector pictures; on screen they are
         // drawn from a picture of the same shape.

@@ -1,3 +1,4 @@
+#include "interruptcleanup.h"
 #include "rendercommand.h"
 #include "renderoptions.h"
 
@@ -34,5 +35,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "orvelle-render: %s\n", qPrintable(options.error()));
         return RenderOptions::UsageError;
     }
+    // An interrupted command leaves no half-written files behind.
+    InterruptCleanup::install();
     return RenderCommand(options).run();
 }

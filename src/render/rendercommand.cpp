@@ -2,13 +2,22 @@
 
 #include "agent.h"
 #include "dataplot.h"
+#include "eachrunner.h"
 #include "frame.h"
+#include "groupexpression.h"
+#include "heatgridcsv.h"
+#include "heatmaplayer.h"
+#include "interruptcleanup.h"
 #include "mapmovie.h"
 #include "mappingrawdata.h"
+#include "partfile.h"
 #include "picturewriter.h"
+#include "plotwindows.h"
+#include "populationseries.h"
 #include "recordingloader.h"
 #include "seriescsv.h"
 #include "seriesoperations.h"
+#include "sidebysiderender.h"
 #include "spacialandtemporalmapwidget.h"
 #include "tablewriter.h"
 #include "terminalprogress.h"
@@ -19,7 +28,9 @@
 #include <QFileInfo>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -37,18 +48,22 @@ QString seconds(qreal time)
 const QSize defaultMapSize(500, 281);
 const QSize defaultPlotSize(800, 500);
 
-SeriesOperations::Kind seriesKind(RenderOptions::PlotKind kind)
+// The window's plot of each kind that the command line names.
+PlotWindows::Kind plotKind(RenderOptions::PlotKind kind)
 {
     switch (kind) {
     case RenderOptions::PlotKind::Goals:
-        return SeriesOperations::Kind::Goals;
+        return PlotWindows::Kind::Goals;
     case RenderOptions::PlotKind::Beliefs:
-        return SeriesOperations::Kind::Beliefs;
-    case RenderOptions::PlotKind::Emotions:
+        return PlotWindows::Kind::Beliefs;
     case RenderOptions::PlotKind::Average:
+        return PlotWindows::Kind::Average;
+    case RenderOptions::PlotKind::Shares:
+        return PlotWindows::Kind::Shares;
+    case RenderOptions::PlotKind::Emotions:
         break;
     }
-    return SeriesOperations::Kind::Emotions;
+    return PlotWindows::Kind::Emotions;
 }
 
 } // namespace
@@ -66,42 +81,129 @@ int RenderCommand::run()
     case RenderOptions::Task::Version:
         std::printf("orvelle-render %s\n", qPrintable(QCoreApplication::applicationVersion()));
         return RenderOptions::Ok;
-    case RenderOptions::Task::Check:
-        return check();
-    case RenderOptions::Task::Picture:
-        return picture();
-    case RenderOptions::Task::Video:
-        return video();
-    case RenderOptions::Task::Plot:
-        return plot();
-    case RenderOptions::Task::Table:
-        return table();
+    default:
+        break;
     }
-    return RenderOptions::UsageError;
+    const bool several = options.inputs.size() > 1;
+    if (options.runs == RenderOptions::Runs::SideBySide &&
+        options.task != RenderOptions::Task::Check)
+        return SideBySideRender(options).run();
+    if (options.runs == RenderOptions::Runs::Each && options.jobs > 1 && several)
+        return EachRunner(options).run();
+    if (several || options.runs == RenderOptions::Runs::Each)
+        return runEach();
+    return runFile(options.inputs.first(), QString());
 }
 
-int RenderCommand::check()
+std::unique_ptr<MappingRawData> RenderCommand::load(const QString &input)
 {
-    return load() ? RenderOptions::Ok : RenderOptions::FileProblem;
+    // Said plainly here; the loader would call a missing file a parse error
+    // at line 0.
+    QFile file(input);
+    if (!file.open(QIODevice::ReadOnly)) {
+        say(tr("cannot read %1: %2").arg(input, file.errorString()));
+        return nullptr;
+    }
+    file.close();
+
+    // The window's own load, on this thread: the same checks, the same
+    // messages, the same background lookup.
+    // One line per problem, naming the file: a parse error's place and
+    // message, two lines in the window's box, are joined.
+    LoadResult result = RecordingLoader::loadNow(input);
+    if (result.problem) {
+        QString text = result.problem->text;
+        text.replace(QLatin1String(":\n"), QLatin1String(": "));
+        say(input + QLatin1String(": ") + text.simplified());
+        return nullptr;
+    }
+    if (!result.contentProblems.isEmpty()) {
+        for (const ContentProblem &problem : std::as_const(result.contentProblems))
+            say(input + QLatin1String(": ") + problem.text);
+        return nullptr;
+    }
+    return std::move(result.model);
 }
 
-int RenderCommand::picture()
+void RenderCommand::say(const QString &message)
 {
-    if (!load())
+    std::fprintf(stderr, "orvelle-render: %s\n", qPrintable(message));
+}
+
+int RenderCommand::runFile(const QString &file, const QString &label)
+{
+    input = file;
+    model = load(file);
+    if (!model)
         return RenderOptions::FileProblem;
-    const QSize size = options.size.isEmpty() ? defaultMapSize : options.size;
+    // Every task is tried; the status is the worst of theirs.
+    int status = RenderOptions::Ok;
+    for (const RenderOptions::Step &step : std::as_const(options.steps))
+        status = std::max(status, runStep(step, label));
+    // One recording in memory at a time.
+    model.reset();
+    return status;
+}
+
+int RenderCommand::runEach()
+{
+    int status = RenderOptions::Ok;
+    const qsizetype count = options.inputs.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString &file = options.inputs.at(i);
+        const int fileStatus =
+            runFile(file, QStringLiteral("[%1/%2] %3: ").arg(i + 1).arg(count).arg(file));
+        if (fileStatus != RenderOptions::Ok && options.task != RenderOptions::Task::Check)
+            say(tr("%1 failed; going on with the others").arg(file));
+        status = std::max(status, fileStatus);
+    }
+    return status;
+}
+
+int RenderCommand::runStep(const RenderOptions::Step &step, const QString &label)
+{
+    const QString output = RenderOptions::outputFor(step.output, input);
+    if (step.task == RenderOptions::Task::Video)
+        return video(step, output, label);
+    TerminalProgress progress(label + output, !options.quiet && !output.isEmpty());
+    progress.show(0, 1);
+    int status = RenderOptions::Ok;
+    switch (step.task) {
+    case RenderOptions::Task::Picture:
+        status = picture(step, output);
+        break;
+    case RenderOptions::Task::Plot:
+        status = plot(step, output);
+        break;
+    case RenderOptions::Task::Table:
+        status = table(step, output);
+        break;
+    case RenderOptions::Task::HeatMap:
+        status = heatMap(step, output);
+        break;
+    default:
+        break;
+    }
+    if (status == RenderOptions::Ok)
+        progress.show(1, 1);
+    return status;
+}
+
+int RenderCommand::picture(const RenderOptions::Step &step, const QString &output)
+{
+    const QSize size = step.size.isEmpty() ? defaultMapSize : step.size;
     SpacialAndTemporalMapWidget map(model.get(), size.width(), size.height());
-    map.seekTime(clampedTime(options.time, QStringLiteral("--time")));
-    if (!options.select.isEmpty() && !map.selectAgentById(options.select)) {
-        say(tr("no agent with id '%1' in %2").arg(options.select, options.input));
+    map.seekTime(clampedTime(step.time, QStringLiteral("--time")));
+    if (!step.select.isEmpty() && !map.selectAgentById(step.select)) {
+        say(tr("no agent with id '%1' in %2").arg(step.select, input));
         return RenderOptions::UsageError;
     }
 
     QString error;
     const bool written = PictureWriter::write(
-        options.output, size,
+        output, size,
         [&](QPainter &painter) {
-            map.paintFrame(&painter, QRectF(QPointF(0, 0), size), options.legend);
+            map.paintFrame(&painter, QRectF(QPointF(0, 0), size), step.legend);
         },
         &error);
     if (!written) {
@@ -111,34 +213,37 @@ int RenderCommand::picture()
     return RenderOptions::Ok;
 }
 
-int RenderCommand::video()
+int RenderCommand::video(const RenderOptions::Step &step, const QString &output,
+                         const QString &label)
 {
-    if (!load())
-        return RenderOptions::FileProblem;
-    const QSize size = options.size.isEmpty() ? defaultMapSize : options.size;
+    const QSize size = step.size.isEmpty() ? defaultMapSize : step.size;
     SpacialAndTemporalMapWidget map(model.get(), size.width(), size.height());
 
     const QList<Frame *> &frames = model->getFrames();
-    map.seekTime(options.to ? clampedTime(*options.to, QStringLiteral("--to"))
-                            : frames.last()->getTime());
+    map.seekTime(step.to ? clampedTime(*step.to, QStringLiteral("--to"))
+                         : frames.last()->getTime());
     const int last = map.getShownFrameIndex();
-    map.seekTime(options.from ? clampedTime(*options.from, QStringLiteral("--from"))
-                              : frames.first()->getTime());
+    map.seekTime(step.from ? clampedTime(*step.from, QStringLiteral("--from"))
+                           : frames.first()->getTime());
     const int first = map.getShownFrameIndex();
-    if (!options.select.isEmpty() && !map.selectAgentById(options.select)) {
-        say(tr("no agent with id '%1' in %2").arg(options.select, options.input));
+    if (!step.select.isEmpty() && !map.selectAgentById(step.select)) {
+        say(tr("no agent with id '%1' in %2").arg(step.select, input));
         return RenderOptions::UsageError;
     }
 
-    VideoEncoder encoder(options.output, size, options.framesPerSecond);
+    VideoEncoder encoder(output, size, step.framesPerSecond);
     if (!encoder.start()) {
         say(encoder.errorString());
         return RenderOptions::FileProblem;
     }
-    TerminalProgress progress(tr("Writing %1").arg(options.output));
-    MapMovie movie(&map, int(frames.size()));
+    TerminalProgress progress(label + tr("Writing %1").arg(output), !options.quiet);
+    MapMovie movie(int(frames.size()),
+                   [&map](int index, QPainter *painter, const QRectF &target, bool withLegend) {
+                       map.showFrameIndex(index);
+                       map.paintFrame(painter, target, withLegend);
+                   });
     const bool written =
-        movie.write(encoder, size, first, last, options.legend, [&progress](int done, int total) {
+        movie.write(encoder, size, first, last, step.legend, [&progress](int done, int total) {
             progress.show(done, total);
             return true;
         });
@@ -150,98 +255,75 @@ int RenderCommand::video()
     return RenderOptions::Ok;
 }
 
-int RenderCommand::plot()
+int RenderCommand::plot(const RenderOptions::Step &step, const QString &output)
 {
-    if (!load())
-        return RenderOptions::FileProblem;
-    const SeriesOperations operations(model.get());
-    int number = -1;
-    if (options.plot != RenderOptions::PlotKind::Average) {
-        number = agentNumber(options.agent);
-        if (number < 0) {
-            say(tr("no agent with id '%1' in %2").arg(options.agent, options.input));
-            return RenderOptions::UsageError;
-        }
+    const bool ofMany = step.plot == RenderOptions::PlotKind::Average ||
+                        step.plot == RenderOptions::PlotKind::Shares;
+    if (!ofMany && SeriesOperations(model.get()).agentNumber(step.agent) < 0) {
+        say(tr("no agent with id '%1' in %2").arg(step.agent, input));
+        return RenderOptions::UsageError;
     }
 
     // The plot window itself, offscreen, filled as the window's plot
     // buttons fill it and with every point revealed.
-    const SeriesOperations::Kind kind = seriesKind(options.plot);
-    DataPlot window(options.plot == RenderOptions::PlotKind::Average
-                        ? SeriesOperations::averageTitle()
-                        : SeriesOperations::agentTitle(kind, options.agent));
-    if (options.plot == RenderOptions::PlotKind::Average) {
-        for (const PlotSeries &series : operations.averageEmotions())
-            window.addPointSeries(series);
-    } else if (kind == SeriesOperations::Kind::Emotions) {
-        for (const PlotSeries &series : operations.agentSeries(kind, number))
-            window.addPointSeries(series);
+    const PlotWindows::Kind kind = plotKind(step.plot);
+    const PlotRun run{QString(), model.get()};
+    const bool shares = step.plot == RenderOptions::PlotKind::Shares;
+    DataPlot window(step.group.isEmpty() ? PlotWindows::title(kind, step.agent)
+                                         : PlotWindows::groupTitle(shares, step.group));
+    // A group's CSV names its columns by emotion alone, as the average's.
+    QList<PlotSeries> groupSeries;
+    if (!step.group.isEmpty()) {
+        const GroupExpression expression = GroupExpression::parse(step.group);
+        PlotWindows::fillGroup(&window, shares, run, expression, step.group);
+        groupSeries = shares ? PopulationSeries::groupShares(*model, expression)
+                             : PopulationSeries::groupAverage(*model, expression);
     } else {
-        QList<PlotLevel> levels;
-        const QList<PlotSeries> series = operations.agentSeries(kind, number, 0, &levels);
-        for (qsizetype i = 0; i < series.size(); ++i)
-            window.addLineSeries(series.at(i), levels.at(i));
+        PlotWindows(nullptr).fill(&window, kind, {run}, step.agent);
     }
-    window.resize(options.size.isEmpty() ? defaultPlotSize : options.size);
+    window.resize(step.size.isEmpty() ? defaultPlotSize : step.size);
     window.show();
     window.showAllInds();
     QCoreApplication::processEvents();
 
     QString error;
-    if (QFileInfo(options.output).suffix().toLower() == QLatin1String("csv")) {
-        if (!SeriesCsv::write(options.output, window.allSeries(), &error)) {
+    if (QFileInfo(output).suffix().toLower() == QLatin1String("csv")) {
+        if (!SeriesCsv::write(output, step.group.isEmpty() ? window.allSeries() : groupSeries,
+                              &error)) {
             say(error);
             return RenderOptions::FileProblem;
         }
-    } else if (QFileInfo(options.output).isDir() || !window.saveTo(options.output)) {
-        say(tr("cannot write %1").arg(options.output));
+        return RenderOptions::Ok;
+    }
+    // The plot saves itself by its name's suffix: a hidden part of that
+    // suffix, renamed into place once whole.
+    PartFile part(output);
+    if (!part.create()) {
+        say(part.errorString());
+        return RenderOptions::FileProblem;
+    }
+    const QString picture = part.partName() + QLatin1Char('.') + QFileInfo(output).suffix();
+    InterruptCleanup::addFile(picture);
+    const bool saved = window.saveTo(picture) && QFile::exists(picture);
+    const bool moved = saved && QFile::remove(part.partName()) &&
+                       QFile::rename(picture, part.partName()) && part.commit();
+    QFile::remove(picture);
+    InterruptCleanup::removeFile(picture);
+    if (!moved) {
+        say(tr("cannot write %1").arg(output));
         return RenderOptions::FileProblem;
     }
     return RenderOptions::Ok;
 }
 
-int RenderCommand::table()
+int RenderCommand::table(const RenderOptions::Step &step, const QString &output)
 {
-    if (!load())
-        return RenderOptions::FileProblem;
-    TableWriter writer(*model, options.input);
-    if (!writer.write(options.table, options.output)) {
+    TableWriter writer(*model, input);
+    if (!writer.write(step.table, output)) {
         say(writer.errorString());
         return RenderOptions::FileProblem;
     }
     return RenderOptions::Ok;
-}
-
-bool RenderCommand::load()
-{
-    // Said plainly here; the loader would call a missing file a parse error
-    // at line 0.
-    QFile input(options.input);
-    if (!input.open(QIODevice::ReadOnly)) {
-        say(tr("cannot read %1: %2").arg(options.input, input.errorString()));
-        return false;
-    }
-    input.close();
-
-    // The window's own load, on this thread: the same checks, the same
-    // messages, the same background lookup.
-    // One line per problem, naming the file: a parse error's place and
-    // message, two lines in the window's box, are joined.
-    LoadResult result = RecordingLoader::loadNow(options.input);
-    if (result.problem) {
-        QString text = result.problem->text;
-        text.replace(QLatin1String(":\n"), QLatin1String(": "));
-        say(options.input + QLatin1String(": ") + text.simplified());
-        return false;
-    }
-    if (!result.errors.isEmpty()) {
-        const QStringList errors = result.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (const QString &error : errors)
-            say(options.input + QLatin1String(": ") + error);
-        return false;
-    }
-    model = std::move(result.model);
-    return model != nullptr;
 }
 
 qreal RenderCommand::clampedTime(qreal time, const QString &option) const
@@ -255,18 +337,49 @@ qreal RenderCommand::clampedTime(qreal time, const QString &option) const
     return clamped;
 }
 
-int RenderCommand::agentNumber(const QString &id) const
+int RenderCommand::heatMap(const RenderOptions::Step &step, const QString &output)
 {
-    for (const Frame *frame : model->getFrames()) {
-        for (const Agent *agent : frame->getAgents()) {
-            if (agent->getId() == id)
-                return agent->getNumber();
-        }
+    // The map's own frame lookup: --time shows the frame the map would, and
+    // --from/--to take the frames whose times lie between them.
+    const QSize size = step.size.isEmpty() ? defaultMapSize : step.size;
+    SpacialAndTemporalMapWidget map(model.get(), size.width(), size.height());
+    HeatMapLayer::Settings settings;
+    HeatGrid::parseMeasure(step.heatMap, &settings.measure);
+    settings.cells = step.cells;
+    settings.window = HeatMapLayer::Window::FixedFrames;
+    const QList<Frame *> &frames = model->getFrames();
+    settings.firstFrame = int(frames.size());
+    settings.lastFrame = -1;
+    const double from = step.from.value_or(-std::numeric_limits<double>::infinity());
+    const double to = step.to.value_or(std::numeric_limits<double>::infinity());
+    for (int i = 0; i < frames.size(); ++i) {
+        const double time = frames.at(i)->getTime();
+        if (time < from || time > to)
+            continue;
+        settings.firstFrame = std::min(settings.firstFrame, i);
+        settings.lastFrame = i;
     }
-    return -1;
-}
-
-void RenderCommand::say(const QString &message)
-{
-    std::fprintf(stderr, "orvelle-render: %s\n", qPrintable(message));
+    const bool span = step.from || step.to;
+    map.seekTime(span ? to : clampedTime(step.time, QStringLiteral("--time")));
+    if (!span)
+        settings.firstFrame = settings.lastFrame = map.getShownFrameIndex();
+    map.setHeatMapSettings(settings);
+    map.setHeatMapVisible(true);
+    const HeatGrid &grid = map.getHeatMapLayer().getGrid();
+    QString error = grid.getError();
+    const bool csv = QFileInfo(output).suffix().toLower() == QLatin1String("csv");
+    const bool written =
+        grid.isValid() &&
+        (csv ? HeatGridCsv::write(output, grid, &error)
+             : PictureWriter::write(
+                   output, size,
+                   [&](QPainter &painter) {
+                       map.paintFrame(&painter, QRectF(QPointF(0, 0), size), step.legend);
+                   },
+                   &error));
+    if (!written) {
+        say(error);
+        return RenderOptions::FileProblem;
+    }
+    return RenderOptions::Ok;
 }

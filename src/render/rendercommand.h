@@ -9,9 +9,10 @@
 
 class MappingRawData;
 
-// Carries out one orvelle-render task: loads the recording as the window
-// does, draws with the window's own map and plot code, writes the file and
-// says what went wrong on standard error. run() returns the exit status.
+// Carries out an orvelle-render command: loads each recording once as the
+// window does, makes every task's file from that one load with the window's
+// own map and plot code, and says what went wrong on standard error. run()
+// returns the exit status.
 class RenderCommand
 {
 public:
@@ -20,24 +21,29 @@ public:
 
     int run();
 
-private:
-    int check();
-    int picture();
-    int video();
-    int plot();
-    int table();
-
-    // Loads the input; false (after saying why) when the window would not
-    // open it.
-    bool load();
-    // The time moved into the recording's span; says so when it moves.
-    qreal clampedTime(qreal time, const QString &option) const;
-    // The number of the agent with that id; -1 when no frame lists it.
-    int agentNumber(const QString &id) const;
+    // The recording as the window would open it; null, after saying why on
+    // standard error, when the window would not.
+    static std::unique_ptr<MappingRawData> load(const QString &input);
     // One line on standard error, prefixed with the program's name.
     static void say(const QString &message);
 
+private:
+    // Every task on one recording; label prefixes its progress.
+    int runFile(const QString &file, const QString &label);
+    // Every task on each recording in turn, in this process.
+    int runEach();
+    int runStep(const RenderOptions::Step &step, const QString &label);
+    int picture(const RenderOptions::Step &step, const QString &output);
+    int video(const RenderOptions::Step &step, const QString &output, const QString &label);
+    int plot(const RenderOptions::Step &step, const QString &output);
+    int table(const RenderOptions::Step &step, const QString &output);
+    int heatMap(const RenderOptions::Step &step, const QString &output);
+
+    // The time moved into the recording's span; says so when it moves.
+    qreal clampedTime(qreal time, const QString &option) const;
+
     RenderOptions options;
+    QString input;
     std::unique_ptr<MappingRawData> model;
 };
 

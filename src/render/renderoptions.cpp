@@ -1,6 +1,9 @@
 #include "renderoptions.h"
 
+#include "groupexpression.h"
+#include "heatgrid.h"
 #include "picturewriter.h"
+#include "runlayout.h"
 #include "videoencoder.h"
 
 #include <QCoreApplication>
@@ -26,39 +29,258 @@ constexpr int fastestFrameRate = 240;
 const QSet<QString> &valueOptions()
 {
     static const QSet<QString> options{
-        QStringLiteral("--time"), QStringLiteral("-o"),       QStringLiteral("--output"),
-        QStringLiteral("--size"), QStringLiteral("--select"), QStringLiteral("--video"),
-        QStringLiteral("--from"), QStringLiteral("--to"),     QStringLiteral("--fps"),
-        QStringLiteral("--plot"), QStringLiteral("--agent"),  QStringLiteral("--table")};
+        QStringLiteral("--time"), QStringLiteral("-o"),        QStringLiteral("--output"),
+        QStringLiteral("--size"), QStringLiteral("--select"),  QStringLiteral("--video"),
+        QStringLiteral("--from"), QStringLiteral("--to"),      QStringLiteral("--fps"),
+        QStringLiteral("--plot"), QStringLiteral("--agent"),   QStringLiteral("--table"),
+        QStringLiteral("--jobs"), QStringLiteral("--heatmap"), QStringLiteral("--cells"),
+        QStringLiteral("--group")};
     return options;
 }
 
 const QSet<QString> &switchOptions()
 {
-    static const QSet<QString> options{QStringLiteral("--legend"), QStringLiteral("--check"),
-                                       QStringLiteral("--help"), QStringLiteral("-h"),
-                                       QStringLiteral("--version")};
+    static const QSet<QString> options{QStringLiteral("--legend"),  QStringLiteral("--check"),
+                                       QStringLiteral("--help"),    QStringLiteral("-h"),
+                                       QStringLiteral("--version"), QStringLiteral("--each"),
+                                       QStringLiteral("--quiet")};
     return options;
+}
+
+// Options that start a task.
+const QStringList &taskOptions()
+{
+    static const QStringList options{QStringLiteral("--check"), QStringLiteral("--time"),
+                                     QStringLiteral("--video"), QStringLiteral("--plot"),
+                                     QStringLiteral("--table"), QStringLiteral("--heatmap")};
+    return options;
+}
+
+// Options of the whole command rather than of a task.
+const QSet<QString> &commandOptions()
+{
+    static const QSet<QString> options{QStringLiteral("--help"), QStringLiteral("--version"),
+                                       QStringLiteral("--each"), QStringLiteral("--jobs"),
+                                       QStringLiteral("--quiet")};
+    return options;
+}
+
+RenderOptions::Task taskOf(const QString &option)
+{
+    using Task = RenderOptions::Task;
+    if (option == QLatin1String("--check"))
+        return Task::Check;
+    if (option == QLatin1String("--time"))
+        return Task::Picture;
+    if (option == QLatin1String("--video"))
+        return Task::Video;
+    if (option == QLatin1String("--table"))
+        return Task::Table;
+    if (option == QLatin1String("--heatmap"))
+        return Task::HeatMap;
+    return Task::Plot;
 }
 
 // Which tasks each option belongs to.
 bool optionFits(const QString &option, RenderOptions::Task task)
 {
     using Task = RenderOptions::Task;
+    if (option == QLatin1String("--cells"))
+        return task == Task::HeatMap;
+    if (task == Task::HeatMap)
+        return option != QLatin1String("--select") && option != QLatin1String("--fps") &&
+               option != QLatin1String("--agent");
     if (option == QLatin1String("--legend"))
         return task == Task::Picture || task == Task::Video;
     if (option == QLatin1String("--select"))
         return task == Task::Picture || task == Task::Video;
     if (option == QLatin1String("--size"))
         return task == Task::Picture || task == Task::Video || task == Task::Plot;
-    if (option == QLatin1String("-o") || option == QLatin1String("--output"))
+    if (option == QLatin1String("-o"))
         return task == Task::Picture || task == Task::Plot || task == Task::Table;
     if (option == QLatin1String("--from") || option == QLatin1String("--to") ||
         option == QLatin1String("--fps"))
         return task == Task::Video;
-    if (option == QLatin1String("--agent"))
+    if (option == QLatin1String("--agent") || option == QLatin1String("--group"))
         return task == Task::Plot;
     return true;
+}
+
+// The options given before the first task or after one task.
+struct Scope
+{
+    QString task;
+    QStringList given;
+    QHash<QString, QString> values;
+};
+
+// Reads one task's options into a step; the reason when they are wrong.
+QString readStep(const QString &taskOption, const QStringList &given,
+                 const QHash<QString, QString> &values, RenderOptions::Step &step)
+{
+    using Task = RenderOptions::Task;
+    using PlotKind = RenderOptions::PlotKind;
+    step.task = taskOf(taskOption);
+    auto number = [&values](const char *option, qreal &result) {
+        bool ok = false;
+        result = values.value(QLatin1String(option)).toDouble(&ok);
+        return ok && std::isfinite(result);
+    };
+    if (given.contains(QLatin1String("--time")) && !number("--time", step.time))
+        return tr("--time needs a number of seconds, not '%1'").arg(values.value("--time"));
+    for (const char *option : {"--from", "--to"}) {
+        if (!given.contains(QLatin1String(option)))
+            continue;
+        qreal value = 0;
+        if (!number(option, value))
+            return tr("%1 needs a number of seconds, not '%2'")
+                .arg(QLatin1String(option), values.value(QLatin1String(option)));
+        (qstrcmp(option, "--from") == 0 ? step.from : step.to) = value;
+    }
+    if (step.from && step.to && *step.to < *step.from)
+        return tr("--to %1 is before --from %2")
+            .arg(values.value(QStringLiteral("--to")), values.value(QStringLiteral("--from")));
+    if (given.contains(QLatin1String("--fps"))) {
+        bool ok = false;
+        step.framesPerSecond = values.value(QStringLiteral("--fps")).toInt(&ok);
+        if (!ok || step.framesPerSecond < 1 || step.framesPerSecond > fastestFrameRate)
+            return tr("--fps needs a whole number from 1 to %1, not '%2'")
+                .arg(fastestFrameRate)
+                .arg(values.value(QStringLiteral("--fps")));
+    }
+    if (given.contains(QLatin1String("--size"))) {
+        static const QRegularExpression sizePattern(QStringLiteral("^(\\d{1,5})[xX](\\d{1,5})$"));
+        const QString text = values.value(QStringLiteral("--size"));
+        const QRegularExpressionMatch match = sizePattern.match(text);
+        const int width = match.captured(1).toInt();
+        const int height = match.captured(2).toInt();
+        if (!match.hasMatch() || width < 1 || height < 1 || width > largestSide ||
+            height > largestSide)
+            return tr("--size needs WIDTHxHEIGHT in pixels, each from 1 to %1, not '%2'")
+                .arg(largestSide)
+                .arg(text);
+        step.size = QSize(width, height);
+    }
+    step.legend = given.contains(QLatin1String("--legend"));
+    step.select = values.value(QStringLiteral("--select"));
+    step.agent = values.value(QStringLiteral("--agent"));
+
+    switch (step.task) {
+    case Task::Picture:
+        step.output = values.value(QStringLiteral("-o"));
+        if (!given.contains(QLatin1String("-o")))
+            return tr("--time needs -o FILE (.png, .svg or .pdf)");
+        if (!PictureWriter::canWrite(step.output))
+            return tr("%1: unknown picture format; use .png, .svg or .pdf").arg(step.output);
+        break;
+    case Task::Video:
+        step.output = values.value(QStringLiteral("--video"));
+        if (VideoEncoder::containerFor(step.output) == VideoEncoder::Container::None)
+            return tr("%1: unknown video format; use .mp4, .webm or .gif").arg(step.output);
+        break;
+    case Task::Plot: {
+        const QString kind = values.value(QStringLiteral("--plot"));
+        if (kind == QLatin1String("emotions"))
+            step.plot = PlotKind::Emotions;
+        else if (kind == QLatin1String("goals"))
+            step.plot = PlotKind::Goals;
+        else if (kind == QLatin1String("beliefs"))
+            step.plot = PlotKind::Beliefs;
+        else if (kind == QLatin1String("average"))
+            step.plot = PlotKind::Average;
+        else if (kind == QLatin1String("shares"))
+            step.plot = PlotKind::Shares;
+        else
+            return tr("--plot needs emotions, goals, beliefs, average or shares, not '%1'")
+                .arg(kind);
+        const bool ofMany = step.plot == PlotKind::Average || step.plot == PlotKind::Shares;
+        if (ofMany && given.contains(QLatin1String("--agent")))
+            return tr("--plot %1 is of many agents and takes no --agent").arg(kind);
+        if (!ofMany && !given.contains(QLatin1String("--agent")))
+            return tr("--plot %1 needs --agent ID").arg(kind);
+        if (!ofMany && given.contains(QLatin1String("--group")))
+            return tr("--group needs --plot average or shares");
+        step.group = values.value(QStringLiteral("--group"));
+        if (given.contains(QLatin1String("--group"))) {
+            const GroupExpression group = GroupExpression::parse(step.group);
+            if (!group.isValid())
+                return tr("--group: %1").arg(group.getError());
+        }
+        step.output = values.value(QStringLiteral("-o"));
+        if (!given.contains(QLatin1String("-o")))
+            return tr("--plot needs -o FILE (.png, .svg, .pdf or .csv)");
+        const bool csv = QFileInfo(step.output).suffix().toLower() == QLatin1String("csv");
+        if (!csv && !PictureWriter::canWrite(step.output))
+            return tr("%1: unknown plot format; use .png, .svg, .pdf or .csv").arg(step.output);
+        break;
+    }
+    case Task::Table: {
+        const QString kind = values.value(QStringLiteral("--table"));
+        const std::optional<TableWriter::Kind> table = TableWriter::kindNamed(kind);
+        if (!table) {
+            QStringList kinds = TableWriter::kindNames();
+            const QString last = kinds.takeLast();
+            return tr("--table needs %1 or %2, not '%3'")
+                .arg(kinds.join(QLatin1String(", ")), last, kind);
+        }
+        step.table = *table;
+        step.output = values.value(QStringLiteral("-o"));
+        if (!given.contains(QLatin1String("-o")))
+            return tr("--table needs -o FILE (.csv, .csv.gz or .sqlite)");
+        const TableWriter::Format format = TableWriter::formatFor(step.output);
+        if (format == TableWriter::Format::Unknown)
+            return tr("%1: unknown table format; use .csv, .csv.gz or .sqlite").arg(step.output);
+        if (step.table == TableWriter::Kind::All && format != TableWriter::Format::Sqlite)
+            return tr("--table all needs -o FILE.sqlite, a database of every table");
+        break;
+    }
+    case Task::HeatMap: {
+        step.heatMap = values.value(QStringLiteral("--heatmap"));
+        HeatGrid::Measure measure;
+        QString problem;
+        if (!HeatGrid::parseMeasure(step.heatMap, &measure, &problem))
+            return QStringLiteral("--heatmap: ") + problem;
+        bool ok = true;
+        if (given.contains(QLatin1String("--cells")))
+            step.cells = values.value(QStringLiteral("--cells")).toInt(&ok);
+        if (!ok || step.cells < HeatGrid::MinimumCells || step.cells > HeatGrid::MaximumCells)
+            return tr("--cells needs a whole number from 5 to 400, not '%1'")
+                .arg(values.value(QStringLiteral("--cells")));
+        const bool span = step.from || step.to;
+        if (given.contains(QLatin1String("--time")) == span)
+            return tr("--heatmap needs either --time T or --from T0 --to T1");
+        step.output = values.value(QStringLiteral("-o"));
+        const bool csv = QFileInfo(step.output).suffix().toLower() == QLatin1String("csv");
+        if (!given.contains(QLatin1String("-o")) || (!csv && !PictureWriter::canWrite(step.output)))
+            return tr("--heatmap needs -o FILE (.png, .svg, .pdf or .csv)");
+        break;
+    }
+    case Task::Check:
+    case Task::Help:
+    case Task::Version:
+        break;
+    }
+    return QString();
+}
+
+// What side by side can make: the maps at one time, their movie and their
+// averages' data.
+QString sideBySideProblem(const RenderOptions::Step &step, const QString &taskOption)
+{
+    using Task = RenderOptions::Task;
+    if (step.task == Task::Plot &&
+        (step.plot != RenderOptions::PlotKind::Average ||
+         QFileInfo(step.output).suffix().toLower() != QLatin1String("csv")))
+        return tr("runs side by side plot only --plot average -o FILE.csv; use --each for "
+                  "one plot per recording");
+    if (step.task == Task::Table || step.task == Task::HeatMap)
+        return tr("%1 writes one recording's data; use --each for several").arg(taskOption);
+    if (!step.select.isEmpty())
+        return tr("--select needs one recording");
+    if (step.output.contains(QLatin1String("{name}")) ||
+        step.output.contains(QLatin1String("{dir}")))
+        return tr("%1: {name} and {dir} need one recording or --each").arg(step.output);
+    return QString();
 }
 
 } // namespace
@@ -66,8 +288,9 @@ bool optionFits(const QString &option, RenderOptions::Task task)
 RenderOptions RenderOptions::parse(const QStringList &arguments)
 {
     RenderOptions options;
-    QHash<QString, QString> values;
-    QStringList given;
+    Scope common;
+    QList<Scope> scopes;
+    QHash<QString, QString> commandValues;
     QStringList files;
     bool onlyFiles = false;
 
@@ -86,6 +309,7 @@ RenderOptions RenderOptions::parse(const QStringList &arguments)
             onlyFiles = true;
             continue;
         }
+        const QString asGiven = argument;
         QString value;
         bool hasValue = false;
         const qsizetype equals = argument.indexOf('=');
@@ -110,187 +334,185 @@ RenderOptions RenderOptions::parse(const QStringList &arguments)
             argument = QStringLiteral("-o");
         if (argument == QLatin1String("-h"))
             argument = QStringLiteral("--help");
-        if (given.contains(argument))
+
+        if (commandOptions().contains(argument)) {
+            if (commandValues.contains(argument))
+                return fail(tr("%1 is given twice").arg(argument));
+            commandValues.insert(argument, value);
+            continue;
+        }
+        options.taskArguments << asGiven;
+        if (!hasValue && valueOptions().contains(argument))
+            options.taskArguments << value;
+        // A heat map's --time is its frame, not a picture of its own.
+        const bool heatMapTime = argument == QLatin1String("--time") && !scopes.isEmpty() &&
+                                 scopes.last().task == QLatin1String("--heatmap") &&
+                                 !scopes.last().given.contains(argument);
+        if (taskOptions().contains(argument) && !heatMapTime) {
+            scopes.append(Scope{argument, {argument}, {{argument, value}}});
+            continue;
+        }
+        if (argument == QLatin1String("-o") && scopes.isEmpty())
+            return fail(tr("-o %1 follows no task; give it after its --time, --plot or --table")
+                            .arg(value));
+        Scope &scope = scopes.isEmpty() ? common : scopes.last();
+        if (scope.given.contains(argument))
             return fail(tr("%1 is given twice").arg(argument));
-        given << argument;
-        values.insert(argument, value);
+        scope.given << argument;
+        scope.values.insert(argument, value);
     }
 
-    if (given.contains(QLatin1String("--help"))) {
+    if (commandValues.contains(QLatin1String("--help"))) {
         options.task = Task::Help;
         return options;
     }
-    if (given.contains(QLatin1String("--version"))) {
+    if (commandValues.contains(QLatin1String("--version"))) {
         options.task = Task::Version;
         return options;
     }
 
-    QStringList tasks;
-    for (const char *name : {"--check", "--time", "--video", "--plot", "--table"}) {
-        if (given.contains(QLatin1String(name)))
-            tasks << QString::fromLatin1(name);
-    }
-    if (tasks.isEmpty())
+    if (scopes.isEmpty())
         return fail(
             tr("nothing to do: give --time, --video, --plot, --table or --check (see --help)"));
-    if (tasks.size() > 1)
-        return fail(tr("%1 and %2 cannot be used together").arg(tasks.at(0), tasks.at(1)));
-    const QString &taskOption = tasks.first();
-    if (taskOption == QLatin1String("--check"))
-        options.task = Task::Check;
-    else if (taskOption == QLatin1String("--time"))
-        options.task = Task::Picture;
-    else if (taskOption == QLatin1String("--video"))
-        options.task = Task::Video;
-    else if (taskOption == QLatin1String("--table"))
-        options.task = Task::Table;
-    else
-        options.task = Task::Plot;
-
-    for (const QString &option : std::as_const(given)) {
-        if (!optionFits(option, options.task))
-            return fail(tr("%1 cannot be used with %2").arg(option, taskOption));
+    for (const Scope &scope : std::as_const(scopes)) {
+        if (scope.task == QLatin1String("--check") && scopes.size() > 1)
+            return fail(
+                tr("%1 and %2 cannot be used together").arg(scopes.at(0).task, scopes.at(1).task));
     }
+
+    QSet<QString> commonUsed;
+    for (const Scope &scope : std::as_const(scopes)) {
+        const Task task = taskOf(scope.task);
+        for (const QString &option : scope.given) {
+            if (!optionFits(option, task))
+                return fail(tr("%1 cannot be used with %2").arg(option, scope.task));
+        }
+        const bool average = task == Task::Plot && scope.values.value(QStringLiteral("--plot")) ==
+                                                       QLatin1String("average");
+        QStringList given = scope.given;
+        QHash<QString, QString> values = scope.values;
+        for (const QString &option : std::as_const(common.given)) {
+            if (!optionFits(option, task) || (average && option == QLatin1String("--agent")))
+                continue;
+            commonUsed.insert(option);
+            if (given.contains(option))
+                continue;
+            given << option;
+            values.insert(option, common.values.value(option));
+        }
+        Step step;
+        const QString problem = readStep(scope.task, given, values, step);
+        if (!problem.isEmpty())
+            return fail(problem);
+        options.steps << step;
+    }
+    for (const QString &option : std::as_const(common.given)) {
+        if (!commonUsed.contains(option))
+            return fail(tr("%1 cannot be used with %2").arg(option, scopes.first().task));
+    }
+    options.task = options.steps.first().task;
 
     if (files.isEmpty())
         return fail(tr("no recording given (see --help)"));
-    if (files.size() > 1)
-        return fail(tr("one recording at a time: %1 and %2").arg(files.at(0), files.at(1)));
-    options.input = files.first();
+    options.inputs = files;
+    options.quiet = commandValues.contains(QLatin1String("--quiet"));
+    if (commandValues.contains(QLatin1String("--each")))
+        options.runs = Runs::Each;
+    else if (files.size() > 1)
+        options.runs = Runs::SideBySide;
 
-    auto number = [&values](const char *option, qreal &result) {
+    if (commandValues.contains(QLatin1String("--jobs"))) {
+        const QString text = commandValues.value(QStringLiteral("--jobs"));
         bool ok = false;
-        result = values.value(QLatin1String(option)).toDouble(&ok);
-        return ok && std::isfinite(result);
-    };
-    if (given.contains(QLatin1String("--time")) && !number("--time", options.time))
-        return fail(tr("--time needs a number of seconds, not '%1'").arg(values.value("--time")));
-    for (const char *option : {"--from", "--to"}) {
-        if (!given.contains(QLatin1String(option)))
-            continue;
-        qreal value = 0;
-        if (!number(option, value))
-            return fail(tr("%1 needs a number of seconds, not '%2'")
-                            .arg(QLatin1String(option), values.value(QLatin1String(option))));
-        (qstrcmp(option, "--from") == 0 ? options.from : options.to) = value;
+        options.jobs = text.toInt(&ok);
+        if (!ok || options.jobs < 1 || options.jobs > mostJobs)
+            return fail(
+                tr("--jobs needs a whole number from 1 to %1, not '%2'").arg(mostJobs).arg(text));
+        if (options.runs != Runs::Each)
+            return fail(tr("--jobs needs --each"));
     }
-    if (options.from && options.to && *options.to < *options.from)
-        return fail(
-            tr("--to %1 is before --from %2")
-                .arg(values.value(QStringLiteral("--to")), values.value(QStringLiteral("--from"))));
-    if (given.contains(QLatin1String("--fps"))) {
-        bool ok = false;
-        options.framesPerSecond = values.value(QStringLiteral("--fps")).toInt(&ok);
-        if (!ok || options.framesPerSecond < 1 || options.framesPerSecond > fastestFrameRate)
-            return fail(tr("--fps needs a whole number from 1 to %1, not '%2'")
-                            .arg(fastestFrameRate)
-                            .arg(values.value(QStringLiteral("--fps"))));
-    }
-    if (given.contains(QLatin1String("--size"))) {
-        static const QRegularExpression sizePattern(QStringLiteral("^(\\d{1,5})[xX](\\d{1,5})$"));
-        const QString text = values.value(QStringLiteral("--size"));
-        const QRegularExpressionMatch match = sizePattern.match(text);
-        const int width = match.captured(1).toInt();
-        const int height = match.captured(2).toInt();
-        if (!match.hasMatch() || width < 1 || height < 1 || width > largestSide ||
-            height > largestSide)
-            return fail(tr("--size needs WIDTHxHEIGHT in pixels, each from 1 to %1, not '%2'")
-                            .arg(largestSide)
-                            .arg(text));
-        options.size = QSize(width, height);
-    }
-    options.legend = given.contains(QLatin1String("--legend"));
-    options.select = values.value(QStringLiteral("--select"));
-    options.agent = values.value(QStringLiteral("--agent"));
 
-    switch (options.task) {
-    case Task::Picture:
-        options.output = values.value(QStringLiteral("-o"));
-        if (!given.contains(QLatin1String("-o")))
-            return fail(tr("--time needs -o FILE (.png, .svg or .pdf)"));
-        if (!PictureWriter::canWrite(options.output))
-            return fail(
-                tr("%1: unknown picture format; use .png, .svg or .pdf").arg(options.output));
-        break;
-    case Task::Video:
-        options.output = values.value(QStringLiteral("--video"));
-        if (VideoEncoder::containerFor(options.output) == VideoEncoder::Container::None)
-            return fail(
-                tr("%1: unknown video format; use .mp4, .webm or .gif").arg(options.output));
-        break;
-    case Task::Plot: {
-        const QString kind = values.value(QStringLiteral("--plot"));
-        if (kind == QLatin1String("emotions"))
-            options.plot = PlotKind::Emotions;
-        else if (kind == QLatin1String("goals"))
-            options.plot = PlotKind::Goals;
-        else if (kind == QLatin1String("beliefs"))
-            options.plot = PlotKind::Beliefs;
-        else if (kind == QLatin1String("average"))
-            options.plot = PlotKind::Average;
-        else
-            return fail(tr("--plot needs emotions, goals, beliefs or average, not '%1'").arg(kind));
-        if (options.plot == PlotKind::Average && given.contains(QLatin1String("--agent")))
-            return fail(tr("--plot average is of all agents and takes no --agent"));
-        if (options.plot != PlotKind::Average && !given.contains(QLatin1String("--agent")))
-            return fail(tr("--plot %1 needs --agent ID").arg(kind));
-        options.output = values.value(QStringLiteral("-o"));
-        if (!given.contains(QLatin1String("-o")))
-            return fail(tr("--plot needs -o FILE (.png, .svg, .pdf or .csv)"));
-        const bool csv = QFileInfo(options.output).suffix().toLower() == QLatin1String("csv");
-        if (!csv && !PictureWriter::canWrite(options.output))
-            return fail(
-                tr("%1: unknown plot format; use .png, .svg, .pdf or .csv").arg(options.output));
-        break;
-    }
-    case Task::Table: {
-        const QString kind = values.value(QStringLiteral("--table"));
-        const std::optional<TableWriter::Kind> table = TableWriter::kindNamed(kind);
-        if (!table) {
-            QStringList kinds = TableWriter::kindNames();
-            const QString last = kinds.takeLast();
-            return fail(tr("--table needs %1 or %2, not '%3'")
-                            .arg(kinds.join(QLatin1String(", ")), last, kind));
+    if (options.runs == Runs::SideBySide && options.task != Task::Check) {
+        if (files.size() > RunLayout::mostRuns)
+            return fail(tr("at most %1 recordings side by side, not %2; use --each to take "
+                           "them one by one")
+                            .arg(RunLayout::mostRuns)
+                            .arg(files.size()));
+        for (qsizetype i = 0; i < options.steps.size(); ++i) {
+            const QString problem = sideBySideProblem(options.steps.at(i), scopes.at(i).task);
+            if (!problem.isEmpty())
+                return fail(problem);
         }
-        options.table = *table;
-        options.output = values.value(QStringLiteral("-o"));
-        if (!given.contains(QLatin1String("-o")))
-            return fail(tr("--table needs -o FILE (.csv, .csv.gz or .sqlite)"));
-        const TableWriter::Format format = TableWriter::formatFor(options.output);
-        if (format == TableWriter::Format::Unknown)
-            return fail(
-                tr("%1: unknown table format; use .csv, .csv.gz or .sqlite").arg(options.output));
-        if (options.table == TableWriter::Kind::All && format != TableWriter::Format::Sqlite)
-            return fail(tr("--table all needs -o FILE.sqlite, a database of every table"));
-        break;
     }
-    case Task::Check:
-    case Task::Help:
-    case Task::Version:
-        break;
+
+    // Two tasks, or two recordings, that would write the same file.
+    const QStringList writers = options.runs == Runs::Each ? files : files.mid(0, 1);
+    QHash<QString, QString> writerOf;
+    for (const Step &step : std::as_const(options.steps)) {
+        if (step.task == Task::Check)
+            continue;
+        for (const QString &input : writers) {
+            const QString output = QFileInfo(outputFor(step.output, input)).absoluteFilePath();
+            const auto earlier = writerOf.constFind(output);
+            if (earlier == writerOf.constEnd()) {
+                writerOf.insert(output, input);
+                continue;
+            }
+            if (*earlier == input && options.runs != Runs::Each)
+                return fail(tr("two tasks write %1").arg(outputFor(step.output, input)));
+            return fail(tr("%1 and %2 would both write %3; tell them apart with {name} or "
+                           "{dir} in the output name")
+                            .arg(*earlier, input, outputFor(step.output, input)));
+        }
     }
     return options;
 }
 
+QString RenderOptions::outputFor(const QString &output, const QString &input)
+{
+    const QFileInfo info(input);
+    QString result = output;
+    result.replace(QLatin1String("{name}"), info.completeBaseName());
+    result.replace(QLatin1String("{dir}"), info.path());
+    return result;
+}
+
 QString RenderOptions::usage()
 {
-    return tr(R"(Usage: orvelle-render FILE TASK [OPTIONS]
+    return tr(R"usage(Usage: orvelle-render FILE TASK [TASK...] [OPTIONS]
+       orvelle-render FILE FILE... TASK [TASK...]       (runs side by side)
+       orvelle-render --each FILE... TASK [TASK...]     (each file on its own)
 Draws an emotion-map recording without a display, as the Orvelle window does.
+A recording is loaded once, however many tasks it is given.
 
-Tasks:
+Tasks (each takes the options that follow it, up to the next task; options
+before the first task apply to every task they fit):
   --time T -o OUT         the map at time T (the last frame at or before T);
                           OUT ends in .png, .svg or .pdf, or in another
                           picture suffix (.jpg writes a JPEG)
   --video OUT             every frame as a movie; OUT ends in .mp4, .webm
                           or .gif (needs ffmpeg on PATH)
   --plot KIND -o OUT      a plot of the recording: KIND is emotions, goals or
-                          beliefs (with --agent ID) or average; OUT ends in
+                          beliefs (with --agent ID), average or shares (the
+                          share of each strongest emotion); OUT ends in
                           .png, .svg, .pdf or .csv, or in another picture
                           suffix (.jpg writes a JPEG)
+  --table KIND -o OUT     the recording as a table for pandas, R or SQL:
+                          KIND is agents, emotions, goals, beliefs or frames;
+                          OUT ends in .csv, .csv.gz or .sqlite (a database
+                          holding every table, so KIND may also be all)
+  --heatmap KIND -o OUT   a heat map of the area: KIND is density,
+                          emotion:NAME or strongest:NAME; of the frame at
+                          --time T or of every frame from --from T0 to
+                          --to T1 (given after --heatmap); --cells N along
+                          the longer side (5 to 400, default 40); OUT ends
+                          in .png, .svg, .pdf or .csv (i,j,value with j
+                          counted from the bottom)
   --check                 load FILE and print its problems, one line
-                          each; status 0 when Orvelle would open it
+                          each; status 0 when Orvelle would open it (alone,
+                          with no other task)
 
-Options:
+Options of a task:
   --size WxH              picture or movie size in pixels (map: 500x281,
                           the window's map); for --plot, the size of the
                           plot window, whose plot area is the picture
@@ -301,20 +523,41 @@ Options:
   --fps N                 movie frames per second (default 2, the window's
                           playback speed)
   --agent ID              the agent whose emotions, goals or beliefs to plot
+  --group EXPR            plot average or shares over the agents EXPR picks
+                          in each frame, e.g. "fear > 0.5 and x < 10"
+
+Several recordings:
+  FILE FILE...            up to four runs side by side on one clock: --time
+                          draws every map at --size under its file name
+                          (a strip of 24 pixels; the same name again is
+                          "A.xml (2)"), two in a row, three or four in two
+                          rows; --video makes one movie frame per step of
+                          the clock (every run's frame times); --plot
+                          average -o OUT.csv writes the runs' averages as
+                          columns "A.xml: happy", with an empty cell where a
+                          run has no point. Every file is loaded first: if
+                          one fails, nothing is written.
+  --each                  the tasks on each FILE separately; output names
+                          may hold {name} (the file's name without its
+                          suffix) and {dir} (its folder). Two files that
+                          would write the same output are refused before
+                          anything starts. A file that fails is named and
+                          the others go on.
+  --jobs N                with --each, work on up to N files at once, in N
+                          processes taking turns at the files (default 1)
+  --quiet                 no progress on standard error
+
   -h, --help              this text
   --version               the program's version
 
-Tables:
-  --table KIND -o OUT     the recording as a table for pandas, R or SQL:
-                          KIND is agents, emotions, goals, beliefs or frames;
-                          OUT ends in .csv, .csv.gz or .sqlite (a database
-                          holding every table, so KIND may also be all)
-
 Times are in the recording's seconds; a time outside the recording is
-moved to its first or last frame. Progress is shown on standard error when
-it is a terminal.
+moved to its first or last frame. Progress, per file and task, is shown on
+standard error when it is a terminal. An output is written under a hidden
+name beside it and renamed once complete, so an existing file is replaced
+only by a whole new one; an interrupted run (Ctrl+C, SIGTERM) leaves no
+part files behind.
 
 Exit status: 0 done, 1 a file could not be read or written (or ffmpeg is
 missing), 2 the command line is wrong.
-)");
+)usage");
 }

@@ -3,6 +3,7 @@
 
 #include "tablewriter.h"
 
+#include <QList>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -10,7 +11,9 @@
 #include <optional>
 
 // The command line of orvelle-render, read and checked before any file is
-// touched: what to make, from which recording, into which file.
+// touched: which recordings, and what to make of them into which files.
+// Each task takes the options that follow it up to the next task; options
+// before the first task apply to every task they fit.
 class RenderOptions
 {
 public:
@@ -22,45 +25,80 @@ public:
         Picture,
         Video,
         Plot,
-        Table
+        Table,
+        HeatMap
     };
     enum class PlotKind
     {
         Emotions,
         Goals,
         Beliefs,
-        Average
+        Average,
+        Shares
+    };
+    // How several recordings are taken: one alone, side by side on one
+    // clock, or each on its own.
+    enum class Runs
+    {
+        Single,
+        SideBySide,
+        Each
+    };
+
+    // One thing to make from the recordings.
+    struct Step
+    {
+        Task task = Task::Picture;
+        // The picture, movie, plot, CSV or table to write; may hold {name}
+        // and {dir}.
+        QString output;
+        qreal time = 0;
+        std::optional<qreal> from;
+        std::optional<qreal> to;
+        int framesPerSecond = 2;
+        // Empty when not given: each task has its own default size.
+        QSize size;
+        bool legend = false;
+        QString select;
+        PlotKind plot = PlotKind::Emotions;
+        QString agent;
+        // An expression group for average or shares; empty for all agents.
+        QString group;
+        // What --table names; All only into a database.
+        TableWriter::Kind table = TableWriter::Kind::Agents;
+        // What --heatmap measures (density, emotion:NAME, strongest:NAME) and
+        // --cells along the area's longer side.
+        QString heatMap;
+        int cells = 40;
     };
 
     // Exit statuses of the program.
     static constexpr int Ok = 0;
     static constexpr int FileProblem = 1;
     static constexpr int UsageError = 2;
+    static constexpr int mostJobs = 64;
 
     // The arguments after the program's name. On a usage error, error()
     // says what is wrong in one line.
     static RenderOptions parse(const QStringList &arguments);
     static QString usage();
+    // An output name with {name} (the recording's file name without its
+    // suffix) and {dir} (its folder) filled in.
+    static QString outputFor(const QString &output, const QString &input);
 
     bool isValid() const { return errorText.isEmpty(); }
     QString error() const { return errorText; }
 
+    // Help, Version, Check, or the first step's task.
     Task task = Task::Help;
-    QString input;
-    // The picture, movie, plot, CSV or table to write.
-    QString output;
-    qreal time = 0;
-    std::optional<qreal> from;
-    std::optional<qreal> to;
-    int framesPerSecond = 2;
-    // Empty when not given: each task has its own default size.
-    QSize size;
-    bool legend = false;
-    QString select;
-    PlotKind plot = PlotKind::Emotions;
-    QString agent;
-    // What --table names; All only into a database.
-    TableWriter::Kind table = TableWriter::Kind::Agents;
+    QList<Step> steps;
+    QStringList inputs;
+    Runs runs = Runs::Single;
+    int jobs = 1;
+    bool quiet = false;
+    // The options and tasks as given, without the recordings and what
+    // spreads work over them: a child process's command line for one file.
+    QStringList taskArguments;
 
 private:
     QString errorText;

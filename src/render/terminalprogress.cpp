@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <unistd.h>
 
-TerminalProgress::TerminalProgress(const QString &label)
-    : label(label), enabled(isatty(STDERR_FILENO) == 1)
+TerminalProgress::TerminalProgress(const QString &label, bool wanted)
+    : label(label), enabled(wanted && isatty(STDERR_FILENO) == 1)
 {
 }
 

@@ -4,11 +4,12 @@
 #include <QString>
 
 // A percentage on one line of standard error, rewritten as it grows; only
-// when standard error is a terminal, so logs and pipes stay clean.
+// when standard error is a terminal, so logs and pipes stay clean, and
+// when wanted (--quiet wants none).
 class TerminalProgress
 {
 public:
-    explicit TerminalProgress(const QString &label);
+    explicit TerminalProgress(const QString &label, bool wanted = true);
     ~TerminalProgress();
     TerminalProgress(const TerminalProgress &) = delete;
     TerminalProgress &operator=(const TerminalProgress &) = delete;

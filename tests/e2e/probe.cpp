@@ -9,6 +9,9 @@
 //     It also prints "mapSlider X Y W" (left end, middle and width of the time
 //     slider), "legendEntry X Y" (centre of the legend's first emotion) and
 //     "legendHue H" (that emotion's hue).
+// e2e_probe panels WIDTH HEIGHT
+//     Opens the heat map's settings and the groups off screen and prints
+//     "NAME X Y" for their controls, in their own windows' coordinates.
 // e2e_probe grab FILE [X Y W H]
 //     Saves the whole screen, or that part of it, as a picture.
 // e2e_probe circles BEFORE AFTER X Y W H
@@ -27,6 +30,7 @@
 #include "spacialandtemporalmapwidget.h"
 
 #include <QAbstractScrollArea>
+#include <QAction>
 #include <QApplication>
 #include <QGraphicsView>
 #include <QImage>
@@ -65,18 +69,27 @@ bool toInts(const QStringList &texts, QList<int> &values)
     return true;
 }
 
+// The window on the recording in the working folder, laid out at size
+// exactly as on screen without appearing there; false, after saying why,
+// when the recording did not load.
+bool layOut(OrvelleMainWindow &window, const QList<int> &size)
+{
+    if (window.startFailed) {
+        err << "the recording in the working folder did not load\n";
+        return false;
+    }
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.resize(size.at(0), size.at(1));
+    window.show();
+    return true;
+}
+
 int layout(int argc, char **argv, const QList<int> &size)
 {
     QApplication app(argc, argv);
     OrvelleMainWindow window;
-    if (window.startFailed) {
-        err << "the recording in the working folder did not load\n";
+    if (!layOut(window, size))
         return 1;
-    }
-    // Laid out exactly as on screen, without appearing there.
-    window.setAttribute(Qt::WA_DontShowOnScreen);
-    window.resize(size.at(0), size.at(1));
-    window.show();
 
     for (const char *name :
          {"playPauseButton", "stopButton", "emotionsPlotPushButton", "emotionsPlotAllPushButton"}) {
@@ -110,6 +123,28 @@ int layout(int argc, char **argv, const QList<int> &size)
             legend->viewport()->mapTo(&window, legend->visualItemRect(legend->item(0)).center());
         out << "legendEntry " << entry.x() << ' ' << entry.y() << '\n'
             << "legendHue " << map->getEmotionColor(legend->item(0)->text()).hsvHue() << '\n';
+    }
+    return 0;
+}
+
+int panels(int argc, char **argv, const QList<int> &size)
+{
+    QApplication app(argc, argv);
+    OrvelleMainWindow window;
+    if (!layOut(window, size))
+        return 1;
+    for (const char *name : {"heatMapPanel", "groupPanel"})
+        window.findChild<QWidget *>(name)->setAttribute(Qt::WA_DontShowOnScreen);
+    for (const char *name : {"heatMapSettingsAction", "groupsAction"})
+        window.findChild<QAction *>(name)->trigger();
+    for (const char *name : {"heatMeasureBox", "heatWindowBox", "heatCellsBox", "groupField"}) {
+        auto *control = window.findChild<QWidget *>(name);
+        if (!control || !control->isVisible()) {
+            err << "no control " << name << "\n";
+            return 1;
+        }
+        const QPoint centre = control->mapTo(control->window(), control->rect().center());
+        out << name << ' ' << centre.x() << ' ' << centre.y() << '\n';
     }
     return 0;
 }
@@ -258,6 +293,8 @@ int main(int argc, char **argv)
     QList<int> numbers;
     if (command == QLatin1String("layout") && args.size() == 2 && toInts(args, numbers))
         return layout(argc, argv, numbers);
+    if (command == QLatin1String("panels") && args.size() == 2 && toInts(args, numbers))
+        return panels(argc, argv, numbers);
     if (command == QLatin1String("grab") && (args.size() == 1 || args.size() == 5) &&
         toInts(args.mid(1), numbers))
         return grab(argc, argv, args.at(0), numbers);

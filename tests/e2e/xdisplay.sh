@@ -187,6 +187,27 @@ end_viewer() {
     fi
 }
 
+# start_example_viewer WORKDIR VIEWER: the screenshot scripts' start: a
+# display of its own in WORKDIR and the viewer on the example recording, its
+# window's id in $window; both end, and WORKDIR goes, when the script exits.
+# Returns 1, saying why on standard error, when either does not come up.
+start_example_viewer() {
+    local work=$1
+    xvfb_pid=""
+    viewer_pid=""
+    trap 'end_viewer; [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; wait 2>/dev/null; rm -rf "'"$work"'"' EXIT
+    if ! start_display "$work"; then
+        echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2
+        return 1
+    fi
+    (cd examples && exec timeout 120 "$2") >"$work/viewer.log" 2>&1 &
+    viewer_pid=$!
+    if ! window=$(find_window '^emotional_map\.xml - Orvelle$' NORMAL); then
+        echo "no viewer window: $(cat "$work/viewer.log")" >&2
+        return 1
+    fi
+}
+
 # field NAME FILE: the rest of FILE's line that starts with NAME.
 field() {
     sed -n "s/^$1 //p" "$2"

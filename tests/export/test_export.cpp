@@ -2,6 +2,7 @@
 // left on disk.
 #include "../mainwindow/modalanswerer.h"
 #include "agent.h"
+#include "dialogprompts.h"
 #include "emotion.h"
 #include "exporttesthelpers.h"
 #include "frame.h"
@@ -88,6 +89,8 @@ class TestExport : public QObject
     Q_OBJECT
 
 private slots:
+    // The map asks through the desktop's dialogs, as in the window.
+    void initTestCase() { Prompts::install(DialogPrompts::instance()); }
     void csvLayout_data();
     void csvLayout();
     void csvNumbersReadBackExactly();

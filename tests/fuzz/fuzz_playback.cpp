@@ -6,6 +6,7 @@
 #include "agenthover.h"
 #include "fuzzrecording.h"
 #include "orvellemainwindow.h"
+#include "playback.h"
 #include "spacialandtemporalmapwidget.h"
 
 #include <QAction>
@@ -90,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
         case 1:
         case 2:
-            map->update();
+            map->getPlayback()->playStep();
             break;
         case 3:
             map->seek(bytes.below(5) ? bytes.below(101) / 100.0 : bytes.number(2));
@@ -107,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             map->setFrameRate(int(bytes.below(402)) - 1);
             break;
         case 6:
-            window->mapTicked(bytes.number(100));
+            window->getPlayback()->seek(bytes.number(100));
             window->sliderModed(int(bytes.below(200)));
             break;
         case 7:

@@ -3,6 +3,8 @@
 #ifndef FUZZRECORDING_H
 #define FUZZRECORDING_H
 
+#include "recordingwriter.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTextStream>
@@ -61,15 +63,25 @@ inline QByteArray recording(Bytes &bytes)
 {
     QString xml;
     QTextStream out(&xml);
-    out << "<orvelle version=\"1.0\"><geographic_bonduaries><type>2d_carthesian</type>"
-        << "<lower_left><x>" << text(bytes.number(10)) << "</x><y>" << text(bytes.number(10))
-        << "</y></lower_left><upper_right><x>" << text(bytes.number(200)) << "</x><y>"
-        << text(bytes.number(200)) << "</y></upper_right>";
+    // Read in the order the bytes are taken, whatever the order of the text.
+    const QString lowerLeftX = text(bytes.number(10));
+    const QString lowerLeftY = text(bytes.number(10));
+    const QString upperRightX = text(bytes.number(200));
+    const QString upperRightY = text(bytes.number(200));
+    QString extra;
     if (bytes.below(2))
-        out << "<agent_ellipse_size>" << text(1 + bytes.below(30)) << "</agent_ellipse_size>";
-    out << "<agent_colors><e name=\"curious\" r=\"" << bytes.next() << "\" g=\"" << bytes.next()
-        << "\" b=\"" << bytes.next() << "\"/></agent_colors>";
-    out << "</geographic_bonduaries><frame_set time_units=\"seg\">";
+        extra += "<agent_ellipse_size>" + text(1 + bytes.below(30)) + "</agent_ellipse_size>";
+    const unsigned red = bytes.next();
+    const unsigned green = bytes.next();
+    const unsigned blue = bytes.next();
+    extra += QStringLiteral("<agent_colors><e name=\"curious\" r=\"%1\" g=\"%2\" b=\"%3\"/>"
+                            "</agent_colors>")
+                 .arg(red)
+                 .arg(green)
+                 .arg(blue);
+    out << RecordingWriter::compactStart("<x>" + lowerLeftX + "</x><y>" + lowerLeftY + "</y>",
+                                         "<x>" + upperRightX + "</x><y>" + upperRightY + "</y>",
+                                         extra);
     const unsigned frames = 1 + bytes.below(40);
     double time = 0;
     for (unsigned f = 0; f < frames; ++f) {
@@ -92,7 +104,7 @@ inline QByteArray recording(Bytes &bytes)
         }
         out << "</f>";
     }
-    out << "</frame_set></orvelle>";
+    out << RecordingWriter::compactEnd();
     out.flush();
     return xml.toUtf8();
 }

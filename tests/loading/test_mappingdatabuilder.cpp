@@ -1,11 +1,10 @@
-#include "loadingtests.h"
-
 #include "agent.h"
 #include "emotion.h"
 #include "frame.h"
 #include "framearrays.h"
 #include "mappingdatabuilder.h"
 #include "mappingrawdata.h"
+#include "testclasses.h"
 
 #include <QDir>
 #include <QFile>
@@ -504,9 +503,6 @@ void TestMappingDataBuilder::manyTextsKeepTheirAgents()
     }
 }
 
-QObject *createMappingDataBuilderTests()
-{
-    return new TestMappingDataBuilder;
-}
+ORVELLE_TEST_CLASS(TestMappingDataBuilder)
 
 #include "test_mappingdatabuilder.moc"

@@ -1,5 +1,5 @@
-#include "loadingtests.h"
 #include "numbertext.h"
+#include "testclasses.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -113,9 +113,6 @@ private slots:
 
 } // namespace
 
-QObject *createNumberTextTests()
-{
-    return new NumberTextTests;
-}
+ORVELLE_TEST_CLASS(NumberTextTests)
 
 #include "test_numbertext.moc"

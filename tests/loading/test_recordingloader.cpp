@@ -1,8 +1,8 @@
-#include "gridrecording.h"
 #include "liveheap.h"
-#include "loadingtests.h"
 #include "mappingrawdata.h"
 #include "recordingloader.h"
+#include "recordingwriter.h"
+#include "testclasses.h"
 
 #include "agent.h"
 #include "emotion.h"
@@ -26,7 +26,7 @@ namespace {
 // optimised build, so that it can be caught while it runs.
 const QByteArray &largeRecording()
 {
-    static const QByteArray text = gridRecording(500, 100);
+    static const QByteArray text = RecordingWriter::grid(500, 100);
     return text;
 }
 
@@ -150,7 +150,7 @@ QString TestRecordingLoader::write(const QString &name, const QByteArray &conten
 
 void TestRecordingLoader::loadsOffThisThreadWithProgress()
 {
-    const QString path = write("progress.xml", gridRecording(300, 20));
+    const QString path = write("progress.xml", RecordingWriter::grid(300, 20));
     RecordingLoader loader;
     QSignalSpy progress(&loader, &RecordingLoader::progressChanged);
     QVERIFY(loader.load(path));
@@ -183,7 +183,7 @@ void TestRecordingLoader::outcomes_data()
     QTest::addColumn<QString>("problem");
     QTest::addColumn<int>("line");
 
-    const QByteArray clean = gridRecording(2, 1);
+    const QByteArray clean = RecordingWriter::grid(2, 1);
     QTest::newRow("clean") << clean << 2 << QString() << QString() << 0;
     QByteArray outOfBounds = clean;
     outOfBounds.replace("i=\"0.75\"", "i=\"1.5\"");
@@ -214,7 +214,7 @@ void TestRecordingLoader::outcomes()
     QVERIFY(loader.load(write("outcome.xml", content)));
     const LoadResult result = waitForResult(loader);
     QVERIFY(!result.cancelled);
-    QCOMPARE(result.errors, errors.isNull() ? QStringLiteral("") : errors);
+    QCOMPARE(result.errorsText(), errors.isNull() ? QStringLiteral("") : errors);
     QCOMPARE(result.problem.has_value(), !problem.isNull());
     if (result.problem) {
         QVERIFY2(result.problem->text.startsWith(problem), qPrintable(result.problem->text));
@@ -260,7 +260,7 @@ void TestRecordingLoader::cancelStopsSoonAndFreesWhatWasBuilt()
 void TestRecordingLoader::secondLoadIsRefusedWhileOneRuns()
 {
     const QString first = write("large.xml", largeRecording());
-    const QString second = write("second.xml", gridRecording(2, 1));
+    const QString second = write("second.xml", RecordingWriter::grid(2, 1));
     RecordingLoader loader;
     QSignalSpy finished(&loader, &RecordingLoader::finished);
     QVERIFY(loader.load(first));
@@ -328,7 +328,7 @@ void TestRecordingLoader::backgroundLookup()
     const QString path = root.filePath("recordings/map.xml");
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(gridRecording(1, 1, written.toUtf8()));
+    file.write(RecordingWriter::grid(1, 1, written.toUtf8()));
     file.close();
     for (const QString &place : pictures) {
         const QString picture =
@@ -351,10 +351,10 @@ void TestRecordingLoader::backgroundLookup()
     if (found.isNull()) {
         // The message names the path as the recording wrote it.
         QCOMPARE(
-            result.errors,
+            result.errorsText(),
             QStringLiteral("Error: the background image file %1 wasn't found.\n").arg(written));
     } else {
-        QCOMPARE(result.errors, QString(""));
+        QCOMPARE(result.errorsText(), QString(""));
         QCOMPARE(drawn, QFileInfo(root.filePath(found)).canonicalFilePath());
     }
 }
@@ -409,9 +409,6 @@ void TestRecordingLoader::repeatedLoadsMatchTheFile()
     }
 }
 
-QObject *createRecordingLoaderTests()
-{
-    return new TestRecordingLoader;
-}
+ORVELLE_TEST_CLASS(TestRecordingLoader)
 
 #include "test_recordingloader.moc"

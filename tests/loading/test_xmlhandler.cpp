@@ -1,5 +1,5 @@
-#include "loadingtests.h"
 #include "recordingbuilder.h"
+#include "testclasses.h"
 
 #include "abstractmappingdatabuilder.h"
 #include "agent.h"
@@ -866,9 +866,6 @@ void TestXMLHandler::exampleRecordingLoads()
     QVERIFY(beliefs.size() > 3);
 }
 
-QObject *createXMLHandlerTests()
-{
-    return new TestXMLHandler;
-}
+ORVELLE_TEST_CLASS(TestXMLHandler)
 
 #include "test_xmlhandler.moc"

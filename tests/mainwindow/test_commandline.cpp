@@ -1,4 +1,4 @@
-#include "gridrecording.h"
+#include "recordingwriter.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -26,14 +26,14 @@ void TestCommandLine::statuses_data()
     QTest::addColumn<QString>("err");
 
     QTest::newRow("help") << QStringList{"--help"} << 0
-                          << "Usage: " ORVELLE_PROGRAM " [options] [FILE]"
+                          << "Usage: " ORVELLE_PROGRAM " [options] [FILE...]"
                           << "";
     QTest::newRow("version") << QStringList{"--version"} << 0 << "orvelle " ORVELLE_VERSION "\n"
                              << "";
     QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 1 << ""
                                     << "orvelle: Unknown option 'frobnicate'.\n";
-    QTest::newRow("two files") << QStringList{"a.xml", "b.xml"} << 1 << ""
-                               << "orvelle: one recording at most\n";
+    QTest::newRow("five files") << QStringList{"a.xml", "b.xml", "c.xml", "d.xml", "e.xml"} << 1
+                                << "" << "orvelle: 4 recordings at most\n";
     QTest::newRow("file") << QStringList{"recordings/clean.xml"} << -1 << ""
                           << "";
     QTest::newRow("no file, default file present") << QStringList{} << -1 << ""
@@ -53,7 +53,7 @@ void TestCommandLine::statuses()
     for (const char *name : {"recordings/clean.xml", "emotional_map.xml"}) {
         QFile file(folder.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(gridRecording(3, 2));
+        file.write(RecordingWriter::grid(3, 2));
     }
 
     QProcess program;
@@ -89,7 +89,7 @@ void TestCommandLine::answersWithoutDisplay_data()
     QTest::addColumn<QString>("display");
     QTest::addColumn<QString>("out");
 
-    const QString usage = QStringLiteral("Usage: " ORVELLE_PROGRAM " [options] [FILE]\n");
+    const QString usage = QStringLiteral("Usage: " ORVELLE_PROGRAM " [options] [FILE...]\n");
     const QString version = QStringLiteral("orvelle " ORVELLE_VERSION "\n");
     QTest::newRow("--help, no display") << QStringList{"--help"} << QString() << usage;
     QTest::newRow("-h, no display") << QStringList{"-h"} << QString() << usage;

@@ -1,7 +1,12 @@
 #include "dataplot.h"
 #include "orvellemainwindow.h"
+#include "playback.h"
 #include "plottesthelpers.h"
+#include "recordingsession.h"
+#include "recordingwriter.h"
 #include "spacialandtemporalmapwidget.h"
+#include "temporaryfolder.h"
+#include "testclasses.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -34,12 +39,12 @@ namespace {
 
 QByteArray recording(const QByteArray &frames)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<orvelle version=\"1.0\">\n"
-           "<geographic_bonduaries><type>2d_carthesian</type>"
-           "<lower_left><x>0</x><y>0</y></lower_left>"
-           "<upper_right><x>100</x><y>50</y></upper_right></geographic_bonduaries>\n"
-           "<frame_set time_units=\"seg\" size=\"0\">\n" +
-           frames + "</frame_set>\n</orvelle>\n";
+    return RecordingWriter::document("<geographic_bonduaries><type>2d_carthesian</type>"
+                                     "<lower_left><x>0</x><y>0</y></lower_left>"
+                                     "<upper_right><x>100</x><y>50</y></upper_right>"
+                                     "</geographic_bonduaries>\n"
+                                     "<frame_set time_units=\"seg\" size=\"0\">\n" +
+                                     frames + "</frame_set>\n");
 }
 
 // Two agents over three frames, the last at time 100 so that the time slider
@@ -80,23 +85,15 @@ const QStringList agentSevenAtStart{"7", "20 10", "hope 1", "", "a fox is near|t
 class Viewer
 {
 public:
-    explicit Viewer(const QByteArray &map) : previous(QDir::currentPath())
+    explicit Viewer(const QByteArray &map)
     {
-        if (!dir.isValid() || !QDir::setCurrent(dir.path()))
-            qFatal("cannot enter a temporary working directory");
-        QFile file(dir.filePath("emotional_map.xml"));
-        if (!file.open(QIODevice::WriteOnly) || file.write(map) != map.size())
-            qFatal("cannot write the recording");
-        file.close();
+        folder.write(QStringLiteral("emotional_map.xml"), map);
         window = std::make_unique<OrvelleMainWindow>();
         if (window->startFailed)
             qFatal("the recording did not load");
     }
-    ~Viewer()
-    {
-        window.reset();
-        QDir::setCurrent(previous);
-    }
+    // The window goes before the folder it was started in.
+    ~Viewer() { window.reset(); }
 
     template <class T> T *find(const char *name) const
     {
@@ -109,13 +106,13 @@ public:
     {
         return window->findChild<SpacialAndTemporalMapWidget *>();
     }
-    QTimer *timer() const { return map()->findChild<QTimer *>("playbackTimer"); }
+    QTimer *timer() const { return window->findChild<QTimer *>("playbackTimer"); }
     QSlider *slider() const { return find<QSlider>("mapSlider"); }
     QPushButton *playPause() const { return find<QPushButton>("playPauseButton"); }
     QString timeText() const { return find<QTextBrowser>("currentTimeTextBrowser")->toPlainText(); }
 
     // One playback step, as the running timer makes it.
-    void step() const { map()->update(); }
+    void step() const { window->getPlayback()->playStep(); }
 
     // A click on the map where an agent stands at these area coordinates.
     void clickAgentAt(qreal x, qreal y) const
@@ -144,8 +141,7 @@ public:
     std::unique_ptr<OrvelleMainWindow> window;
 
 private:
-    QTemporaryDir dir;
-    QString previous;
+    TemporaryFolder folder;
 };
 
 // The user dragging the slider's handle to a value.
@@ -228,10 +224,10 @@ void TestControls::mapViewInWindow()
     Viewer viewer(endingAt(lastTime));
     SpacialAndTemporalMapWidget *map = viewer.map();
     QVERIFY(map);
-    auto *mapLayout = viewer.find<QVBoxLayout>("mapLayout");
-    QCOMPARE(mapLayout->count(), 1);
-    QCOMPARE(mapLayout->itemAt(0)->widget(), map);
-    QCOMPARE(map->parentWidget(), viewer.find<QWidget>("mapGroupBox"));
+    // The one run's map stands in the map box.
+    QCOMPARE(viewer.window->getSessions().size(), 1);
+    QCOMPARE(viewer.window->getSessions().first()->map(), map);
+    QVERIFY(viewer.find<QWidget>("mapGroupBox")->isAncestorOf(map));
     QCOMPARE(map->minimumSize(), OrvelleMainWindow::mapMinimumSize);
     QVERIFY(!map->isPlaying());
 
@@ -293,9 +289,14 @@ void TestControls::frameShownShowsTimeAndMovesSlider()
     QFETCH(QString, text);
     QFETCH(int, sliderValue);
 
-    Viewer viewer(twoAgents);
+    // The time is one of the recording's frames, ending at 100 as twoAgents does.
+    const QByteArray agent = "<a n=\"walker\" c=\"50 25\"><el><e n=\"happy\" i=\"1\"/></el></a>";
+    QByteArray frames = "<f t=\"0\">" + agent + "</f>\n";
+    for (qreal frameTime : {1.0 / 3, 0.5, 12.0, 12.5, 37.5, 100.0})
+        frames += "<f t=\"" + QByteArray::number(frameTime, 'g', 17) + "\">" + agent + "</f>\n";
+    Viewer viewer(recording(frames));
 
-    emit viewer.map()->frameShown(1, time);
+    viewer.window->getPlayback()->seek(time);
 
     QCOMPARE(viewer.timeText(), text);
     const QTextBlock block =
@@ -319,12 +320,13 @@ void TestControls::tickLeavesFocusedSpinBoxAlone()
     QCOMPARE(rate->value(), 300);
     QCOMPARE(viewer.map()->getFrameRate(), 1000.0 / 3);
 
-    emit viewer.map()->tick(1);
+    viewer.map()->tooglePlay();
+    viewer.step();
     QCOMPARE(rate->value(), 300);
 
     viewer.find<QSlider>("zoomHorizontalSlider")->setFocus();
     QVERIFY(!rate->hasFocus());
-    emit viewer.map()->tick(1);
+    viewer.step();
     // 1000 / 3 ms, shown whole; writing it back keeps the 3 ms steps.
     QCOMPARE(rate->value(), 333);
     QCOMPARE(viewer.map()->getFrameRate(), 1000.0 / 3);
@@ -342,7 +344,6 @@ void TestControls::playSymbolFollowsPlayback()
     QVERIFY(viewer.map()->isPlaying());
 
     viewer.step();
-    viewer.step();
     QCOMPARE(viewer.timeText(), QStringLiteral("1 sec"));
     QCOMPARE(picture(button->icon()), pause);
     // The last frame's tick: the map view has stopped by itself.
@@ -355,7 +356,6 @@ void TestControls::playSymbolFollowsPlayback()
     button->click();
     QCOMPARE(picture(button->icon()), pause);
     QVERIFY(viewer.map()->isPlaying());
-    viewer.step();
     QCOMPARE(viewer.timeText(), QStringLiteral("0 sec"));
 
     viewer.find<QPushButton>("stopButton")->click();
@@ -378,12 +378,11 @@ void TestControls::playSymbolWaitsForTheRealEnd()
     QPushButton *button = viewer.playPause();
 
     button->click();
-    viewer.step();
-    viewer.step();
-    QCOMPARE(viewer.timeText(), QStringLiteral("100 sec"));
     QVERIFY(viewer.map()->isPlaying());
     QVERIFY(picture(button->icon()) != play);
     viewer.step();
+    QCOMPARE(viewer.timeText(), QStringLiteral("100 sec"));
+    QCOMPARE(viewer.map()->getShownFrameIndex(), 2);
     QVERIFY(!viewer.map()->isPlaying());
     QCOMPARE(picture(button->icon()), play);
 }
@@ -395,7 +394,6 @@ void TestControls::stopShowsFirstFrameEverywhere()
     QVERIFY(QTest::qWaitForWindowExposed(viewer.window.get()));
     viewer.clickAgentAt(50, 25);
     viewer.playPause()->click();
-    viewer.step();
     viewer.step();
     QCOMPARE(viewer.timeText(), QStringLiteral("1 sec"));
     QCOMPARE(viewer.panel(), walkerAtSecondFrame);
@@ -704,7 +702,6 @@ void TestControls::steppingFollowedEverywhere()
         viewer.clickAgentAt(50, 25);
         viewer.playPause()->click();
         viewer.step();
-        viewer.step();
         QVERIFY(viewer.map()->isPlaying());
         QCOMPARE(viewer.map()->getShownFrameIndex(), 1);
 
@@ -912,10 +909,6 @@ void TestControls::fitsASmallScreen()
     }
 }
 
-int runControlTests(int argc, char **argv)
-{
-    TestControls controls;
-    return QTest::qExec(&controls, argc, argv);
-}
+ORVELLE_TEST_CLASS(TestControls)
 
 #include "test_controls.moc"

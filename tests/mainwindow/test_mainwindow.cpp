@@ -1,7 +1,10 @@
 #include "agent.h"
 #include "modalanswerer.h"
 #include "orvellemainwindow.h"
+#include "recordingwriter.h"
 #include "spacialandtemporalmapwidget.h"
+#include "temporaryfolder.h"
+#include "testclasses.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -12,7 +15,6 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -20,31 +22,6 @@ namespace {
 
 const QSize unlimited(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 const QSize unset(0, 0);
-
-// Runs one case in a fresh, empty working directory, where the window looks
-// for its default file.
-class WorkingDirectory
-{
-public:
-    WorkingDirectory() : previous(QDir::currentPath())
-    {
-        if (!dir.isValid() || !QDir::setCurrent(dir.path()))
-            qFatal("cannot enter a temporary working directory");
-    }
-    ~WorkingDirectory() { QDir::setCurrent(previous); }
-
-    QString write(const QString &name, const QByteArray &content) const
-    {
-        QFile file(dir.filePath(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-            qFatal("cannot write the fixture %s", qPrintable(file.fileName()));
-        return QFileInfo(file).absoluteFilePath();
-    }
-
-private:
-    QTemporaryDir dir;
-    QString previous;
-};
 
 QByteArray area(const QByteArray &type = "2d_carthesian")
 {
@@ -68,23 +45,18 @@ QByteArray frameSet(const QByteArray &units = "seg", const QByteArray &intensity
            intensity + "\"/></el></a></f>\n  </frame_set>\n";
 }
 
-QByteArray recording(const QByteArray &body)
-{
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<orvelle version=\"1.0\">\n" + body +
-           "</orvelle>\n";
-}
-
-const QByteArray cleanMap = recording(area() + frameSet());
-const QByteArray mapWithErrors = recording(area() + frameSet("sec", "1.5"));
+const QByteArray cleanMap = RecordingWriter::document(area() + frameSet());
+const QByteArray mapWithErrors = RecordingWriter::document(area() + frameSet("sec", "1.5"));
 const QString mapErrorLines =
     QStringLiteral("Error: the times units sec is not supported. Try 'seg'\n"
                    "Error in frame t=2.5 agent n=0: intensity out of bounds. Must be [0,1].\n");
 const QByteArray foreignRoot = "<recording version=\"1.0\">" + area() + frameSet() + "</recording>";
 const QString foreignRootText = QStringLiteral("The file is not a Orvelle file.");
-const QByteArray noFrameSetBadType = recording(area("3d"));
+const QByteArray noFrameSetBadType = RecordingWriter::document(area("3d"));
 const QString noFrameSetText = QStringLiteral(
     "The element frame_set does not exist. The parsing of the file will be aborted.");
-const QByteArray noFrames = recording(area() + "  <frame_set time_units=\"seg\" size=\"0\"/>\n");
+const QByteArray noFrames =
+    RecordingWriter::document(area() + "  <frame_set time_units=\"seg\" size=\"0\"/>\n");
 
 // Row, column, row span and column span of a widget in whichever grid of the
 // window holds it; empty when no grid does.
@@ -245,7 +217,7 @@ void TestMainWindow::form()
     QFETCH(QList<int>, range);
     QFETCH(QVariant, caption);
 
-    WorkingDirectory directory;
+    TemporaryFolder directory;
     OrvelleMainWindow window;
     const QString name = QString::fromLatin1(QTest::currentDataTag());
     QObject *object = window.findChild<QObject *>(name);
@@ -294,7 +266,7 @@ void TestMainWindow::form()
 
 void TestMainWindow::formWindowAndStartState()
 {
-    WorkingDirectory directory;
+    TemporaryFolder directory;
     OrvelleMainWindow window;
     QCOMPARE(window.objectName(), QStringLiteral("OrvelleMainWindow"));
     QCOMPARE(window.windowTitle(), QStringLiteral("Orvelle"));
@@ -302,7 +274,8 @@ void TestMainWindow::formWindowAndStartState()
     QCOMPARE(window.layout(), window.findChild<QLayout *>("horizontalLayout"));
     QCOMPARE(window.findChild<QLayout *>("gridLayout")->sizeConstraint(), QLayout::SetMaximumSize);
     // The map view is added only once a recording is loaded.
-    QCOMPARE(window.findChild<QLayout *>("mapLayout")->count(), 0);
+    QVERIFY(window.getSessions().isEmpty());
+    QVERIFY(!window.findChild<SpacialAndTemporalMapWidget *>());
     // The agent box lays its children out, so that no caption is clipped,
     // in an area that scrolls when the box is low.
     auto *scroll = window.findChild<QScrollArea *>("agentInfoScrollArea");
@@ -327,7 +300,7 @@ void TestMainWindow::formWindowAndStartState()
 // in which the controls are put into the grid, are read from the grid itself.
 void TestMainWindow::controlsLayoutOrder()
 {
-    WorkingDirectory directory;
+    TemporaryFolder directory;
     OrvelleMainWindow window;
     auto *grid = window.findChild<QGridLayout *>("gridLayout_2");
     QVERIFY(grid);
@@ -390,7 +363,7 @@ void TestMainWindow::controlsLayoutOrder()
 // creation order, which is also the keyboard focus order.
 void TestMainWindow::creationOrder()
 {
-    WorkingDirectory directory;
+    TemporaryFolder directory;
     OrvelleMainWindow window;
     const QStringList expected{
         "mapGroupBox",
@@ -433,7 +406,7 @@ void TestMainWindow::creationOrder()
 
 void TestMainWindow::languageChangeResetsCaptions()
 {
-    WorkingDirectory directory;
+    TemporaryFolder directory;
     OrvelleMainWindow window;
     auto *nAgent = window.findChild<QLabel *>("nAgentLabel");
     auto *playPause = window.findChild<QPushButton *>("playPauseButton");
@@ -520,7 +493,7 @@ void TestMainWindow::startUp()
     QFETCH(bool, startFailed);
     QFETCH(bool, startCancelled);
 
-    WorkingDirectory directory;
+    TemporaryFolder directory;
     if (!defaultMap.isEmpty())
         directory.write("emotional_map.xml", defaultMap);
     const QString chosen =
@@ -570,7 +543,7 @@ void TestMainWindow::secondShowOpensNoDialog()
     QFETCH(QByteArray, chosenMap);
     QFETCH(int, boxes);
 
-    WorkingDirectory directory;
+    TemporaryFolder directory;
     ModalAnswerer user(directory.write("chosen.xml", chosenMap));
     OrvelleMainWindow window;
     window.show();
@@ -585,7 +558,7 @@ void TestMainWindow::secondShowOpensNoDialog()
 
 void TestMainWindow::recordingLeftToExitOutlivesTheWindow()
 {
-    WorkingDirectory directory;
+    TemporaryFolder directory;
     const QString path = directory.write("walker.xml", cleanMap);
     Agent *walker = nullptr;
     {
@@ -606,10 +579,6 @@ void TestMainWindow::recordingLeftToExitOutlivesTheWindow()
     QCOMPARE(walker->getEmotions().value(0)->getName(), QStringLiteral("happy"));
 }
 
-int runMainWindowTests(int argc, char **argv)
-{
-    TestMainWindow mainWindow;
-    return QTest::qExec(&mainWindow, argc, argv);
-}
+ORVELLE_TEST_CLASS(TestMainWindow)
 
 #include "test_mainwindow.moc"

@@ -1,13 +1,15 @@
 #include "agentclicks.h"
 #include "dataplot.h"
-#include "gridrecording.h"
 #include "liveheap.h"
 #include "modalanswerer.h"
 #include "orvelleactions.h"
 #include "orvellemainwindow.h"
 #include "plottesthelpers.h"
 #include "recentfiles.h"
+#include "recordingwriter.h"
 #include "spacialandtemporalmapwidget.h"
+#include "temporaryfolder.h"
+#include "testclasses.h"
 
 #include <QAction>
 #include <QDropEvent>
@@ -22,39 +24,12 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSlider>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 
 #include <memory>
 
 namespace {
-
-// A fresh working directory holding recordings by name; the first is the
-// default file the window starts with.
-class Folder
-{
-public:
-    Folder() : previous(QDir::currentPath())
-    {
-        if (!dir.isValid() || !QDir::setCurrent(dir.path()))
-            qFatal("cannot enter a temporary working directory");
-    }
-    ~Folder() { QDir::setCurrent(previous); }
-
-    QString write(const QString &name, const QByteArray &content) const
-    {
-        QFile file(dir.filePath(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-            qFatal("cannot write %s", qPrintable(name));
-        return QFileInfo(file).absoluteFilePath();
-    }
-    QString path(const QString &name) const { return dir.filePath(name); }
-
-private:
-    QTemporaryDir dir;
-    QString previous;
-};
 
 SpacialAndTemporalMapWidget *mapOf(const OrvelleMainWindow &window)
 {
@@ -123,7 +98,7 @@ void TestOpening::init()
 
 void TestOpening::menuBarKeepsTheForm()
 {
-    Folder folder;
+    TemporaryFolder folder;
     OrvelleMainWindow window;
     auto *bar = window.findChild<QMenuBar *>("orvelleMenuBar");
     QVERIFY(bar);
@@ -149,9 +124,9 @@ void TestOpening::menuBarKeepsTheForm()
 
 void TestOpening::replacementStartsAfresh()
 {
-    Folder folder;
-    folder.write("emotional_map.xml", gridRecording(20, 3));
-    const QString second = folder.write("second.xml", gridRecording(8, 2));
+    TemporaryFolder folder;
+    folder.write("emotional_map.xml", RecordingWriter::grid(20, 3));
+    const QString second = folder.write("second.xml", RecordingWriter::grid(8, 2));
     ModalAnswerer user;
     OrvelleMainWindow window;
     window.show();
@@ -212,9 +187,9 @@ void TestOpening::replacementStartsAfresh()
 
 void TestOpening::replacementGivesMemoryBack()
 {
-    Folder folder;
-    const QString small = folder.write("emotional_map.xml", gridRecording(10, 2));
-    const QString large = folder.write("large.xml", gridRecording(300, 50));
+    TemporaryFolder folder;
+    const QString small = folder.write("emotional_map.xml", RecordingWriter::grid(10, 2));
+    const QString large = folder.write("large.xml", RecordingWriter::grid(300, 50));
     ModalAnswerer user;
     OrvelleMainWindow window;
     window.show();
@@ -252,7 +227,7 @@ void TestOpening::failedLoadKeepsTheShownRecording_data()
     QTest::addColumn<QString>("boxTitle");
     QTest::addColumn<QString>("boxText");
 
-    QByteArray outOfBounds = gridRecording(200, 20);
+    QByteArray outOfBounds = RecordingWriter::grid(200, 20);
     outOfBounds.replace("i=\"0.75\"/></el></a></f>\n</frame_set>",
                         "i=\"1.5\"/></el></a></f>\n</frame_set>");
     const int at = outOfBounds.lastIndexOf("i=\"0.75\"");
@@ -263,7 +238,7 @@ void TestOpening::failedLoadKeepsTheShownRecording_data()
     QTest::newRow("structural problem")
         << "foreign.xml" << QByteArray("<recording version=\"1.0\"/>") << "Orvelle"
         << "The file is not a Orvelle file.";
-    QByteArray noFrames = gridRecording(1, 1);
+    QByteArray noFrames = RecordingWriter::grid(1, 1);
     noFrames = noFrames.left(noFrames.indexOf("<f ")) + "</frame_set></orvelle>";
     QTest::newRow("no frames") << "empty.xml" << noFrames << "Orvelle" << noFramesText;
     QTest::newRow("missing file") << "missing.xml" << QByteArray() << "Orvelle"
@@ -279,8 +254,8 @@ void TestOpening::failedLoadKeepsTheShownRecording()
     QFETCH(QString, boxTitle);
     QFETCH(QString, boxText);
 
-    Folder folder;
-    folder.write("emotional_map.xml", gridRecording(20, 3));
+    TemporaryFolder folder;
+    folder.write("emotional_map.xml", RecordingWriter::grid(20, 3));
     const QString path = content.isNull() ? folder.path(name) : folder.write(name, content);
     ModalAnswerer user;
     OrvelleMainWindow window;
@@ -311,8 +286,8 @@ void TestOpening::failedLoadKeepsTheShownRecording()
 
 void TestOpening::reloadReadsTheFileAgain()
 {
-    Folder folder;
-    const QString path = folder.write("run.xml", gridRecording(5, 2));
+    TemporaryFolder folder;
+    const QString path = folder.write("run.xml", RecordingWriter::grid(5, 2));
     ModalAnswerer user;
     OrvelleMainWindow window(path);
     window.show();
@@ -322,7 +297,7 @@ void TestOpening::reloadReadsTheFileAgain()
     QVERIFY(reload->isEnabled());
 
     // The simulation wrote a longer run.
-    folder.write("run.xml", gridRecording(12, 2));
+    folder.write("run.xml", RecordingWriter::grid(12, 2));
     reload->trigger();
     QVERIFY(!reload->isEnabled());
     QVERIFY(waitForLoad(window));
@@ -352,14 +327,15 @@ void TestOpening::reloadKeepsTimeAndAgent_data()
     QTest::addColumn<bool>("broken");
 
     QTest::newRow("same file") << QByteArray() << 3.0 << "agent1" << 3.0 << "agent1" << false;
-    QTest::newRow("run went on") << gridRecording(12, 3) << 4.0 << "agent2" << 4.0 << "agent2"
-                                 << false;
+    QTest::newRow("run went on") << RecordingWriter::grid(12, 3) << 4.0 << "agent2" << 4.0
+                                 << "agent2" << false;
     // The last frame at or before the time.
     QTest::newRow("run now shorter")
-        << gridRecording(3, 3) << 4.0 << "agent0" << 2.0 << "agent0" << false;
-    QTest::newRow("agent gone") << gridRecording(6, 2) << 1.0 << "agent2" << 1.0 << "" << false;
+        << RecordingWriter::grid(3, 3) << 4.0 << "agent0" << 2.0 << "agent0" << false;
+    QTest::newRow("agent gone") << RecordingWriter::grid(6, 2) << 1.0 << "agent2" << 1.0 << ""
+                                << false;
     QTest::newRow("first frame, nobody selected")
-        << gridRecording(6, 3) << 0.0 << "" << 0.0 << "" << false;
+        << RecordingWriter::grid(6, 3) << 0.0 << "" << 0.0 << "" << false;
     QTest::newRow("file broken") << QByteArray("<orvelle version=\"1.0\"><geographic") << 4.0
                                  << "agent1" << 4.0 << "agent1" << true;
 }
@@ -374,8 +350,8 @@ void TestOpening::reloadKeepsTimeAndAgent()
     QFETCH(QString, agentAfter);
     QFETCH(bool, broken);
 
-    Folder folder;
-    const QString path = folder.write("run.xml", gridRecording(6, 3));
+    TemporaryFolder folder;
+    const QString path = folder.write("run.xml", RecordingWriter::grid(6, 3));
     ModalAnswerer user;
     OrvelleMainWindow window(path);
     window.show();
@@ -406,7 +382,7 @@ void TestOpening::reloadKeepsTimeAndAgent()
     QCOMPARE(window.windowTitle(), QStringLiteral("run.xml - Orvelle"));
 
     // A plain open of another file starts at its beginning.
-    window.openRecording(folder.write("other.xml", gridRecording(6, 3)));
+    window.openRecording(folder.write("other.xml", RecordingWriter::grid(6, 3)));
     QVERIFY(waitForLoad(window));
     QCOMPARE(mapOf(window)->getShownTime(), 0.0);
     QCOMPARE(mapOf(window)->getSelectedAgent(), -1);
@@ -443,12 +419,12 @@ void TestOpening::titleNamesTheFile()
     QFETCH(QString, way);
     QFETCH(QString, title);
 
-    Folder folder;
+    TemporaryFolder folder;
     if (way != "dialog" && way != "cancelled" && way != "named")
-        folder.write("emotional_map.xml", gridRecording(4, 2));
-    const QString named = folder.write("named.xml", gridRecording(4, 2));
-    const QString chosen = folder.write("chosen.xml", gridRecording(4, 2));
-    const QString other = folder.write("other.xml", gridRecording(4, 2));
+        folder.write("emotional_map.xml", RecordingWriter::grid(4, 2));
+    const QString named = folder.write("named.xml", RecordingWriter::grid(4, 2));
+    const QString chosen = folder.write("chosen.xml", RecordingWriter::grid(4, 2));
+    const QString other = folder.write("other.xml", RecordingWriter::grid(4, 2));
     const QString broken = folder.write("broken.xml", "<orvelle version=\"1.0\"><geographic");
     ModalAnswerer user(way == "dialog" ? chosen : QString());
     if (way == "recent") {
@@ -482,9 +458,9 @@ void TestOpening::titleNamesTheFile()
 
 void TestOpening::progressAppearsAfterHalfASecondAndCancels()
 {
-    Folder folder;
-    folder.write("emotional_map.xml", gridRecording(10, 2));
-    const QString large = folder.write("large.xml", gridRecording(1500, 100));
+    TemporaryFolder folder;
+    folder.write("emotional_map.xml", RecordingWriter::grid(10, 2));
+    const QString large = folder.write("large.xml", RecordingWriter::grid(1500, 100));
     ModalAnswerer user;
     OrvelleMainWindow window;
     window.show();
@@ -524,8 +500,8 @@ void TestOpening::progressAppearsAfterHalfASecondAndCancels()
 
 void TestOpening::cancelAtStartUpIsACancelledStart()
 {
-    Folder folder;
-    const QString large = folder.write("large.xml", gridRecording(1500, 100));
+    TemporaryFolder folder;
+    const QString large = folder.write("large.xml", RecordingWriter::grid(1500, 100));
     QTimer canceller;
     canceller.setInterval(20);
     connect(&canceller, &QTimer::timeout, [] {
@@ -548,7 +524,7 @@ void TestOpening::closeDuringLoad_data()
     // Close once the progress shows (a long load), else right after asking.
     QTest::addColumn<bool>("waitForProgress");
     QTest::addColumn<bool>("cancelFirst");
-    const QByteArray large = gridRecording(1500, 100);
+    const QByteArray large = RecordingWriter::grid(1500, 100);
     QTest::newRow("long load") << large << true << false;
     QTest::newRow("cancelled load") << large << true << true;
     // Whatever it would have said, nobody is there to read it.
@@ -564,8 +540,8 @@ void TestOpening::closeDuringLoad()
     QFETCH(bool, waitForProgress);
     QFETCH(bool, cancelFirst);
 
-    Folder folder;
-    folder.write("emotional_map.xml", gridRecording(10, 2));
+    TemporaryFolder folder;
+    folder.write("emotional_map.xml", RecordingWriter::grid(10, 2));
     const QString other = folder.write("other.xml", content);
     ModalAnswerer user;
     OrvelleMainWindow window;
@@ -605,9 +581,9 @@ void TestOpening::closeDuringLoad()
 
 void TestOpening::commandLineFileFailure()
 {
-    Folder folder;
+    TemporaryFolder folder;
     // The default file is not taken instead of the named one.
-    folder.write("emotional_map.xml", gridRecording(3, 1));
+    folder.write("emotional_map.xml", RecordingWriter::grid(3, 1));
     ModalAnswerer user;
     OrvelleMainWindow window(folder.path("missing.xml"));
     window.show();
@@ -622,12 +598,13 @@ void TestOpening::commandLineFileFailure()
 
 void TestOpening::recentFiles()
 {
-    Folder folder;
+    TemporaryFolder folder;
     ModalAnswerer user;
     OrvelleMainWindow window;
     QStringList opened;
     for (int i = 0; i < 10; ++i) {
-        opened.prepend(folder.write(QStringLiteral("run%1.xml").arg(i), gridRecording(2, 1)));
+        opened.prepend(
+            folder.write(QStringLiteral("run%1.xml").arg(i), RecordingWriter::grid(2, 1)));
         window.openRecording(opened.first());
         QVERIFY(waitForLoad(window));
     }
@@ -658,9 +635,9 @@ void TestOpening::recentFiles()
 
 void TestOpening::drops()
 {
-    Folder folder;
-    const QString first = folder.write("first.xml", gridRecording(4, 1));
-    const QString second = folder.write("second.xml", gridRecording(6, 1));
+    TemporaryFolder folder;
+    const QString first = folder.write("first.xml", RecordingWriter::grid(4, 1));
+    const QString second = folder.write("second.xml", RecordingWriter::grid(6, 1));
     ModalAnswerer user;
     OrvelleMainWindow window;
     window.show();
@@ -681,10 +658,6 @@ void TestOpening::drops()
     QCOMPARE(window.windowTitle(), QStringLiteral("first.xml - Orvelle"));
 }
 
-int runOpeningTests(int argc, char **argv)
-{
-    TestOpening opening;
-    return QTest::qExec(&opening, argc, argv);
-}
+ORVELLE_TEST_CLASS(TestOpening)
 
 #include "test_opening.moc"

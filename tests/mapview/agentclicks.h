@@ -33,6 +33,21 @@ inline QList<QPointF> agentCentres(const SpacialAndTemporalMapWidget &map)
     return centres;
 }
 
+// Alphas of the circles of the frame on screen that show, in drawing order:
+// none while the layer is hidden, none for circles the legend hides.
+inline QList<int> shownCircleAlphas(const SpacialAndTemporalMapWidget &map)
+{
+    QList<int> alphas;
+    const AgentLayer *layer = agentLayerOf(map);
+    if (!layer->isVisible())
+        return alphas;
+    for (const AgentLayer::Circle &circle : layer->getCircles()) {
+        if (qAlpha(circle.color) != 0)
+            alphas << qAlpha(circle.color);
+    }
+    return alphas;
+}
+
 // A click on the scene point as the scene reports it: on the topmost item.
 inline void clickScenePoint(SpacialAndTemporalMapWidget *map, const QPointF &point)
 {

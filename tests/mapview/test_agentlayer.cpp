@@ -3,7 +3,9 @@
 #include <QBuffer>
 #include <QGraphicsEllipseItem>
 #include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QSvgGenerator>
@@ -98,6 +100,21 @@ AgentLayer::Circle circle(float x, float y, QRgb colour, int number)
 {
     return {x, y, colour, number};
 }
+
+// Gathers what a widget is asked to paint.
+class PaintedRegion : public QObject
+{
+public:
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
 
 } // namespace
 
@@ -275,6 +292,48 @@ private slots:
         layer.setCircles({circle(100, 100, qRgb(1, 2, 3), 0)});
         QCOMPARE(layer.agentAt(QPointF(15, 15)), -1);
         QCOMPARE(layer.agentAt(QPointF(105, 105)), 0);
+    }
+
+    void circlesBesideTheAreaAreRepainted()
+    {
+        // The view shows more than the area: a circle below it must be
+        // painted over when it goes.
+        QGraphicsScene scene(Area);
+        auto *layer = new AgentLayer(Area, 10);
+        layer->setCircles({circle(50, 170, qRgb(255, 0, 0), 0)});
+        scene.addItem(layer);
+        QGraphicsView view(&scene);
+        view.setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
+        view.resize(400, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QRect below = view.mapFromScene(QRectF(50, 170, 10, 10)).boundingRect();
+        QVERIFY(view.viewport()->rect().contains(below));
+        PaintedRegion painted;
+        view.viewport()->installEventFilter(&painted);
+        layer->setCircles({circle(50, 20, qRgb(255, 0, 0), 0)});
+        QTRY_VERIFY(painted.region.contains(below));
+    }
+
+    void circlesLandWhereTheSceneIsInAWindow()
+    {
+        // The view lies inside a window, away from its corner.
+        QWidget window;
+        window.resize(400, 400);
+        QGraphicsScene scene(Area);
+        auto *layer = new AgentLayer(Area, 10);
+        layer->setCircles(
+            {circle(20, 20, qRgb(255, 0, 0), 0), circle(180, 130, qRgb(0, 0, 255), 1)});
+        scene.addItem(layer);
+        auto *view = new QGraphicsView(&scene, &window);
+        view->setGeometry(60, 90, 300, 250);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QImage shot = window.grab().toImage();
+        const QPoint red = view->viewport()->mapTo(&window, view->mapFromScene(QPointF(25, 25)));
+        const QPoint blue = view->viewport()->mapTo(&window, view->mapFromScene(QPointF(185, 135)));
+        QCOMPARE(QColor(shot.pixel(red)), QColor(255, 0, 0));
+        QCOMPARE(QColor(shot.pixel(blue)), QColor(0, 0, 255));
     }
 
     void extremeSizesAndZoomPaintQuickly_data()

@@ -1,3 +1,4 @@
+#include "dialogprompts.h"
 #include "agent.h"
 #include "agentclicks.h"
 #include "agenthover.h"
@@ -8,6 +9,7 @@
 #include "emotionpalette.h"
 #include "frame.h"
 #include "mappingrawdata.h"
+#include "playback.h"
 #include "spacialandtemporalmapwidget.h"
 
 #include <QApplication>
@@ -137,9 +139,15 @@ bool sameRgb(const QColor &actual, const QColor &expected)
            std::abs(actual.blue() - expected.blue()) <= 1 && actual.alpha() == expected.alpha();
 }
 
-int cursorIndex(const MappingRawData &data)
+// One playback step, as the running timer makes it.
+void playStep(const SpacialAndTemporalMapWidget &map)
 {
-    return data.getFrames().indexOf(data.getCurrentFrame());
+    map.getPlayback()->playStep();
+}
+
+int clockStep(const SpacialAndTemporalMapWidget &map)
+{
+    return map.getPlayback()->currentStep();
 }
 
 // Runs the handler on the first modal dialog of the given type that opens.
@@ -247,10 +255,10 @@ private slots:
     void paintFrameWithoutShowing();
     void seekWhileStopped_data();
     void seekWhileStopped();
-    void seekWhilePlayingDrawsAtNextStep();
+    void seekWhilePlayingDrawsAtOnce();
     void frameRate_data();
     void frameRate();
-    void rateChangeReachesTimerAtNextStep();
+    void rateChangeReachesTimerAtOnce();
     void timerDrivesPlayback();
 
     void zoom_data();
@@ -300,6 +308,8 @@ private:
 
 void TestMapView::initTestCase()
 {
+    // The export tests answer the desktop's dialogs, as the window installs them.
+    Prompts::install(DialogPrompts::instance());
     qRegisterMetaType<Agent *>();
     qRegisterMetaType<QGraphicsItem *>();
     // The legend's visibility is remembered; the tests keep their own settings.
@@ -349,10 +359,9 @@ void TestMapView::show(SpacialAndTemporalMapWidget &map)
 void TestMapView::startsStoppedOnFirstFrame()
 {
     auto data = threeFrames();
-    data->seekFrame(1);
     SpacialAndTemporalMapWidget map(data.get(), 100, 100);
 
-    QCOMPARE(cursorIndex(*data), 0);
+    QCOMPARE(clockStep(map), 0);
     QCOMPARE(map.getFrameRate(), 2.0);
     QVERIFY(!map.isPlaying());
     QCOMPARE(map.getSelectedAgent(), -1);
@@ -722,7 +731,7 @@ void TestMapView::clickOnRingChangesNothing()
     QCOMPARE(map.getSelectedAgent(), 1);
 
     // After the next frame the circle lies above the ring again.
-    map.update();
+    playStep(map);
     info.clear();
     clickAt(map, QPointF(50, 20));
     QCOMPARE(info.size(), 1);
@@ -769,11 +778,11 @@ void TestMapView::selectedAgentReportedOncePerDrawnFrame()
     QSignalSpy info(&map, SIGNAL(adicionalInfoChanged(Agent *)));
 
     map.tooglePlay();
-    map.update();
+    playStep(map);
     QCOMPARE(info.size(), 1);
     QCOMPARE(info.last().first().value<Agent *>(), data->getFrames().at(1)->getAgents().at(0));
     QCOMPARE(centreOf(ring(map)), QPointF(30, 50));
-    map.update();
+    playStep(map);
     QCOMPARE(info.size(), 2);
     QCOMPARE(info.last().first().value<Agent *>(), data->getFrames().at(2)->getAgents().at(0));
     QCOMPARE(centreOf(ring(map)), QPointF(50, 50));
@@ -785,19 +794,20 @@ void TestMapView::clickReportsFrameOnScreen()
     SpacialAndTemporalMapWidget map(data.get(), 100, 100);
     show(map);
     map.tooglePlay();
-    for (int i = 0; i < 3; ++i)
-        map.update();
+    for (int i = 0; i < 2; ++i)
+        playStep(map);
+    QVERIFY(!map.isPlaying());
     QSignalSpy info(&map, SIGNAL(adicionalInfoChanged(Agent *)));
 
-    // Ended: the cursor is back at the first frame, the last is on screen.
+    // Ended: the last frame is on screen.
     clickAt(map, QPointF(50, 20));
     QCOMPARE(info.size(), 1);
     QCOMPARE(info.last().first().value<Agent *>(), data->getFrames().at(2)->getAgents().at(1));
 
-    // Paused after the second frame: that frame is on screen.
+    // Played again from the first frame and paused after the second: that
+    // frame is on screen.
     map.tooglePlay();
-    map.update();
-    map.update();
+    playStep(map);
     map.tooglePlay();
     info.clear();
     clickAt(map, QPointF(30, 50));
@@ -861,10 +871,13 @@ void TestMapView::agentAppearingLaterIsDrawnAndSelectable()
     QCOMPARE(info.size(), 1);
     QCOMPARE(info.first().first().value<Agent *>(), newcomer);
 
-    // Playing on keeps one circle per agent.
-    map.tooglePlay();
-    for (int i = 0; i < 4; ++i)
-        map.update();
+    // Playing on, twice through, keeps one circle per agent.
+    for (int i = 0; i < 2; ++i) {
+        map.tooglePlay();
+        QCOMPARE(map.getShownFrameIndex(), 0);
+        playStep(map);
+        QCOMPARE(map.getShownFrameIndex(), 1);
+    }
     QCOMPARE(circles(map).size(), 2);
 }
 
@@ -877,28 +890,32 @@ void TestMapView::playsThroughAndRewinds()
     map.tooglePlay();
     QVERIFY(map.isPlaying());
     QCOMPARE(ticks.size(), 0);
-    for (int i = 0; i < 3; ++i) {
-        map.update();
-        QCOMPARE(ticks.size(), i + 1);
+    QCOMPARE(shownX(map), 10.0);
+    for (int i = 1; i < 3; ++i) {
+        playStep(map);
+        QCOMPARE(ticks.size(), i);
         QCOMPARE(ticks.last().first().toReal(), qreal(i));
         QCOMPARE(shownX(map), 10.0 + 20 * i);
-        QCOMPARE(cursorIndex(*data), (i + 1) % 3);
+        QCOMPARE(clockStep(map), i);
     }
     QVERIFY(!map.isPlaying());
 
-    // Ended: a step while stopped draws without a tick; playing again starts
-    // from the first frame.
+    // Ended: playing again starts from the first frame, and plays on from it.
     map.tooglePlay();
-    map.update();
-    QCOMPARE(ticks.size(), 4);
-    QCOMPARE(ticks.last().first().toReal(), 0.0);
+    QVERIFY(map.isPlaying());
     QCOMPARE(shownX(map), 10.0);
+    QCOMPARE(clockStep(map), 0);
+    playStep(map);
+    QCOMPARE(ticks.size(), 3);
+    QCOMPARE(ticks.last().first().toReal(), 1.0);
+    QCOMPARE(shownX(map), 30.0);
 
+    // A step while stopped draws without a tick.
     map.tooglePlay();
     QVERIFY(!map.isPlaying());
-    map.update();
-    QCOMPARE(ticks.size(), 4);
-    QCOMPARE(shownX(map), 30.0);
+    playStep(map);
+    QCOMPARE(ticks.size(), 3);
+    QCOMPARE(shownX(map), 50.0);
 }
 
 void TestMapView::stopShowsFirstFrame()
@@ -913,7 +930,7 @@ void TestMapView::stopShowsFirstFrame()
     map.tooglePlay();
     map.stop();
     QVERIFY(!map.isPlaying());
-    QCOMPARE(cursorIndex(*data), 0);
+    QCOMPARE(clockStep(map), 0);
     QCOMPARE(shownX(map), 10.0);
     QCOMPARE(map.getShownFrameIndex(), 0);
     QCOMPARE(ticks.size(), 0);
@@ -922,9 +939,11 @@ void TestMapView::stopShowsFirstFrame()
 
     // The next start plays from the first frame.
     map.tooglePlay();
-    map.update();
     QCOMPARE(shownX(map), 10.0);
-    QCOMPARE(ticks.first().first().toReal(), 0.0);
+    playStep(map);
+    QCOMPARE(shownX(map), 30.0);
+    QCOMPARE(ticks.size(), 1);
+    QCOMPARE(ticks.first().first().toReal(), 1.0);
 }
 
 void TestMapView::frameShownFollowsEveryChange_data()
@@ -936,8 +955,7 @@ void TestMapView::frameShownFollowsEveryChange_data()
     using Act = std::function<void(SpacialAndTemporalMapWidget &)>;
     QTest::newRow("playback step") << Act([](SpacialAndTemporalMapWidget &map) {
         map.tooglePlay();
-        map.update();
-        map.update();
+        playStep(map);
     }) << 1 << 1.0;
     QTest::newRow("seek") << Act([](SpacialAndTemporalMapWidget &map) { map.seek(1); }) << 2 << 2.0;
     QTest::newRow("seek time") << Act([](SpacialAndTemporalMapWidget &map) { map.seekTime(1.5); })
@@ -970,10 +988,10 @@ void TestMapView::frameShownFollowsEveryChange()
 
 void TestMapView::playbackFinishedOnlyAfterLastFramePlayed()
 {
-    // The second frame has the last frame's time: only the map knows that
-    // playback has not ended there.
+    // The last two frames share a time: playback ends on the later one, the
+    // last frame of the recording.
     MappingRawData data(QPointF(0, 0), QPointF(100, 100));
-    for (double time : {0.0, 2.0, 2.0}) {
+    for (double time : {0.0, 1.0, 2.0, 2.0}) {
         auto *frame = new Frame(time);
         addAgent(frame, 0, QPointF(50, 50));
         data.addFrame(frame);
@@ -985,33 +1003,38 @@ void TestMapView::playbackFinishedOnlyAfterLastFramePlayed()
     QCOMPARE(finished.size(), 0);
 
     map.tooglePlay();
-    map.update();
-    map.update();
+    QCOMPARE(map.getShownFrameIndex(), 0);
+    playStep(map);
+    QCOMPARE(map.getShownFrameIndex(), 1);
     QCOMPARE(finished.size(), 0);
     QVERIFY(map.isPlaying());
-    map.update();
+    playStep(map);
+    QCOMPARE(map.getShownFrameIndex(), 3);
     QCOMPARE(finished.size(), 1);
     QVERIFY(!map.isPlaying());
 }
 
 void TestMapView::seekTime_data()
 {
+    QTest::addColumn<int>("from");
     QTest::addColumn<qreal>("time");
     QTest::addColumn<int>("index");
 
     const qreal nan = std::numeric_limits<qreal>::quiet_NaN();
-    // Frame times 0, 0.5, 2, 2, 7.
-    QTest::newRow("before all") << -1.0 << 0;
-    QTest::newRow("first exactly") << 0.0 << 0;
-    QTest::newRow("between") << 0.7 << 1;
-    QTest::newRow("shared time takes the later") << 2.0 << 3;
-    QTest::newRow("just before last") << 6.9 << 3;
-    QTest::newRow("after all") << 100.0 << 4;
-    QTest::newRow("not a number") << nan << 0;
+    // Frame times 0, 0.5, 2, 2, 7; each seek starts from another frame than
+    // the one it should show.
+    QTest::newRow("before all") << 4 << -1.0 << 0;
+    QTest::newRow("first exactly") << 4 << 0.0 << 0;
+    QTest::newRow("between") << 4 << 0.7 << 1;
+    QTest::newRow("shared time takes the later") << 0 << 2.0 << 3;
+    QTest::newRow("just before last") << 0 << 6.9 << 3;
+    QTest::newRow("after all") << 0 << 100.0 << 4;
+    QTest::newRow("not a number stays") << 3 << nan << 3;
 }
 
 void TestMapView::seekTime()
 {
+    QFETCH(int, from);
     QFETCH(qreal, time);
     QFETCH(int, index);
     const QList<double> times{0, 0.5, 2, 2, 7};
@@ -1022,7 +1045,8 @@ void TestMapView::seekTime()
         data.addFrame(frame);
     }
     SpacialAndTemporalMapWidget map(&data, 100, 100);
-    map.seek(0.5);
+    map.getPlayback()->seekStep(map.getPlayback()->times().indexOf(times.at(from)));
+    QCOMPARE(map.getShownFrameIndex(), from);
     QSignalSpy ticks(&map, SIGNAL(tick(qreal)));
 
     map.seekTime(time);
@@ -1059,22 +1083,20 @@ void TestMapView::seekWhileStopped_data()
 {
     QTest::addColumn<qreal>("fraction");
     QTest::addColumn<int>("drawn");
-    QTest::addColumn<int>("cursorAfter");
 
-    QTest::newRow("start") << 0.0 << 0 << 1;
-    QTest::newRow("half") << 0.5 << 2 << 3;
-    QTest::newRow("almost the end") << 0.99 << 3 << 4;
-    QTest::newRow("end rewinds") << 1.0 << 4 << 0;
-    QTest::newRow("below zero") << -3.0 << 0 << 1;
-    QTest::newRow("above one") << 7.0 << 4 << 0;
-    QTest::newRow("not a number") << std::numeric_limits<qreal>::quiet_NaN() << 0 << 1;
+    QTest::newRow("start") << 0.0 << 0;
+    QTest::newRow("half") << 0.5 << 2;
+    QTest::newRow("almost the end") << 0.99 << 3;
+    QTest::newRow("end") << 1.0 << 4;
+    QTest::newRow("below zero") << -3.0 << 0;
+    QTest::newRow("above one") << 7.0 << 4;
+    QTest::newRow("not a number") << std::numeric_limits<qreal>::quiet_NaN() << 0;
 }
 
 void TestMapView::seekWhileStopped()
 {
     QFETCH(qreal, fraction);
     QFETCH(int, drawn);
-    QFETCH(int, cursorAfter);
 
     MappingRawData data(QPointF(0, 0), QPointF(100, 100));
     for (int i = 0; i < 5; ++i) {
@@ -1088,28 +1110,32 @@ void TestMapView::seekWhileStopped()
     map.seek(fraction);
 
     QCOMPARE(circles(map).first().pos().x(), 20.0 * drawn + 5);
-    QCOMPARE(cursorIndex(data), cursorAfter);
+    QCOMPARE(clockStep(map), drawn);
     QCOMPARE(ticks.size(), 0);
     QVERIFY(!map.isPlaying());
 }
 
-void TestMapView::seekWhilePlayingDrawsAtNextStep()
+void TestMapView::seekWhilePlayingDrawsAtOnce()
 {
     auto data = threeFrames();
     SpacialAndTemporalMapWidget map(data.get(), 100, 100);
     QSignalSpy ticks(&map, SIGNAL(tick(qreal)));
     map.tooglePlay();
-    map.update();
-
-    map.seek(1.0);
-    QCOMPARE(shownX(map), 10.0);
-    QCOMPARE(cursorIndex(*data), 2);
+    playStep(map);
+    QCOMPARE(shownX(map), 30.0);
     QCOMPARE(ticks.size(), 1);
 
-    map.update();
+    // Playing goes on from the frame sought, which is on screen at once.
+    map.seek(1.0);
     QCOMPARE(shownX(map), 50.0);
+    QCOMPARE(clockStep(map), 2);
     QCOMPARE(ticks.size(), 2);
     QCOMPARE(ticks.last().first().toReal(), 2.0);
+    QVERIFY(map.isPlaying());
+
+    playStep(map);
+    QCOMPARE(shownX(map), 50.0);
+    QCOMPARE(ticks.size(), 2);
     QVERIFY(!map.isPlaying());
 }
 
@@ -1139,7 +1165,7 @@ void TestMapView::frameRate()
     QCOMPARE(map.getFrameRate(), expected);
 }
 
-void TestMapView::rateChangeReachesTimerAtNextStep()
+void TestMapView::rateChangeReachesTimerAtOnce()
 {
     auto data = threeFrames();
     SpacialAndTemporalMapWidget map(data.get(), 100, 100);
@@ -1150,8 +1176,8 @@ void TestMapView::rateChangeReachesTimerAtNextStep()
 
     map.setFrameRate(3);
     QCOMPARE(map.getFrameRate(), 1000.0 / 333);
-    QCOMPARE(timer->interval(), 500);
-    map.update();
+    QCOMPARE(timer->interval(), 333);
+    playStep(map);
     QCOMPARE(timer->interval(), 333);
     QVERIFY(timer->isActive());
     QVERIFY(!timer->isSingleShot());
@@ -1164,10 +1190,11 @@ void TestMapView::timerDrivesPlayback()
     QSignalSpy ticks(&map, SIGNAL(tick(qreal)));
     map.setFrameRate(100);
 
+    // The first frame is on screen at the start; the timer steps to the other two.
     map.tooglePlay();
-    QTRY_COMPARE_WITH_TIMEOUT(ticks.size(), 3, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(ticks.size(), 2, 2000);
     QTRY_VERIFY(!map.isPlaying());
-    QCOMPARE(ticks.size(), 3);
+    QCOMPARE(ticks.size(), 2);
     QCOMPARE(shownX(map), 50.0);
 }
 
@@ -1744,12 +1771,17 @@ void TestMapView::stepping()
         map.showLastFrame();
 
     QCOMPARE(map.getShownFrameIndex(), shown);
-    QCOMPARE(frames.size(), 1);
-    QCOMPARE(frames.first().at(1).toReal(), shown * 0.5);
+    // Reported once when the frame changes; a step that the ends hold back
+    // leaves the frame on screen and reports nothing.
+    QCOMPARE(frames.size(), shown == start ? 0 : 1);
+    if (!frames.isEmpty())
+        QCOMPARE(frames.first().at(1).toReal(), shown * 0.5);
     QVERIFY(circleAt(map, QPointF(10 + 20 * shown, 50)));
-    // Playing goes on from the frame after the one shown.
+    // Playing goes on from the frame after the one shown; from the last it
+    // starts again at the first.
     map.tooglePlay();
-    map.update();
+    if (shown < 4)
+        playStep(map);
     QCOMPARE(map.getShownFrameIndex(), shown == 4 ? 0 : shown + 1);
 }
 
@@ -1758,8 +1790,7 @@ void TestMapView::steppingWhilePlayingPauses()
     auto data = threeFrames();
     SpacialAndTemporalMapWidget map(data.get(), 100, 100);
     map.tooglePlay();
-    map.update();
-    map.update();
+    playStep(map);
     QCOMPARE(map.getShownFrameIndex(), 1);
 
     map.stepBack();
@@ -1774,15 +1805,15 @@ void TestMapView::loopPlaysOnFromFirstFrame()
     QSignalSpy finished(&map, SIGNAL(playbackFinished()));
     map.setLooping(true);
     map.tooglePlay();
-    for (int i = 0; i < 4; ++i)
-        map.update();
+    for (int i = 0; i < 3; ++i)
+        playStep(map);
     QVERIFY(map.isPlaying());
     QCOMPARE(map.getShownFrameIndex(), 0);
     QCOMPARE(finished.size(), 0);
 
     map.setLooping(false);
-    map.update();
-    map.update();
+    playStep(map);
+    playStep(map);
     QVERIFY(!map.isPlaying());
     QCOMPARE(finished.size(), 1);
 }

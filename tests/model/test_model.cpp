@@ -2,6 +2,7 @@
 #include "emotion.h"
 #include "emotionpalette.h"
 #include "frame.h"
+#include "frameaggregates.h"
 #include "mappingrawdata.h"
 #include "modelarena.h"
 
@@ -50,6 +51,7 @@ private slots:
     void paletteFollowsTheFrames();
     void dominantEmotion_data();
     void dominantEmotion();
+    void aggregatesCountEachFrame();
     void agentKeepsWhatItIsGiven();
     void nextFrameStopsAfterTheLastFrame();
     void seekFrame_data();
@@ -248,6 +250,68 @@ void TestModel::dominantEmotion()
         agent.addEmotion(new Emotion(QStringLiteral("e"), intensity));
     const Emotion *expected = dominant < 0 ? nullptr : agent.getEmotions().at(dominant);
     QCOMPARE(agent.getDominantEmotion(), expected);
+}
+
+void TestModel::aggregatesCountEachFrame()
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    MappingRawData model(QPointF(0, 0), QPointF(1, 1));
+    // Names made anew for every entry, so no two share their text's buffer,
+    // as in a model not built by the loader.
+    auto agentWith = [](const QList<QPair<const char *, double>> &emotions) {
+        auto *agent = new Agent(0, QPointF(), QStringLiteral("a"));
+        for (const auto &[name, intensity] : emotions)
+            agent->addEmotion(new Emotion(QString::fromLatin1(name), intensity));
+        return agent;
+    };
+    auto *first = new Frame(0);
+    first->addAgent(agentWith({{"fear", 0.5}, {"hope", 0.7}}));
+    // Not a number first stays the strongest, as the map has it.
+    first->addAgent(agentWith({{"hope", nan}, {"fear", 0.9}}));
+    first->addAgent(agentWith({}));
+    first->addAgent(agentWith({{"calm", 0.25}, {"fear", 0.25}}));
+    model.addFrame(first);
+    model.addFrame(new Frame(1));
+    auto *third = new Frame(2);
+    third->addAgent(agentWith({{"fear", nan}}));
+    model.addFrame(third);
+
+    const FrameAggregates &sums = model.getAggregates();
+    QCOMPARE(sums.emotions(), (QStringList{"fear", "hope", "calm"}));
+    QCOMPARE(sums.frameCount(), qsizetype(3));
+    // Per frame: agents, without emotion; per emotion: strongest, holders,
+    // count, mean.
+    const QList<QList<double>> expected{
+        {4, 1, 0, 3, 3, (0.5 + 0.9 + 0.25) / 3, 2, 2, 1, 0.7, 1, 1, 1, 0.25},
+        {0, 0, 0, 0, 0, nan, 0, 0, 0, nan, 0, 0, 0, nan},
+        {1, 0, 1, 1, 0, nan, 0, 0, 0, nan, 0, 0, 0, nan}};
+    for (qsizetype f = 0; f < expected.size(); ++f) {
+        const QList<double> &row = expected.at(f);
+        QCOMPARE(sums.agents(f), int(row.at(0)));
+        QCOMPARE(sums.withoutEmotion(f), int(row.at(1)));
+        for (qsizetype e = 0; e < 3; ++e) {
+            QCOMPARE(sums.strongest(f, e), int(row.at(2 + 4 * e)));
+            QCOMPARE(sums.holders(f, e), int(row.at(3 + 4 * e)));
+            QCOMPARE(sums.count(f, e), int(row.at(4 + 4 * e)));
+            QCOMPARE(sums.mean(f, e), row.at(5 + 4 * e));
+        }
+        // The strongest counts are the map's own strongest emotions.
+        QList<int> strongest(3, 0);
+        for (const Agent *agent : model.getFrames().at(f)->getAgents()) {
+            if (const Emotion *emotion = agent->getDominantEmotion())
+                ++strongest[sums.emotions().indexOf(emotion->getName())];
+        }
+        for (qsizetype e = 0; e < 3; ++e)
+            QCOMPARE(sums.strongest(f, e), strongest.at(e));
+    }
+
+    // New frames are counted too.
+    auto *fourth = new Frame(3);
+    fourth->addAgent(agentWith({{"joy", 1}}));
+    model.addFrame(fourth);
+    QCOMPARE(model.getAggregates().frameCount(), qsizetype(4));
+    QCOMPARE(model.getAggregates().emotions().last(), QStringLiteral("joy"));
+    QCOMPARE(model.getAggregates().strongest(3, 3), 1);
 }
 
 void TestModel::agentKeepsWhatItIsGiven()

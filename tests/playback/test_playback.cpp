@@ -68,6 +68,8 @@ private slots:
     void playsToTheEndAndFinishes();
     void playingFromTheLastStepStartsAgain();
     void loopWrapsWithoutFinishing();
+    void stepOnAnEmptyClockDoesNothing_data();
+    void stepOnAnEmptyClockDoesNothing();
     void seekWhilePlayingGoesOn();
     void togglePlaying();
     void rate_data();
@@ -349,6 +351,28 @@ void TestPlayback::loopWrapsWithoutFinishing()
     playback.play();
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, PlayTimeout);
     QCOMPARE(playback.currentStep(), 2);
+}
+
+void TestPlayback::stepOnAnEmptyClockDoesNothing_data()
+{
+    QTest::addColumn<bool>("looping");
+    QTest::newRow("once") << false;
+    QTest::newRow("looping") << true;
+}
+
+void TestPlayback::stepOnAnEmptyClockDoesNothing()
+{
+    QFETCH(bool, looping);
+    Playback playback;
+    playback.setLoop(looping);
+    QSignalSpy changed(&playback, &Playback::timeChanged);
+    QSignalSpy finished(&playback, &Playback::finished);
+
+    playback.playStep();
+
+    QCOMPARE(playback.currentStep(), -1);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(finished.count(), 0);
 }
 
 void TestPlayback::seekWhilePlayingGoesOn()

@@ -1,9 +1,12 @@
 #include "test_dataplot.h"
 
+#include "dialogprompts.h"
+
 #include "elidedlegenditem.h"
 #include "plottesthelpers.h"
 #include "revealgraph.h"
 #include "seriesoperations.h"
+#include "testclasses.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -107,6 +110,11 @@ const QString kLongName =
     QStringLiteral("an emotion with a very long name that a legend elides, n='agent 12'");
 
 } // namespace
+
+void TestDataPlot::initTestCase()
+{
+    Prompts::install(DialogPrompts::instance());
+}
 
 void TestDataPlot::cleanup()
 {
@@ -791,3 +799,5 @@ void TestDataPlot::closingDestroysTheWindow()
     plot->close();
     QTRY_VERIFY(plot.isNull());
 }
+
+ORVELLE_TEST_CLASS(TestDataPlot)

@@ -10,6 +10,8 @@ class TestDataPlot : public QObject
     Q_OBJECT
 
 private slots:
+    // The plots ask through the desktop's dialogs, as in the window.
+    void initTestCase();
     void cleanup();
 
     void revealFollowsTime_data();

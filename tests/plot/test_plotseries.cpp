@@ -2,10 +2,14 @@
 
 #include "../mainwindow/modalanswerer.h"
 #include "agentclicks.h"
+#include "groupexpression.h"
 #include "orvellemainwindow.h"
+#include "playback.h"
 #include "plottesthelpers.h"
 #include "recordingtext.h"
+#include "recordingwriter.h"
 #include "spacialandtemporalmapwidget.h"
+#include "testclasses.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -13,6 +17,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QLabel>
+#include <QPushButton>
 #include <QSlider>
 
 #include <algorithm>
@@ -122,7 +127,7 @@ void TestPlotSeries::contents()
     QFETCH(QString, plot);
     QFETCH(QStringList, series);
 
-    auto window = windowOver(recordingXml(frames));
+    auto window = windowOver(RecordingWriter::fromFrameLines(frames));
     QVERIFY(window);
     if (plot == "average") {
         window->plotAllEmotions();
@@ -152,7 +157,7 @@ void TestPlotSeries::contents()
 
 void TestPlotSeries::colorsEqualTheMaps()
 {
-    auto window = windowOver(recordingXml(
+    auto window = windowOver(RecordingWriter::fromFrameLines(
         {"0: a happy=0.5 curious=0.2 bored=0.1 fear=0.3", "1: a happy=0.6 | b curious=0.9"},
         {"happy=10,200,30", "curious=255,140,0"}));
     QVERIFY(window);
@@ -176,8 +181,8 @@ void TestPlotSeries::colorsEqualTheMaps()
 
 void TestPlotSeries::averagesWorkedOutOncePerRecording()
 {
-    auto window =
-        windowOver(recordingXml({"0: a happy=0.2 | b happy=0.4 fear=1", "1: a fear=0.5"}));
+    auto window = windowOver(
+        RecordingWriter::fromFrameLines({"0: a happy=0.2 | b happy=0.4 fear=1", "1: a fear=0.5"}));
     QVERIFY(window);
     window->plotAllEmotions();
     // The window is there at once; its series follow.
@@ -200,7 +205,7 @@ void TestPlotSeries::averagesWorkedOutOncePerRecording()
 
 void TestPlotSeries::noSelectionNoWindow()
 {
-    auto window = windowOver(recordingXml(kTwoAgents));
+    auto window = windowOver(RecordingWriter::fromFrameLines(kTwoAgents));
     QVERIFY(window);
     QCOMPARE(mapOf(*window)->getSelectedAgent(), -1);
     window->plotEmotions();
@@ -232,7 +237,7 @@ void TestPlotSeries::titles()
     QFETCH(QString, title);
     QFETCH(QStringList, legend);
 
-    auto window = windowOver(recordingXml(kTwoAgents));
+    auto window = windowOver(RecordingWriter::fromFrameLines(kTwoAgents));
     QVERIFY(window);
     QVERIFY(selectAgent(*window, "9"));
     QVERIFY(QMetaObject::invokeMethod(window.get(), slot.toLatin1().constData()));
@@ -247,7 +252,7 @@ void TestPlotSeries::titles()
 
 void TestPlotSeries::addIntoNewestOpenWindow()
 {
-    auto window = windowOver(recordingXml(kTwoAgents));
+    auto window = windowOver(RecordingWriter::fromFrameLines(kTwoAgents));
     QVERIFY(window);
     window->show();
     QVERIFY(selectAgent(*window, "9"));
@@ -299,7 +304,7 @@ void TestPlotSeries::addIntoNewestOpenWindow()
 
 void TestPlotSeries::addWithNothingOpenUnticks()
 {
-    auto window = windowOver(recordingXml(kTwoAgents));
+    auto window = windowOver(RecordingWriter::fromFrameLines(kTwoAgents));
     QVERIFY(window);
     QVERIFY(selectAgent(*window, "9"));
     window->plotBeliefs();
@@ -317,7 +322,7 @@ void TestPlotSeries::addWithNothingOpenUnticks()
 
 void TestPlotSeries::revealFollowsTheMap()
 {
-    auto window = windowOver(recordingXml(
+    auto window = windowOver(RecordingWriter::fromFrameLines(
         {"0: a happy=0.1", "0.5: a happy=0.9", "1: a happy=0.2", "1.5: a happy=0.8", "2: a"}));
     QVERIFY(window);
     QVERIFY(selectAgent(*window, "a"));
@@ -337,7 +342,9 @@ void TestPlotSeries::revealFollowsTheMap()
     map->tooglePlay();
     const QStringList all{"0=0.1", "0.5=0.9", "1=0.2", "1.5=0.8", "2=-"};
     for (int step = 1; step <= 5; ++step) {
-        map->update();
+        // Playing starts on the first frame; each playback step reaches the next.
+        if (step > 1)
+            map->getPlayback()->playStep();
         // Exactly the frames the map has reached, not the one after.
         for (DataPlot *plot : plots) {
             const QCPGraph *graph = graphNamed(plot, "happy, n='a'");
@@ -352,16 +359,16 @@ void TestPlotSeries::revealFollowsTheMap()
 
 void TestPlotSeries::revealAfterPlaybackEnded()
 {
-    auto window = windowOver(recordingXml(kTwoAgents));
+    auto window = windowOver(RecordingWriter::fromFrameLines(kTwoAgents));
     QVERIFY(window);
     QVERIFY(selectAgent(*window, "9"));
-    // Playing to the end rewinds the cursor to the first frame (time 0) and
-    // leaves the time slider at its end.
+    // Playing to the end leaves the last frame on screen and the time slider
+    // at its end.
     SpacialAndTemporalMapWidget *map = mapOf(*window);
     auto *slider = window->findChild<QSlider *>("mapSlider");
     map->tooglePlay();
-    for (int frame = 0; frame < 4; ++frame)
-        map->update();
+    for (int frame = 1; frame < 4; ++frame)
+        map->getPlayback()->playStep();
     QVERIFY(!map->isPlaying());
     QCOMPARE(slider->value(), slider->maximum());
 
@@ -378,7 +385,7 @@ void TestPlotSeries::revealAfterPlaybackEnded()
 
 void TestPlotSeries::clickInPlotSeeksTheMap()
 {
-    auto window = windowOver(recordingXml(
+    auto window = windowOver(RecordingWriter::fromFrameLines(
         {"0: a happy=0.1", "0.5: a happy=0.9", "1: a happy=0.2", "1.5: a happy=0.8", "2: a"}));
     QVERIFY(window);
     window->plotAllEmotions();
@@ -412,7 +419,7 @@ void TestPlotSeries::longRecordingOpensAtOnce()
     QStringList frames;
     for (int i = 0; i < 45; ++i)
         frames.append(QString::number(i * 5000000.0 / 44, 'f', 3) + ": a happy=0.5 +eat");
-    auto window = windowOver(recordingXml(frames));
+    auto window = windowOver(RecordingWriter::fromFrameLines(frames));
     QVERIFY(window);
     QVERIFY(selectAgent(*window, "a"));
     ModalAnswerer answerer;
@@ -428,3 +435,46 @@ void TestPlotSeries::longRecordingOpensAtOnce()
         QCOMPARE(graphs(plot).first()->data()->size(), 45);
     }
 }
+
+void TestPlotSeries::sharesAndGroupPlotsFollowTheMap()
+{
+    auto window = windowOver(
+        RecordingWriter::fromFrameLines({"0: a happy=0.5 | b fear=0.9 | c", "1: a fear=0.2 | b fear=0.8", "2: c"}));
+    QVERIFY(window);
+    SpacialAndTemporalMapWidget *map = mapOf(*window);
+    window->findChild<QPushButton *>(QStringLiteral("emotionsPlotSharesPushButton"))->click();
+    QCOMPARE(openPlots().size(), 1);
+    DataPlot *shares = openPlots().first();
+    QCOMPARE(legendTexts(shares), (QStringList{"happy", "fear", "none"}));
+    // The data keep each share; the drawing stacks them from the bottom.
+    const QList<PlotSeries> data = shares->allSeries();
+    QCOMPARE(data.at(1).values, (QVector<double>{1.0 / 3, 1, 0}));
+    QCOMPARE(data.at(2).values, (QVector<double>{1.0 / 3, 0, 1}));
+    QCPGraph *fear = graphNamed(shares, "fear");
+    QCOMPARE(fear->channelFillGraph(), graphNamed(shares, "happy"));
+    QCOMPARE(fear->brush().color(), map->getEmotionColor("fear"));
+    QCOMPARE(shownPoints(fear), QStringList{"0=0.666667"});
+
+    QList<DataPlot *> before = openPlots();
+    window->plotGroupAverage(GroupExpression::parse("fear > 0.5"), "scared");
+    QCOMPARE(newPlots(before).size(), 1);
+    DataPlot *average = newPlots(before).first();
+    QVERIFY(average->windowTitle().contains("'scared'"));
+    QCOMPARE(legendTexts(average), (QStringList{"happy, group 'scared'", "fear, group 'scared'"}));
+    before = openPlots();
+    window->plotGroupShares(GroupExpression::parse("fear > 0.5"), "scared");
+    QCOMPARE(newPlots(before).size(), 1);
+    DataPlot *groupShares = newPlots(before).first();
+    QCOMPARE(legendTexts(groupShares), (QStringList{"happy, group 'scared'", "fear, group 'scared'",
+                                                    "none, group 'scared'"}));
+
+    // All three follow the map, and the group breaks where it is empty.
+    map->seekTime(2);
+    QCOMPARE(shownPoints(graphNamed(average, "fear, group 'scared'")),
+             (QStringList{"0=0.9", "1=0.8", "2=-"}));
+    QCOMPARE(shownPoints(graphNamed(groupShares, "fear, group 'scared'")),
+             (QStringList{"0=1", "1=1", "2=-"}));
+    QCOMPARE(shownPoints(graphNamed(shares, "none")).size(), 3);
+}
+
+ORVELLE_TEST_CLASS(TestPlotSeries)

@@ -29,6 +29,7 @@ private slots:
     void revealAfterPlaybackEnded();
     void clickInPlotSeeksTheMap();
     void longRecordingOpensAtOnce();
+    void sharesAndGroupPlotsFollowTheMap();
 
 private:
     QTemporaryDir dir;

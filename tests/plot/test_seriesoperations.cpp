@@ -5,6 +5,7 @@
 #include "seriescsv.h"
 #include "seriesoperations.h"
 #include "spacialandtemporalmapwidget.h"
+#include "testclasses.h"
 
 #include <QTest>
 
@@ -19,7 +20,8 @@ void TestSeriesOperations::contents()
     QFETCH(QString, plot);
     QFETCH(QStringList, series);
 
-    const std::unique_ptr<MappingRawData> data = loadRecording(recordingXml(frames));
+    const std::unique_ptr<MappingRawData> data =
+        loadRecording(RecordingWriter::fromFrameLines(frames));
     QVERIFY(data);
     const SeriesOperations operations(data.get());
     // Agent "a" is the first one of its id; find its number by its id.
@@ -43,10 +45,10 @@ void TestSeriesOperations::colorsFollowTheMap()
 {
     // The file recolours "happy" with a colour that no palette holds and
     // adds "curious"; "bored" has no colour in the file, so it gets its own.
-    const std::unique_ptr<MappingRawData> data =
-        loadRecording(recordingXml({"0: a happy=0.5 curious=0.2 bored=0.1 fear=0.3 +eat ~happy",
-                                    "1: a happy=0.6 | b curious=0.9"},
-                                   {"happy=10,200,30", "curious=255,140,0"}));
+    const std::unique_ptr<MappingRawData> data = loadRecording(RecordingWriter::fromFrameLines(
+        {"0: a happy=0.5 curious=0.2 bored=0.1 fear=0.3 +eat ~happy",
+         "1: a happy=0.6 | b curious=0.9"},
+        {"happy=10,200,30", "curious=255,140,0"}));
     QVERIFY(data);
     const SpacialAndTemporalMapWidget map(data.get(), 200, 100);
     const SeriesOperations operations(data.get());
@@ -76,7 +78,7 @@ void TestSeriesOperations::colorsFollowTheMap()
 void TestSeriesOperations::averagesStopWhenCancelled()
 {
     const std::unique_ptr<MappingRawData> data =
-        loadRecording(recordingXml({"0: a happy=0.5", "1: a happy=0.7"}));
+        loadRecording(RecordingWriter::fromFrameLines({"0: a happy=0.5", "1: a happy=0.7"}));
     QVERIFY(data);
     const SeriesOperations operations(data.get());
     std::atomic<bool> cancelled{false};
@@ -88,7 +90,7 @@ void TestSeriesOperations::averagesStopWhenCancelled()
 void TestSeriesOperations::levelsContinueFromFirstLevel()
 {
     const std::unique_ptr<MappingRawData> data =
-        loadRecording(recordingXml({"0: a +eat +sleep", "1: a +drink +eat"}));
+        loadRecording(RecordingWriter::fromFrameLines({"0: a +eat +sleep", "1: a +drink +eat"}));
     QVERIFY(data);
     const SeriesOperations operations(data.get());
     QList<PlotLevel> levels;
@@ -115,7 +117,8 @@ void TestSeriesOperations::levelsAreExactDecimalsInCsv()
     QString frame = QStringLiteral("0: a");
     for (int i = 0; i < 20; ++i)
         frame += QStringLiteral(" +goal%1").arg(i);
-    const std::unique_ptr<MappingRawData> data = loadRecording(recordingXml({frame}));
+    const std::unique_ptr<MappingRawData> data =
+        loadRecording(RecordingWriter::fromFrameLines({frame}));
     QVERIFY(data);
     const SeriesOperations operations(data.get());
     const QList<PlotSeries> goals = operations.agentSeries(SeriesOperations::Kind::Goals, 0);
@@ -125,3 +128,5 @@ void TestSeriesOperations::levelsAreExactDecimalsInCsv()
              QByteArray("0,0.1,0.15,0.2,0.25,0.3,0.35,0.4,0.45,0.5,0.55,0.6,0.65,0.7,0.75,0.8,0.85,"
                         "0.9,0.95,1,1\n"));
 }
+
+ORVELLE_TEST_CLASS(TestSeriesOperations)

@@ -6,6 +6,8 @@
 #include "seriesoperations.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QMap>
@@ -18,6 +20,7 @@
 #include <QXmlStreamReader>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -107,8 +110,11 @@ private slots:
     void movies();
     void plotData_data();
     void plotData();
+    void heatMapData_data();
+    void heatMapData();
     void plotPictures_data();
     void plotPictures();
+    void sharesAreStackedInTheMapColours();
     void plotDataEqualsTheSeries_data();
     void plotDataEqualsTheSeries();
     void tables_data();
@@ -120,16 +126,33 @@ private slots:
     void errors();
     void withoutFfmpegNoMovieIsLeft();
     void helpAndVersion();
+    void severalTasksEqualOneByOne();
+    void optionsReachTheirTasks_data();
+    void optionsReachTheirTasks();
+    void eachGoesOnPastABrokenFile_data();
+    void eachGoesOnPastABrokenFile();
+    void sideBySidePicture_data();
+    void sideBySidePicture();
+    void sideBySideMovieHasOneFramePerClockStep_data();
+    void sideBySideMovieHasOneFramePerClockStep();
+    void sideBySideAverages_data();
+    void sideBySideAverages();
+    void sideBySideNeedsEveryRecording();
+    void interruptionLeavesNoPartFiles_data();
+    void interruptionLeavesNoPartFiles();
 
 private:
     Run run(const QStringList &arguments,
             const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
     QString write(const QString &name, const QByteArray &content);
     QString path(const QString &name) const { return folder.filePath(name); }
+    // A copy of the example recording and its background in a new folder.
+    QString copyExample(const QString &folderName);
 
     QTemporaryDir folder;
     QString walk;
     QString mood;
+    QString broken;
 };
 
 void TestRender::initTestCase()
@@ -137,6 +160,7 @@ void TestRender::initTestCase()
     QVERIFY(folder.isValid());
     walk = write(QStringLiteral("walk.xml"), walkRecording);
     mood = write(QStringLiteral("mood.xml"), moodRecording);
+    broken = write(QStringLiteral("broken.xml"), "<orvelle><geographic_bonduaries></orvelle>");
 }
 
 Run TestRender::run(const QStringList &arguments, const QProcessEnvironment &environment)
@@ -307,6 +331,15 @@ void TestRender::plotData_data()
     QTest::newRow("average of every emotion")
         << QStringList{"average"}
         << QByteArray("time,happy,fear\n0,0.2,0.7\n0.5,0.35,0.9\n1,0.6,\n1.5,0.4,0.75\n");
+    QTest::newRow("shares of the strongest emotions, then none")
+        << QStringList{"shares"}
+        << QByteArray("time,happy,fear,none\n0,0.5,0.5,0\n0.5,0.5,0.5,0\n1,1,0,0\n1.5,0,1,0\n");
+    QTest::newRow("group average: empty where no member has the emotion")
+        << QStringList{"average", "--group", "id = 'a'"}
+        << QByteArray("time,happy,fear\n0,0.1,0.7\n0.5,0.2,\n1,,\n1.5,0.4,0.75\n");
+    QTest::newRow("group shares: empty where the group is")
+        << QStringList{"shares", "--group", "fear > 0.8"}
+        << QByteArray("time,happy,fear,none\n0,,,\n0.5,0,1,0\n1,,,\n1.5,,,\n");
 }
 
 void TestRender::plotData()
@@ -315,6 +348,56 @@ void TestRender::plotData()
     QFETCH(QByteArray, expected);
     const QString out = path(QStringLiteral("plot.csv"));
     const Run result = run(QStringList{mood, "--plot"} + plot + QStringList{"-o", out});
+    QCOMPARE(result.status, 0);
+    QCOMPARE(result.err, QString());
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), expected);
+}
+
+void TestRender::heatMapData_data()
+{
+    // The walk in 5 × 5 cells of 20 × 20: every cell once, bottom row first;
+    // cells not listed hold the default value.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("otherCells");
+    QTest::addColumn<QStringList>("cells");
+    QTest::newRow("density of the frame shown at a time")
+        << QStringList{"density", "--time", "1.5"} << "0" << QStringList{"2,4,1", "4,2,1", "2,2,1"};
+    QTest::newRow("density averaged over the frames between two times")
+        << QStringList{"density", "--from", "0", "--to", "1"} << "0"
+        << QStringList{"1,4,0.5", "2,4,0.5", "4,1,0.5", "4,2,0.5", "2,2,1"};
+    QTest::newRow("share of the strongest, empty where nobody is")
+        << QStringList{"strongest:fear", "--time", "3"} << ""
+        << QStringList{"1,1,1", "4,4,0", "2,2,0"};
+    QTest::newRow("mean intensity over the whole walk, 10 cells")
+        << QStringList{"emotion:hope", "--cells", "10", "--from", "0", "--to", "3"} << ""
+        << QStringList{"5,5,1"};
+}
+
+void TestRender::heatMapData()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, otherCells);
+    QFETCH(QStringList, cells);
+    const bool cellsGiven = arguments.contains(QLatin1String("--cells"));
+    const int side = cellsGiven ? 10 : 5;
+    if (!cellsGiven)
+        arguments << QStringLiteral("--cells") << QStringLiteral("5");
+    QByteArray expected("i,j,value\n");
+    for (int j = 0; j < side; ++j) {
+        for (int i = 0; i < side; ++i) {
+            const QString cell = QStringLiteral("%1,%2,").arg(i).arg(j);
+            QString value = otherCells;
+            for (const QString &given : cells) {
+                if (given.startsWith(cell))
+                    value = given.mid(cell.size());
+            }
+            expected += (cell + value + QLatin1Char('\n')).toUtf8();
+        }
+    }
+    const QString out = path(QStringLiteral("heat.csv"));
+    const Run result = run(QStringList{walk, "--heatmap"} + arguments + QStringList{"-o", out});
     QCOMPARE(result.status, 0);
     QCOMPARE(result.err, QString());
     QFile file(out);
@@ -349,6 +432,37 @@ void TestRender::plotPictures()
             red = near(picture.pixelColor(x, y), happyRed, 40);
     }
     QVERIFY(red);
+}
+
+void TestRender::sharesAreStackedInTheMapColours()
+{
+    // A third each, every frame: three bands, happy at the bottom.
+    const QString out = path(QStringLiteral("shares.png"));
+    const Run result = run({walk, "--plot", "shares", "-o", out, "--size", "640x400"});
+    QCOMPARE(result.status, 0);
+    const QImage picture = readPicture(out);
+    QVERIFY(!picture.isNull());
+    const QList<QColor> bottomUp{happyRed, QColor(122, 27, 224), QColor(0, 255, 0)};
+    // The first column that is happy red, somewhere in the middle height.
+    int column = -1;
+    const int middle = picture.height() / 2;
+    for (int x = 0; x < picture.width() && column < 0; ++x) {
+        for (int y = 0; y < picture.height() && column < 0; ++y) {
+            if (near(picture.pixelColor(x, y), happyRed, 8) && y > middle)
+                column = x + 10;
+        }
+    }
+    QVERIFY(column >= 0);
+    // Up that column the bands come in the order of the emotions.
+    QList<int> bands;
+    for (int y = picture.height() - 1; y >= 0; --y) {
+        for (int band = 0; band < bottomUp.size(); ++band) {
+            if (near(picture.pixelColor(column, y), bottomUp.at(band), 8) &&
+                (bands.isEmpty() || bands.last() != band))
+                bands << band;
+        }
+    }
+    QCOMPARE(bands, (QList<int>{0, 1, 2}));
 }
 
 void TestRender::plotDataEqualsTheSeries_data()
@@ -558,6 +672,23 @@ void TestRender::errors_data()
                                << "together";
     QTest::newRow("option of another task")
         << QStringList{walkFile, "--time", "1", "-o", "x.png", "--fps", "5"} << 2 << "--fps";
+    QTest::newRow("heat map without a time")
+        << QStringList{walkFile, "--heatmap", "density", "-o", "x.csv"} << 2 << "--time T or";
+    QTest::newRow("heat map with a time and a span")
+        << QStringList{walkFile, "--heatmap", "density", "--time", "1",
+                       "--from", "0",         "-o",      "x.csv"}
+        << 2 << "--time T or";
+    QTest::newRow("unknown heat map")
+        << QStringList{walkFile, "--heatmap", "fear", "--time", "1", "-o", "x.csv"} << 2
+        << "'fear'";
+    QTest::newRow("too many cells") << QStringList{walkFile,  "--heatmap", "density", "--time", "1",
+                                                   "--cells", "401",       "-o",      "x.csv"}
+                                    << 2 << "'401'";
+    QTest::newRow("cells without a heat map")
+        << QStringList{walkFile, "--time", "1", "--cells", "9", "-o", "x.png"} << 2 << "--cells";
+    QTest::newRow("heat map into an unknown format")
+        << QStringList{walkFile, "--heatmap", "density", "--time", "1", "-o", "x.xlsx"} << 2
+        << "--heatmap needs -o";
     QTest::newRow("--to before --from")
         << QStringList{walkFile, "--video", "x.gif", "--from", "2", "--to", "1"} << 2 << "before";
     QTest::newRow("unknown agent to select")
@@ -570,6 +701,19 @@ void TestRender::errors_data()
         << QStringList{walkFile, "--plot", "emotions", "-o", "x.csv"} << 2 << "--agent";
     QTest::newRow("unknown plot") << QStringList{walkFile, "--plot", "moods", "-o", "x.csv"} << 2
                                   << "'moods'";
+    QTest::newRow("group expression cut short")
+        << QStringList{walkFile, "--plot", "shares", "--group", "fear >", "-o", "x.csv"} << 2
+        << "at character 7";
+    QTest::newRow("group expression with a stray word")
+        << QStringList{walkFile, "--plot", "average", "--group", "x < 5 y", "-o", "x.png"} << 2
+        << "at character 7";
+    QTest::newRow("group of an agent plot")
+        << QStringList{walkFile,  "--plot", "emotions", "--agent", "a",
+                       "--group", "x < 5",  "-o",       "x.csv"}
+        << 2 << "--group";
+    QTest::newRow("shares of one agent")
+        << QStringList{walkFile, "--plot", "shares", "--agent", "a", "-o", "x.csv"} << 2
+        << "--agent";
     QTest::newRow("unknown table")
         << QStringList{walkFile, "--table", "moods", "-o", "x.csv"} << 2 << "'moods'";
     QTest::newRow("table without output")
@@ -594,6 +738,42 @@ void TestRender::errors_data()
         << "/proc/x.csv.gz";
     QTest::newRow("movie where nothing may be written")
         << QStringList{walkFile, "--video", "/proc/x.gif"} << 1 << "/proc/x.gif";
+    QTest::newRow("-o before any task")
+        << QStringList{walkFile, "-o", "x.png", "--time", "1"} << 2 << "follows no task";
+    QTest::newRow("one of several tasks without -o")
+        << QStringList{walkFile, "--time", "1", "-o", "x.png", "--table", "agents"} << 2
+        << "--table needs -o";
+    QTest::newRow("an unknown table among several tasks")
+        << QStringList{walkFile, "--time", "1", "-o", "x.png", "--table", "moods", "-o", "x.csv"}
+        << 2 << "'moods'";
+    QTest::newRow("an option after the task it does not fit")
+        << QStringList{walkFile, "--time", "1", "-o", "x.png", "--fps", "5", "--video", "x.gif"}
+        << 2 << "--fps cannot be used with --time";
+    QTest::newRow("an option before tasks it fits none of")
+        << QStringList{walkFile, "--agent", "a",       "--time", "1",    "-o",
+                       "x.png",  "--plot",  "average", "-o",     "x.csv"}
+        << 2 << "--agent";
+    QTest::newRow("two tasks into one file")
+        << QStringList{walkFile, "--time", "1", "-o", "x.png", "--time", "2", "-o", "x.png"} << 2
+        << "two tasks write x.png";
+    QTest::newRow("five side by side")
+        << QStringList{walkFile, walkFile, walkFile, walkFile, walkFile,
+                       "--time", "1",      "-o",     "x.png"}
+        << 2 << "at most 4";
+    QTest::newRow("a table side by side")
+        << QStringList{walkFile, "mood.xml", "--table", "agents", "-o", "x.csv"} << 2 << "--each";
+    QTest::newRow("an agent's plot side by side")
+        << QStringList{walkFile, "mood.xml", "--plot", "emotions", "--agent", "a", "-o", "x.csv"}
+        << 2 << "--plot average -o FILE.csv";
+    QTest::newRow("{name} side by side")
+        << QStringList{walkFile, "mood.xml", "--time", "1", "-o", "{name}.png"} << 2 << "{name}";
+    QTest::newRow("--jobs without --each")
+        << QStringList{walkFile, "--jobs", "2", "--check"} << 2 << "--jobs needs --each";
+    QTest::newRow("--jobs not a count")
+        << QStringList{"--each", walkFile, "--jobs", "0", "--check"} << 2 << "'0'";
+    QTest::newRow("one {name} from two folders")
+        << QStringList{"--each", walkFile, "sub/walk.xml", "--time", "1", "-o", "{name}.png"} << 2
+        << "walk.xml and sub/walk.xml";
 }
 
 void TestRender::errors()
@@ -631,12 +811,316 @@ void TestRender::helpAndVersion()
     QCOMPARE(help.status, 0);
     QVERIFY(help.out.startsWith(QLatin1String("Usage: orvelle-render FILE")));
     for (const char *option : {"--time", "--video", "--plot", "--check", "--size", "--legend",
-                               "--select", "--from", "--to", "--fps", "--agent", "--table"})
+                               "--select", "--from", "--to", "--fps", "--agent", "--table",
+                               "--each", "--jobs", "--quiet", "{name}", "{dir}", "(2)"})
         QVERIFY2(help.out.contains(QLatin1String(option)), option);
     const Run version = run({"--version"});
     QCOMPARE(version.status, 0);
     QVERIFY(version.out.startsWith(QLatin1String("orvelle-render ")));
     QVERIFY(version.out.at(15).isDigit());
+}
+
+QString TestRender::copyExample(const QString &folderName)
+{
+    const QDir source(QStringLiteral(ORVELLE_SOURCE_DIR "/examples"));
+    QDir(folder.path()).mkpath(folderName);
+    const QDir target(path(folderName));
+    for (const char *name : {"emotional_map.xml", "background.png"})
+        QFile::copy(source.filePath(QLatin1String(name)), target.filePath(QLatin1String(name)));
+    return target.filePath(QStringLiteral("emotional_map.xml"));
+}
+
+namespace {
+
+QByteArray readAll(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Hidden part files anywhere below a folder.
+QStringList partsBelow(const QString &top)
+{
+    QStringList parts;
+    QDirIterator it(top, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString name = it.next();
+        if (name.contains(QLatin1String(".part")))
+            parts << name;
+    }
+    return parts;
+}
+
+} // namespace
+
+void TestRender::severalTasksEqualOneByOne()
+{
+    const QList<QStringList> tasks{
+        {"--time", "1", "-o", "%1/map.png", "--size", "160x120", "--legend"},
+        {"--video", "%1/movie.mp4", "--size", "120x90", "--fps", "4"},
+        {"--plot", "average", "-o", "%1/average.csv"},
+        {"--plot", "goals", "--agent", "a", "-o", "%1/goals.csv"},
+        {"--table", "emotions", "-o", "%1/emotions.csv"},
+        {"--table", "frames", "-o", "%1/frames.csv.gz"}};
+    const QString together = path(QStringLiteral("together"));
+    const QString alone = path(QStringLiteral("alone"));
+    QVERIFY(QDir().mkpath(together) && QDir().mkpath(alone));
+    QStringList all{mood};
+    for (const QStringList &task : tasks) {
+        QStringList one{mood};
+        for (const QString &argument : task) {
+            one << QString(argument).replace(QLatin1String("%1"), alone);
+            all << QString(argument).replace(QLatin1String("%1"), together);
+        }
+        const Run single = run(one);
+        QVERIFY2(single.status == 0, qPrintable(single.err));
+    }
+    const Run result = run(all);
+    QCOMPARE(result.status, 0);
+    QCOMPARE(result.err, QString());
+
+    const QStringList written = entries(alone);
+    QCOMPARE(written.size(), tasks.size());
+    QCOMPARE(entries(together), written);
+    for (const QString &name : written) {
+        const QByteArray expected = readAll(QDir(alone).filePath(name));
+        QVERIFY2(!expected.isEmpty(), qPrintable(name));
+        QVERIFY2(readAll(QDir(together).filePath(name)) == expected, qPrintable(name));
+    }
+}
+
+void TestRender::optionsReachTheirTasks_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    // The picture each task wrote and its size.
+    QTest::addColumn<QStringList>("pictures");
+    QTest::addColumn<QList<QSize>>("sizes");
+    QTest::newRow("before the first task: every task")
+        << QStringList{"--size", "160x120", "--time", "1",  "-o",
+                       "s1.png", "--time",  "2",      "-o", "s2.png"}
+        << QStringList{"s1.png", "s2.png"} << QList<QSize>{{160, 120}, {160, 120}};
+    QTest::newRow("after a task: that task only")
+        << QStringList{"--size", "160x120", "--time", "1", "-o", "s3.png",
+                       "--size", "80x60",   "--time", "2", "-o", "s4.png"}
+        << QStringList{"s3.png", "s4.png"} << QList<QSize>{{80, 60}, {160, 120}};
+    QTest::newRow("a task without one: its default")
+        << QStringList{"--time", "1",      "-o", "s5.png", "--size",
+                       "80x60",  "--time", "2",  "-o",     "s6.png"}
+        << QStringList{"s5.png", "s6.png"} << QList<QSize>{{80, 60}, {500, 281}};
+}
+
+void TestRender::optionsReachTheirTasks()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, pictures);
+    QFETCH(QList<QSize>, sizes);
+    const Run result = run(QStringList{walk} + arguments);
+    QCOMPARE(result.status, 0);
+    for (qsizetype i = 0; i < pictures.size(); ++i)
+        QCOMPARE(QImage(path(pictures.at(i))).size(), sizes.at(i));
+}
+
+void TestRender::eachGoesOnPastABrokenFile_data()
+{
+    QTest::addColumn<QString>("jobs");
+    QTest::newRow("one at a time") << "1";
+    QTest::newRow("two at once") << "2";
+}
+
+void TestRender::eachGoesOnPastABrokenFile()
+{
+    QFETCH(QString, jobs);
+    const QString top = path(QStringLiteral("each-%1").arg(jobs));
+    QVERIFY(QDir().mkpath(top));
+    const QDir dir(top);
+    QVERIFY(QFile::copy(walk, dir.filePath("one.xml")));
+    QVERIFY(QFile::copy(broken, dir.filePath("two.xml")));
+    QVERIFY(QFile::copy(mood, dir.filePath("three.xml")));
+
+    const Run result = run({"--each", dir.filePath("one.xml"), dir.filePath("two.xml"),
+                            dir.filePath("three.xml"), "--jobs", jobs, "--table", "agents", "-o",
+                            "{dir}/{name}.csv", "--time", "1", "-o", "{dir}/{name}.png"});
+    QCOMPARE(result.status, 1);
+    QVERIFY2(result.err.contains(dir.filePath("two.xml")), qPrintable(result.err));
+    QVERIFY2(!result.err.contains(QLatin1String("one.xml")), qPrintable(result.err));
+    QVERIFY2(!result.err.contains(QLatin1String("three.xml")), qPrintable(result.err));
+
+    // The good files' outputs are those each would get alone.
+    for (const auto &[name, recording] :
+         {std::pair{QStringLiteral("one"), walk}, std::pair{QStringLiteral("three"), mood}}) {
+        const QString expected = path(QStringLiteral("alone-%1-%2.csv").arg(name, jobs));
+        QCOMPARE(run({recording, "--table", "agents", "-o", expected}).status, 0);
+        QCOMPARE(readAll(dir.filePath(name + ".csv")), readAll(expected));
+        QCOMPARE(QImage(dir.filePath(name + ".png")).size(), QSize(500, 281));
+    }
+    QCOMPARE(entries(top), QStringList({"one.csv", "one.png", "one.xml", "three.csv", "three.png",
+                                        "three.xml", "two.xml"}));
+}
+
+void TestRender::sideBySidePicture_data()
+{
+    QTest::addColumn<int>("runs");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("two in a row") << 2 << QSize(400, 224);
+    QTest::newRow("three in two rows") << 3 << QSize(400, 448);
+}
+
+void TestRender::sideBySidePicture()
+{
+    QFETCH(int, runs);
+    QFETCH(QSize, size);
+    const QString out = path(QStringLiteral("side-%1.png").arg(runs));
+    QStringList arguments;
+    for (int i = 0; i < runs; ++i)
+        arguments << walk;
+    const Run result = run(arguments + QStringList{"--time", "1", "-o", out, "--size", "200x200"});
+    QCOMPARE(result.status, 0);
+    QCOMPARE(result.err, QString());
+    const QImage picture(out);
+    QCOMPARE(picture.size(), size);
+
+    // Each map fills its cell below a 24-pixel caption, as a picture of its
+    // own would; the caption is dark text on white.
+    for (int cell = 0; cell < 4; ++cell) {
+        const QPoint corner((cell % 2) * 200, (cell / 2) * 224);
+        if (corner.y() >= size.height())
+            break;
+        const QPoint agent = corner + QPoint(0, 24) + pixelOf(40, 80);
+        const QPoint empty = corner + QPoint(0, 24) + pixelOf(60, 80);
+        if (cell >= runs) {
+            QVERIFY(near(picture.pixelColor(agent), Qt::white, tolerance));
+            continue;
+        }
+        QVERIFY2(near(picture.pixelColor(agent), happyRed, tolerance),
+                 qPrintable(QString::number(cell)));
+        QVERIFY(near(picture.pixelColor(empty), Qt::white, tolerance));
+        int dark = 0;
+        for (int y = corner.y(); y < corner.y() + 24; ++y) {
+            for (int x = corner.x(); x < corner.x() + 200; ++x)
+                dark += picture.pixelColor(x, y).lightness() < 100;
+        }
+        QVERIFY2(dark > 10, qPrintable(QString::number(cell)));
+    }
+}
+
+void TestRender::sideBySideMovieHasOneFramePerClockStep_data()
+{
+    QTest::addColumn<QStringList>("range");
+    QTest::addColumn<int>("frames");
+    // walk's frames are at 0, 1, 2 and 3 s, mood's at 0, 0.5, 1 and 1.5 s.
+    QTest::newRow("the whole clock") << QStringList{} << 6;
+    QTest::newRow("from 0.5 to 2") << QStringList{"--from", "0.5", "--to", "2"} << 4;
+    QTest::newRow("between steps: the ones at or before")
+        << QStringList{"--from", "0.7", "--to", "2.9"} << 4;
+}
+
+void TestRender::sideBySideMovieHasOneFramePerClockStep()
+{
+    QFETCH(QStringList, range);
+    QFETCH(int, frames);
+    const QString out = path(QStringLiteral("side.gif"));
+    const Run result =
+        run(QStringList{walk, mood, "--video", out, "--size", "100x80", "--fps", "5"} + range);
+    QCOMPARE(result.status, 0);
+    QCOMPARE(result.err, QString());
+    const QStringList facts = probeMovie(out);
+    QCOMPARE(facts.size(), 4);
+    QCOMPARE(facts.at(0).toInt(), 200);
+    QCOMPARE(facts.at(1).toInt(), 104);
+    QCOMPARE(facts.at(2).toInt(), frames);
+}
+
+void TestRender::sideBySideAverages_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("two recordings: rows at every time of either")
+        << QStringList{"walk.xml", "mood.xml"}
+        << QByteArray("time,walk.xml: happy,walk.xml: fear,walk.xml: hope,"
+                      "mood.xml: happy,mood.xml: fear\n"
+                      "0,1,1,1,0.2,0.7\n"
+                      "0.5,,,,0.35,0.9\n"
+                      "1,1,1,1,0.6,\n"
+                      "1.5,,,,0.4,0.75\n"
+                      "2,1,1,1,,\n"
+                      "3,1,1,1,,\n");
+    QTest::newRow("the same recording twice")
+        << QStringList{"mood.xml", "mood.xml"}
+        << QByteArray("time,mood.xml: happy,mood.xml: fear,"
+                      "mood.xml (2): happy,mood.xml (2): fear\n"
+                      "0,0.2,0.7,0.2,0.7\n"
+                      "0.5,0.35,0.9,0.35,0.9\n"
+                      "1,0.6,,0.6,\n"
+                      "1.5,0.4,0.75,0.4,0.75\n");
+}
+
+void TestRender::sideBySideAverages()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QByteArray, expected);
+    const Run result = run(files + QStringList{"--plot", "average", "-o", "side.csv"});
+    QCOMPARE(result.status, 0);
+    QCOMPARE(result.err, QString());
+    QCOMPARE(readAll(path(QStringLiteral("side.csv"))), expected);
+}
+
+void TestRender::sideBySideNeedsEveryRecording()
+{
+    const QStringList before = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden);
+    const Run result = run(
+        {walk, broken, "--time", "1", "-o", "never.png", "--plot", "average", "-o", "never.csv"});
+    QCOMPARE(result.status, 1);
+    QVERIFY2(result.err.startsWith(QLatin1String("orvelle-render: ") + broken),
+             qPrintable(result.err));
+    QVERIFY2(!result.err.contains(walk + QLatin1Char(':')), qPrintable(result.err));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden), before);
+}
+
+void TestRender::interruptionLeavesNoPartFiles_data()
+{
+    QTest::addColumn<bool>("each");
+    QTest::newRow("a movie") << false;
+    QTest::newRow("each recording in a process of its own") << true;
+}
+
+void TestRender::interruptionLeavesNoPartFiles()
+{
+    QFETCH(bool, each);
+    const QString top = path(each ? QStringLiteral("stop-each") : QStringLiteral("stop-one"));
+    const QString first = copyExample(QFileInfo(top).fileName() + QStringLiteral("/one"));
+    QStringList arguments{first};
+    if (each)
+        arguments = QStringList{"--each", first,
+                                copyExample(QFileInfo(top).fileName() + QStringLiteral("/two")),
+                                "--jobs", "2"};
+    // An older movie of that name, which only a whole new one may replace.
+    for (const QString &sub : {QStringLiteral("one"), QStringLiteral("two")}) {
+        if (!each && sub == QLatin1String("two"))
+            continue;
+        QFile older(QDir(top).filePath(sub + QStringLiteral("/movie.mp4")));
+        QVERIFY(older.open(QIODevice::WriteOnly));
+    }
+
+    QProcess process;
+    process.start(QStringLiteral(ORVELLE_RENDER),
+                  arguments + QStringList{"--video", "{dir}/movie.mp4", "--size", "1600x1200"});
+    QVERIFY(process.waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
+    while (partsBelow(top).isEmpty() && process.state() == QProcess::Running &&
+           clock.elapsed() < 30000)
+        QTest::qWait(20);
+    QVERIFY2(!partsBelow(top).isEmpty(), "no part file was ever written");
+    process.terminate();
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    // Child processes finish their cleaning a moment later.
+    clock.restart();
+    while (!partsBelow(top).isEmpty() && clock.elapsed() < 10000)
+        QTest::qWait(20);
+    QCOMPARE(partsBelow(top), QStringList());
+    QCOMPARE(QFileInfo(QDir(top).filePath("one/movie.mp4")).size(), 0);
+    QCOMPARE(QFileInfo(QDir(top).filePath("two/movie.mp4")).exists(), each);
 }
 
 QTEST_MAIN(TestRender)

@@ -5,10 +5,12 @@
 #include "dataplot.h"
 #include "modalanswerer.h"
 #include "orvellemainwindow.h"
+#include "playback.h"
 #include "plottesthelpers.h"
+#include "recordingwriter.h"
 #include "spacialandtemporalmapwidget.h"
+#include "temporaryfolder.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGraphicsEllipseItem>
@@ -16,7 +18,6 @@
 #include <QGraphicsView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -28,9 +29,7 @@ using Writer = std::function<void(QTextStream &)>;
 void area(QTextStream &out, const QString &lowerLeft = "<x>0</x><y>0</y>",
           const QString &upperRight = "<x>100</x><y>100</y>", const QString &extra = QString())
 {
-    out << "<orvelle version=\"1.0\"><geographic_bonduaries><type>2d_carthesian</type>"
-        << "<lower_left>" << lowerLeft << "</lower_left><upper_right>" << upperRight
-        << "</upper_right>" << extra << "</geographic_bonduaries><frame_set time_units=\"seg\">";
+    out << RecordingWriter::compactStart(lowerLeft, upperRight, extra);
 }
 
 void agent(QTextStream &out, const QString &id, const QString &position,
@@ -43,7 +42,7 @@ void agent(QTextStream &out, const QString &id, const QString &position,
 
 void end(QTextStream &out)
 {
-    out << "</frame_set></orvelle>\n";
+    out << RecordingWriter::compactEnd() << '\n';
 }
 
 void closePlotWindows()
@@ -217,17 +216,13 @@ private slots:
         QFETCH(Writer, writer);
         QFETCH(bool, contentErrors);
 
-        QTemporaryDir folder;
-        QVERIFY(folder.isValid());
+        TemporaryFolder folder;
         {
-            QFile file(folder.filePath(QStringLiteral("emotional_map.xml")));
+            QFile file(folder.path(QStringLiteral("emotional_map.xml")));
             QVERIFY(file.open(QIODevice::WriteOnly));
             QTextStream out(&file);
             writer(out);
         }
-        const QString previous = QDir::currentPath();
-        QDir::setCurrent(folder.path());
-        auto restore = qScopeGuard([&previous] { QDir::setCurrent(previous); });
 
         ModalAnswerer answerer;
         QElapsedTimer clock;
@@ -249,7 +244,7 @@ private slots:
         window.findChild<QPushButton *>(QStringLiteral("playPauseButton"))->click();
         QVERIFY(map->isPlaying());
         for (int step = 0; step < 5; ++step)
-            map->update();
+            map->getPlayback()->playStep();
         for (qreal fraction : {0.0, 0.3, 0.5, 0.99, 1.0})
             map->seek(fraction);
 
@@ -274,7 +269,7 @@ private slots:
         for (DataPlot *plot : plots)
             plot->showAllInds();
         for (int step = 0; step < 3; ++step)
-            map->update();
+            map->getPlayback()->playStep();
         map->stop();
         QVERIFY2(clock.elapsed() < 120000, "took longer than two minutes");
         QVERIFY(answerer.others.isEmpty());

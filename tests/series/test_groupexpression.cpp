@@ -5,6 +5,7 @@
 #include "groupexpression.h"
 #include "mappingrawdata.h"
 #include "seriesmodel.h"
+#include "testclasses.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -289,3 +290,5 @@ void TestGroupExpression::anyTextParsesOrPointsIntoIt()
     // The pieces do make valid expressions now and then.
     QVERIFY(valid > 0);
 }
+
+ORVELLE_TEST_CLASS(TestGroupExpression)

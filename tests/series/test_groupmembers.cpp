@@ -5,6 +5,7 @@
 #include "groupmembers.h"
 #include "mappingrawdata.h"
 #include "seriesmodel.h"
+#include "testclasses.h"
 
 #include <QTest>
 
@@ -65,3 +66,5 @@ void TestGroupMembers::missingEmotionNames()
     QVERIFY2(expression.isValid(), qPrintable(expression.getError()));
     QCOMPARE(GroupMembers::missingEmotionNames(expression, *model), missing);
 }
+
+ORVELLE_TEST_CLASS(TestGroupMembers)

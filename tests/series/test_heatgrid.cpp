@@ -4,6 +4,7 @@
 #include "heatgrid.h"
 #include "mappingrawdata.h"
 #include "seriesmodel.h"
+#include "testclasses.h"
 
 #include <QTest>
 
@@ -367,3 +368,5 @@ void TestHeatGrid::parseMeasure()
                             .arg(text));
     }
 }
+
+ORVELLE_TEST_CLASS(TestHeatGrid)

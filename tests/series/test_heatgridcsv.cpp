@@ -4,6 +4,7 @@
 #include "heatgridcsv.h"
 #include "mappingrawdata.h"
 #include "seriesmodel.h"
+#include "testclasses.h"
 
 #include <QDir>
 #include <QFile>
@@ -122,3 +123,5 @@ void TestHeatGridCsv::writeFailures()
     QCOMPARE(error, QStringLiteral("cannot write %1: %2").arg(path, flat.getError()));
     QVERIFY(!QFile::exists(path));
 }
+
+ORVELLE_TEST_CLASS(TestHeatGridCsv)

@@ -1,13 +1,20 @@
-#include "loadingtests.h"
+#include "testclasses.h"
 
-#include <QApplication>
+#include <QByteArray>
+#include <QList>
 #include <QMetaMethod>
 #include <QTest>
 
-#include <memory>
 #include <vector>
 
 namespace {
+
+// Filled while statics are initialised, so it must exist before the first.
+std::vector<TestClasses::Factory> &factories()
+{
+    static std::vector<TestClasses::Factory> registered;
+    return registered;
+}
 
 bool hasTestFunction(const QObject &tests, const QByteArray &argument)
 {
@@ -23,18 +30,17 @@ bool hasTestFunction(const QObject &tests, const QByteArray &argument)
 
 } // namespace
 
-// Runs every test class. Test function names on the command line go only to
-// the class that has them, and classes with none of the named functions are
-// skipped, so "test_loading builderCalls" works as with a single class.
-int main(int argc, char **argv)
+bool TestClasses::add(Factory factory)
 {
-    // The reader's boxes are real widgets.
-    QApplication app(argc, argv);
+    factories().push_back(std::move(factory));
+    return true;
+}
+
+int TestClasses::run(int argc, char **argv)
+{
     std::vector<std::unique_ptr<QObject>> classes;
-    classes.emplace_back(createMappingDataBuilderTests());
-    classes.emplace_back(createXMLHandlerTests());
-    classes.emplace_back(createNumberTextTests());
-    classes.emplace_back(createRecordingLoaderTests());
+    for (const Factory &factory : factories())
+        classes.push_back(factory());
 
     const QList<QByteArray> arguments(argv, argv + argc);
     bool functionsNamed = false;

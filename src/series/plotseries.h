@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QString>
+#include <Qt>
 #include <QVector>
 
 // One series of a plot: a value at the time of each frame that holds it, in
@@ -13,6 +14,8 @@ struct PlotSeries
     QColor color;
     QVector<double> times;
     QVector<double> values;
+    // Runs side by side tell their series of one colour apart by line style.
+    Qt::PenStyle lineStyle = Qt::SolidLine;
 };
 
 #endif

@@ -3,6 +3,7 @@
 #include "agent.h"
 #include "emotion.h"
 #include "frame.h"
+#include "frameaggregates.h"
 #include "mappingrawdata.h"
 
 #include <QCoreApplication>
@@ -78,6 +79,22 @@ SeriesOperations::SeriesOperations(const MappingRawData *data)
 {
 }
 
+SeriesOperations::SeriesOperations(const MappingRawData *data, const EmotionPalette &palette)
+    : data(data), palette(palette)
+{
+}
+
+int SeriesOperations::agentNumber(const QString &id) const
+{
+    for (const Frame *frame : data->getFrames()) {
+        for (const Agent *agent : frame->getAgents()) {
+            if (agent->getId() == id)
+                return agent->getNumber();
+        }
+    }
+    return -1;
+}
+
 QString SeriesOperations::agentId(int number) const
 {
     for (const Frame *frame : data->getFrames()) {
@@ -128,41 +145,18 @@ QList<PlotSeries> SeriesOperations::agentSeries(Kind kind, int number, int first
 
 QList<PlotSeries> SeriesOperations::averageEmotions(const std::atomic<bool> *cancelled) const
 {
-    // A frame holds a handful of names over thousands of entries, and the
-    // loader shares each name's text: a short list searched by the text's
-    // address first is far cheaper than hashing every entry's name.
-    struct Sum
-    {
-        const QString *name;
-        double sum;
-        int count;
-    };
+    // The recording's counts per frame, made while it loaded.
+    const FrameAggregates &sums = data->getAggregates();
+    const QList<Frame *> &frames = data->getFrames();
     Collector collector;
-    QList<Sum> sums;
-    for (const Frame *frame : data->getFrames()) {
+    for (qsizetype f = 0; f < sums.frameCount(); ++f) {
         if (cancelled && *cancelled)
             return {};
-        sums.clear();
-        for (const Agent *agent : frame->getAgents()) {
-            for (const Emotion *emotion : agent->getEmotions()) {
-                const QString &name = emotion->getName();
-                auto found = std::find_if(sums.begin(), sums.end(), [&name](const Sum &s) {
-                    return s.name->constData() == name.constData();
-                });
-                if (found == sums.end())
-                    found = std::find_if(sums.begin(), sums.end(),
-                                         [&name](const Sum &s) { return *s.name == name; });
-                if (found == sums.end()) {
-                    sums.append(Sum{&name, 0.0, 0});
-                    found = sums.end() - 1;
-                }
-                found->sum += emotion->getIntensity();
-                ++found->count;
-            }
+        collector.beginFrame(frames.at(f)->getTime());
+        for (qsizetype e = 0; e < sums.emotions().size(); ++e) {
+            if (sums.holders(f, e) > 0)
+                collector.add(sums.emotions().at(e), sums.mean(f, e));
         }
-        collector.beginFrame(frame->getTime());
-        for (const Sum &sum : std::as_const(sums))
-            collector.add(*sum.name, sum.sum / sum.count);
         collector.endFrame();
     }
     for (PlotSeries &series : collector.series)

@@ -46,6 +46,11 @@ public:
     };
 
     explicit SeriesOperations(const MappingRawData *data);
+    // Colours from a table shared by several runs instead of the recording's own.
+    SeriesOperations(const MappingRawData *data, const EmotionPalette &palette);
+
+    // The number of the agent with that id; -1 when no frame lists it.
+    int agentNumber(const QString &id) const;
 
     // The id of the agent with that number; empty when no frame lists it.
     QString agentId(int number) const;
@@ -57,7 +62,8 @@ public:
     QList<PlotSeries> agentSeries(Kind kind, int number, int firstLevel = 0,
                                   QList<PlotLevel> *levels = nullptr) const;
     // One series per emotion name: in each frame, the mean intensity of that
-    // emotion over the agents that have it. Safe on any thread; gives up,
+    // emotion over the agents that have it, intensities that are not a
+    // number left out. Safe on any thread; gives up,
     // with no series, once cancelled is set.
     QList<PlotSeries> averageEmotions(const std::atomic<bool> *cancelled = nullptr) const;
 

@@ -1,0 +1,140 @@
+// Measures orvelle-render's command forms against each other, as ratios
+// from the same run: --each over ten recordings with two jobs against one,
+// and several tasks in one command against the slowest of them alone.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int recordings = 10;
+constexpr int rounds = 3;
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// 100 agents with 5 emotions, a goal and a belief in 900 frames: about 20 MB.
+bool generate(const QString &path, int seed)
+{
+    QProcess generator;
+    generator.start(QStringLiteral(ORVELLE_GENERATOR),
+                    {"--frames", "900", "--agents", "100", "--emotions", "5", "--goals", "1",
+                     "--beliefs", "1", "--seed", QString::number(seed), "--dense", "--step", "0.5",
+                     "--background", "", "--output", path});
+    generator.waitForFinished(-1);
+    return generator.exitStatus() == QProcess::NormalExit && generator.exitCode() == 0;
+}
+
+// Processor seconds of every child process waited for so far, and theirs.
+double childrenCpu()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Wall-clock seconds of one orvelle-render command, and in *cpu its
+// processor seconds with its children's; exits on failure.
+double timed(const QString &folder, const QStringList &arguments, double *cpu = nullptr)
+{
+    const double cpuBefore = childrenCpu();
+    QProcess render;
+    render.setWorkingDirectory(folder);
+    render.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer timer;
+    timer.start();
+    render.start(QStringLiteral(ORVELLE_RENDER), arguments + QStringList{"--quiet"});
+    render.waitForFinished(-1);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (cpu)
+        *cpu = childrenCpu() - cpuBefore;
+    if (render.exitStatus() != QProcess::NormalExit || render.exitCode() != 0) {
+        std::fprintf(stderr, "orvelle-render %s failed\n", qPrintable(arguments.join(' ')));
+        std::exit(1);
+    }
+    return seconds;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir folder;
+    QStringList files;
+    for (int seed = 1; seed <= recordings; ++seed) {
+        const QString path = folder.filePath(QStringLiteral("run%1.xml").arg(seed));
+        if (!generate(path, seed)) {
+            std::fprintf(stderr, "could not generate %s\n", qPrintable(path));
+            return 1;
+        }
+        files << path;
+    }
+    const double megabytes = QFileInfo(files.first()).size() / 1e6;
+    std::printf("| measurement | median | notes |\n|---|---|---|\n");
+
+    // The same tasks on each file, one process at a time and two at once,
+    // the two forms taking turns so that a busier moment hits both.
+    const QStringList eachTasks{"--time",  "100",    "-o", "{name}.png",
+                                "--table", "frames", "-o", "{name}-frames.csv"};
+    QList<double> one, two, eachRatios, cpuRatios;
+    for (int round = 0; round < rounds; ++round) {
+        double cpuOne = 0;
+        double cpuTwo = 0;
+        one << timed(folder.path(),
+                     QStringList{"--each"} + files + QStringList{"--jobs", "1"} + eachTasks,
+                     &cpuOne);
+        two << timed(folder.path(),
+                     QStringList{"--each"} + files + QStringList{"--jobs", "2"} + eachTasks,
+                     &cpuTwo);
+        eachRatios << two.last() / one.last();
+        cpuRatios << cpuTwo / cpuOne;
+    }
+    std::printf("| --each over %d recordings of %.1f MB, --jobs 2 against --jobs 1 | %.2f x | "
+                "wall clock %.2f s against %.2f s; processor time %.2f x; a picture and the "
+                "frames table of each (target <= 0.65 x) |\n",
+                recordings, megabytes, median(eachRatios), median(two), median(one),
+                median(cpuRatios));
+    std::fflush(stdout);
+
+    // Several tasks from one load against each of them alone.
+    const QList<QStringList> tasks{{"--time", "100", "-o", "map.png"},
+                                   {"--plot", "average", "-o", "average.csv"},
+                                   {"--table", "frames", "-o", "frames.csv"},
+                                   {"--table", "emotions", "-o", "emotions.csv.gz"}};
+    QStringList all{files.first()};
+    for (const QStringList &task : tasks)
+        all += task;
+    QList<double> together;
+    QList<QList<double>> alone(tasks.size());
+    for (int round = 0; round < rounds; ++round) {
+        together << timed(folder.path(), all);
+        for (qsizetype i = 0; i < tasks.size(); ++i)
+            alone[i] << timed(folder.path(), QStringList{files.first()} + tasks.at(i));
+    }
+    double slowest = 0;
+    QStringList each;
+    for (qsizetype i = 0; i < tasks.size(); ++i) {
+        slowest = std::max(slowest, median(alone.at(i)));
+        each << QStringLiteral("%1 %2 %3 s")
+                    .arg(tasks.at(i).at(0), tasks.at(i).at(1))
+                    .arg(median(alone.at(i)), 0, 'f', 2);
+    }
+    std::printf("| %lld tasks in one command against the slowest alone, %.1f MB | %.2f x | "
+                "%.2f s together; alone: %s (target <= 1.2 x) |\n",
+                static_cast<long long>(tasks.size()), megabytes, median(together) / slowest,
+                median(together), qPrintable(each.join(QLatin1String(", "))));
+    return 0;
+}

@@ -1,0 +1,68 @@
+#ifndef RECORDINGSESSION_H
+#define RECORDINGSESSION_H
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class EmotionAverages;
+class MappingRawData;
+class Playback;
+class QLabel;
+class QWidget;
+class SpacialAndTemporalMapWidget;
+
+// One open run: the loaded recording with its map view (captioned with the
+// file's name) and the averages worked out for its plots. It owns them all;
+// deleting it drops their connections and gives their memory back, the views
+// before the model they read. Its run stays on the clock while it lives.
+class RecordingSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    RecordingSession(std::unique_ptr<MappingRawData> model, const QString &fileName,
+                     Playback *clock, QObject *parent = nullptr);
+    ~RecordingSession() override;
+
+    MappingRawData *model() const;
+    SpacialAndTemporalMapWidget *map() const;
+    // The captioned map, for the window's grid of runs.
+    QWidget *view() const;
+    const QString &fileName() const;
+    // The file's name, made unique among the open runs ("A.xml (2)").
+    QString caption() const;
+    void setCaption(const QString &caption);
+    // The caption above the map shows only when several runs are open.
+    void setCaptionVisible(bool visible);
+    // Shows that this run is the one the panel and Close Run act on.
+    void setFocused(bool focused);
+    // A plot window that shows this run's series closes with it.
+    void keepPlot(QWidget *plot);
+    // Worked out once, at the first plot that asks; null for a run without frames.
+    EmotionAverages *averages();
+    // For the end of the program: the model is left to the system instead of
+    // being freed object by object (see OrvelleMainWindow::leaveRecordingToExit).
+    MappingRawData *leaveModel();
+
+signals:
+    // The user clicked this run's map.
+    void focusRequested(RecordingSession *session);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    std::unique_ptr<MappingRawData> data;
+    std::unique_ptr<QWidget> frame;
+    SpacialAndTemporalMapWidget *mapWidget;
+    QLabel *captionLabel;
+    QString file;
+    QPointer<EmotionAverages> emotionAverages;
+    QList<QPointer<QWidget>> plots;
+};
+
+#endif

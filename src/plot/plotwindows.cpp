@@ -1,0 +1,226 @@
+#include "plotwindows.h"
+
+#include "dataplot.h"
+#include "emotionaverages.h"
+#include "groupexpression.h"
+#include "playback.h"
+#include "populationseries.h"
+#include "seriesoperations.h"
+
+namespace {
+
+SeriesOperations::Kind seriesKind(PlotWindows::Kind kind)
+{
+    switch (kind) {
+    case PlotWindows::Kind::Goals:
+        return SeriesOperations::Kind::Goals;
+    case PlotWindows::Kind::Beliefs:
+        return SeriesOperations::Kind::Beliefs;
+    default:
+        return SeriesOperations::Kind::Emotions;
+    }
+}
+
+// A run's series as they go into a plot of several runs.
+PlotSeries forRun(PlotSeries series, const PlotRun &run)
+{
+    if (!run.caption.isEmpty())
+        series.name = run.caption + QStringLiteral(": ") + series.name;
+    series.lineStyle = run.lineStyle;
+    return series;
+}
+
+} // namespace
+
+PlotWindows::PlotWindows(Playback *clock, QObject *parent) : QObject(parent), clock(clock) {}
+
+PlotWindows::~PlotWindows()
+{
+    closeAll();
+}
+
+void PlotWindows::setPalette(const EmotionPalette &shared)
+{
+    palette = shared;
+    sharedPalette = true;
+}
+
+QString PlotWindows::title(Kind kind, const QString &agentId)
+{
+    if (kind == Kind::Average)
+        return SeriesOperations::averageTitle();
+    if (kind == Kind::Shares)
+        return PopulationSeries::sharesTitle();
+    return SeriesOperations::agentTitle(seriesKind(kind), agentId);
+}
+
+bool PlotWindows::fill(DataPlot *plot, Kind kind, const QList<PlotRun> &runs,
+                       const QString &agentId) const
+{
+    if (kind == Kind::Average) {
+        fillAverages(plot, runs);
+        return true;
+    }
+    if (kind == Kind::Shares) {
+        if (runs.isEmpty())
+            return false;
+        plot->addStackedSeries(PopulationSeries::shares(*runs.first().model));
+        return true;
+    }
+    bool found = false;
+    for (const PlotRun &run : runs) {
+        const SeriesOperations operations =
+            sharedPalette ? SeriesOperations(run.model, palette) : SeriesOperations(run.model);
+        const int number = operations.agentNumber(agentId);
+        if (number < 0)
+            continue;
+        found = true;
+        if (kind == Kind::Emotions) {
+            for (const PlotSeries &series : operations.agentSeries(seriesKind(kind), number))
+                plot->addPointSeries(forRun(series, run));
+            continue;
+        }
+        QList<PlotLevel> levels;
+        const QList<PlotSeries> series =
+            operations.agentSeries(seriesKind(kind), number, plot->levelsInUse(), &levels);
+        for (qsizetype i = 0; i < series.size(); ++i)
+            plot->addLineSeries(forRun(series.at(i), run), levels.at(i));
+    }
+    return found;
+}
+
+DataPlot *PlotWindows::plotAgent(Kind kind, const QList<PlotRun> &runs, const QString &agentId,
+                                 bool addToNewest)
+{
+    if (runs.isEmpty())
+        return nullptr;
+
+    // "Add" goes to the newest plot window still open, whichever plot made it.
+    DataPlot *plot = nullptr;
+    if (addToNewest) {
+        for (auto it = plots.crbegin(); !plot && it != plots.crend(); ++it)
+            plot = *it;
+    }
+    if (plot) {
+        plot->setTitle(tr("Multiple plot"));
+        if (plot->isMinimized())
+            plot->showNormal();
+        plot->raise();
+        plot->activateWindow();
+    } else {
+        plot = newPlotWindow(title(kind, agentId));
+    }
+    fill(plot, kind, runs, agentId);
+    return plot;
+}
+
+DataPlot *PlotWindows::plotAverages(const QList<PlotRun> &runs)
+{
+    DataPlot *plot = newPlotWindow(title(Kind::Average, QString()));
+    // The window shows at once and fills when every run's averages are there.
+    QList<EmotionAverages *> waiting;
+    for (const PlotRun &run : runs) {
+        if (run.averages && !run.averages->isReady())
+            waiting.append(run.averages);
+    }
+    if (waiting.isEmpty()) {
+        fillAverages(plot, runs);
+        return plot;
+    }
+    plot->setWaiting(true);
+    for (EmotionAverages *averages : std::as_const(waiting)) {
+        connect(averages, &EmotionAverages::finished, plot, [this, plot, runs] {
+            for (const PlotRun &run : runs) {
+                if (run.averages && !run.averages->isReady())
+                    return;
+            }
+            plot->setWaiting(false);
+            fillAverages(plot, runs);
+        });
+    }
+    return plot;
+}
+
+DataPlot *PlotWindows::plotShares(const PlotRun &run)
+{
+    // From the counts the loader made: no agent is walked again.
+    DataPlot *plot = newPlotWindow(title(Kind::Shares, QString()));
+    fill(plot, Kind::Shares, {run}, QString());
+    return plot;
+}
+
+QString PlotWindows::groupTitle(bool shares, const QString &groupName)
+{
+    return shares ? PopulationSeries::groupSharesTitle(groupName)
+                  : PopulationSeries::groupAverageTitle(groupName);
+}
+
+void PlotWindows::fillGroup(DataPlot *plot, bool shares, const PlotRun &run,
+                            const GroupExpression &expression, const QString &groupName)
+{
+    if (shares) {
+        plot->addStackedSeries(PopulationSeries::groupShares(*run.model, expression, groupName));
+        return;
+    }
+    for (const PlotSeries &series :
+         PopulationSeries::groupAverage(*run.model, expression, groupName))
+        plot->addPointSeries(forRun(series, run));
+}
+
+DataPlot *PlotWindows::plotGroup(bool shares, const PlotRun &run, const GroupExpression &expression,
+                                 const QString &groupName)
+{
+    if (!expression.isValid())
+        return nullptr;
+    DataPlot *plot = newPlotWindow(groupTitle(shares, groupName));
+    fillGroup(plot, shares, run, expression, groupName);
+    return plot;
+}
+
+void PlotWindows::closeAll()
+{
+    const QList<QPointer<DataPlot>> open = std::exchange(plots, {});
+    for (const QPointer<DataPlot> &plot : open)
+        delete plot.data();
+}
+
+QList<DataPlot *> PlotWindows::windows() const
+{
+    QList<DataPlot *> open;
+    for (const QPointer<DataPlot> &plot : plots) {
+        if (plot)
+            open.append(plot);
+    }
+    return open;
+}
+
+DataPlot *PlotWindows::newPlotWindow(const QString &windowTitle)
+{
+    auto *plot = new DataPlot(windowTitle);
+    // A closed plot window gives its memory back at once.
+    plot->setAttribute(Qt::WA_DeleteOnClose);
+    plots.append(plot);
+    if (clock) {
+        // The plot follows the clock, and a click in it moves the clock.
+        connect(clock, &Playback::timeChanged, plot, [plot](double time) { plot->showInd(time); });
+        connect(plot, &DataPlot::seekRequested, clock, &Playback::seek);
+        if (clock->currentStep() >= 0)
+            plot->showInd(clock->currentTime());
+    }
+    plot->show();
+    return plot;
+}
+
+void PlotWindows::fillAverages(DataPlot *plot, const QList<PlotRun> &runs) const
+{
+    for (const PlotRun &run : runs) {
+        const QList<PlotSeries> averages = run.averages
+                                               ? run.averages->getSeries()
+                                               : SeriesOperations(run.model).averageEmotions();
+        for (PlotSeries series : averages) {
+            if (sharedPalette && palette.color(series.name).isValid())
+                series.color = palette.color(series.name);
+            plot->addPointSeries(forRun(series, run));
+        }
+    }
+}

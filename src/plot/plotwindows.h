@@ -1,0 +1,90 @@
+#ifndef PLOTWINDOWS_H
+#define PLOTWINDOWS_H
+
+#include "emotionpalette.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <Qt>
+
+class DataPlot;
+class EmotionAverages;
+class GroupExpression;
+class MappingRawData;
+class Playback;
+
+// One open run as the plots see it.
+struct PlotRun
+{
+    // Starts every series name when several runs are plotted; empty for one.
+    QString caption;
+    const MappingRawData *model = nullptr;
+    // The run's averages, worked out off the GUI thread; null where not wanted.
+    EmotionAverages *averages = nullptr;
+    // Tells this run's series apart from the others' of the same colour.
+    Qt::PenStyle lineStyle = Qt::SolidLine;
+};
+
+// The plot windows of the open runs and the one place that knows the plot
+// kinds: the window's plot buttons and orvelle-render fill plots here. Every
+// window it opens follows the clock, and a click in one seeks the clock.
+class PlotWindows : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Kind
+    {
+        Emotions,
+        Goals,
+        Beliefs,
+        Average,
+        // The share of each strongest emotion, stacked: of the first run only.
+        Shares
+    };
+
+    // clock may be null for plots that follow no time (rendering to files).
+    explicit PlotWindows(Playback *clock, QObject *parent = nullptr);
+    ~PlotWindows() override;
+
+    // Colours shared by every run, as the maps show them.
+    void setPalette(const EmotionPalette &shared);
+
+    static QString title(Kind kind, const QString &agentId);
+    // Fills plot with the agent's series of kind from every run that has the
+    // agent (Average: every run's averages, worked out here when a run brings
+    // none). False when no run has the agent.
+    bool fill(DataPlot *plot, Kind kind, const QList<PlotRun> &runs, const QString &agentId) const;
+
+    // The agent's plot of kind in a new window, or added to the newest open
+    // one when addToNewest; runs are those that have the agent, and without
+    // any there is no plot (null).
+    DataPlot *plotAgent(Kind kind, const QList<PlotRun> &runs, const QString &agentId,
+                        bool addToNewest);
+    // Every run's averages; the window fills once they have been worked out.
+    DataPlot *plotAverages(const QList<PlotRun> &runs);
+    // The shares of each strongest emotion in a run.
+    DataPlot *plotShares(const PlotRun &run);
+    // A group's average (or shares) in a run; its series carry the group's name.
+    static QString groupTitle(bool shares, const QString &groupName);
+    static void fillGroup(DataPlot *plot, bool shares, const PlotRun &run,
+                          const GroupExpression &expression, const QString &groupName);
+    DataPlot *plotGroup(bool shares, const PlotRun &run, const GroupExpression &expression,
+                        const QString &groupName);
+    void closeAll();
+    QList<DataPlot *> windows() const;
+
+private:
+    DataPlot *newPlotWindow(const QString &title);
+    void fillAverages(DataPlot *plot, const QList<PlotRun> &runs) const;
+
+    QPointer<Playback> clock;
+    EmotionPalette palette;
+    bool sharedPalette = false;
+    QList<QPointer<DataPlot>> plots;
+};
+
+#endif

@@ -1,0 +1,55 @@
+#ifndef SIDEBYSIDERENDER_H
+#define SIDEBYSIDERENDER_H
+
+#include "renderoptions.h"
+
+#include <QPainter>
+#include <QSize>
+#include <QStringList>
+#include <QVector>
+
+#include <memory>
+#include <vector>
+
+class MappingRawData;
+class SpacialAndTemporalMapWidget;
+
+// Several recordings as runs side by side on one clock, as the window shows
+// them: one picture or movie of every map, each at the asked size under its
+// caption, and the runs' average emotions in one CSV. Every recording is
+// loaded before anything is written; when one fails nothing is written.
+class SideBySideRender
+{
+public:
+    // The strip above each map that holds its caption.
+    static constexpr int captionHeight = 24;
+
+    explicit SideBySideRender(const RenderOptions &options);
+    ~SideBySideRender();
+    SideBySideRender(const SideBySideRender &) = delete;
+    SideBySideRender &operator=(const SideBySideRender &) = delete;
+
+    // Loads the recordings, makes every task's file; the exit status.
+    int run();
+
+    // The size of the whole picture for that many maps of that size.
+    static QSize canvasSize(int runs, const QSize &mapSize);
+
+private:
+    using Maps = std::vector<std::unique_ptr<SpacialAndTemporalMapWidget>>;
+
+    int picture(const RenderOptions::Step &step);
+    int video(const RenderOptions::Step &step);
+    int averages(const RenderOptions::Step &step);
+    Maps makeMaps(const QSize &size) const;
+    // Every map shows the frame its run shows at that time.
+    void showTime(Maps &maps, double time) const;
+    void draw(QPainter &painter, Maps &maps, const QSize &mapSize, bool legend) const;
+
+    RenderOptions options;
+    QStringList captions;
+    std::vector<std::unique_ptr<MappingRawData>> models;
+    std::vector<QVector<double>> frameTimes;
+};
+
+#endif

@@ -1,0 +1,104 @@
+#include "agentclicks.h"
+#include "heatmappanel.h"
+#include "mappingrawdata.h"
+#include "spacialandtemporalmapwidget.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGraphicsView>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTest>
+
+#include "seriesmodel.h"
+
+class TestHeatMapPanel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void settingsReachTheMap_data();
+    void settingsReachTheMap();
+    void areaWithoutExtentIsSaid();
+    void hideAgentsHidesTheCircles();
+};
+
+void TestHeatMapPanel::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void TestHeatMapPanel::settingsReachTheMap_data()
+{
+    QTest::addColumn<QString>("measure");
+    QTest::addColumn<int>("cells");
+    QTest::addColumn<int>("window");
+    QTest::addColumn<double>("corner");
+    // a is afraid at (0.5, 0.5) in both frames, b hopeful at (9, 9) in the first.
+    QTest::newRow("density of the frame") << "density" << 5 << 0 << 1.0;
+    QTest::newRow("strongest fear over the whole recording") << "strongest:fear" << 10 << 2 << 1.0;
+    QTest::newRow("mean hope, nobody hopeful there") << "emotion:hope" << 7 << 2 << -1.0;
+}
+
+void TestHeatMapPanel::settingsReachTheMap()
+{
+    QFETCH(QString, measure);
+    QFETCH(int, cells);
+    QFETCH(int, window);
+    QFETCH(double, corner);
+    const std::unique_ptr<MappingRawData> data =
+        seriesModel({QStringLiteral("0: a@0.5,0.5 fear=0.9 | b@9,9 hope=0.7"),
+                     QStringLiteral("1: a@0.5,0.5 fear=0.5")});
+    SpacialAndTemporalMapWidget map(data.get(), 100, 100);
+    map.setHeatMapVisible(true);
+    HeatMapPanel panel;
+    panel.setMap(&map);
+    auto *measures = panel.findChild<QComboBox *>(QStringLiteral("heatMeasureBox"));
+    QCOMPARE(measures->count(), 5);
+    measures->setCurrentIndex(measures->findData(measure));
+    panel.findChild<QSpinBox *>(QStringLiteral("heatCellsBox"))->setValue(cells);
+    panel.findChild<QComboBox *>(QStringLiteral("heatWindowBox"))->setCurrentIndex(window);
+    const HeatGrid &grid = map.getHeatMapLayer().getGrid();
+    QCOMPARE(grid.getColumns(), cells);
+    QCOMPARE(grid.getRows(), cells);
+    if (corner < 0)
+        QVERIFY(!grid.hasValue(0, 0));
+    else
+        QCOMPARE(grid.valueAt(0, 0), corner);
+    QCOMPARE(panel.getMessage(), QString());
+}
+
+void TestHeatMapPanel::areaWithoutExtentIsSaid()
+{
+    const std::unique_ptr<MappingRawData> data =
+        seriesModel({QStringLiteral("0: a@0,1")}, QPointF(0, 10));
+    SpacialAndTemporalMapWidget map(data.get(), 100, 100);
+    HeatMapPanel panel;
+    panel.setMap(&map);
+    QCOMPARE(panel.getMessage(), QString());
+    map.setHeatMapVisible(true);
+    QCOMPARE(panel.getMessage(),
+             QStringLiteral("The area has no width or no height, so no heat map."));
+    map.setHeatMapVisible(false);
+    QCOMPARE(panel.getMessage(), QString());
+}
+
+void TestHeatMapPanel::hideAgentsHidesTheCircles()
+{
+    const std::unique_ptr<MappingRawData> data = seriesModel({QStringLiteral("0: a@1,1 | b@2,2")});
+    SpacialAndTemporalMapWidget map(data.get(), 100, 100);
+    HeatMapPanel panel;
+    panel.setMap(&map);
+    QSignalSpy hidden(&panel, &HeatMapPanel::agentsHiddenChanged);
+    panel.findChild<QCheckBox *>(QStringLiteral("heatAgentsBox"))->setChecked(true);
+    QVERIFY(!map.areAgentsVisible());
+    QCOMPARE(hidden.count(), 1);
+    QVERIFY(shownCircleAlphas(map).isEmpty());
+    panel.setAgentsHidden(false);
+    QVERIFY(map.areAgentsVisible());
+}
+
+QTEST_MAIN(TestHeatMapPanel)
+#include "test_heatmappanel.moc"

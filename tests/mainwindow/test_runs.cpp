@@ -1,0 +1,409 @@
+#include "dataplot.h"
+#include "liveheap.h"
+#include "mappingrawdata.h"
+#include "modalanswerer.h"
+#include "orvelleactions.h"
+#include "orvellemainwindow.h"
+#include "playback.h"
+#include "plotwindows.h"
+#include "recordingsession.h"
+#include "recordingtext.h"
+#include "recordingwriter.h"
+#include "spacialandtemporalmapwidget.h"
+#include "testclasses.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QtTest>
+
+// Several runs side by side in the window, on one clock.
+class TestRuns : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void oneClockDrivesEveryRun();
+    void captionsAndTitle_data();
+    void captionsAndTitle();
+    void selectionFollowsIdAcrossRuns();
+    void emotionsKeepOneColour();
+    void legendFilterAppliesToEveryRun();
+    void agentPlotsHoldEveryRun();
+    void averagesOfEveryRun();
+    void closingARunFreesIt();
+    void fifthRunIsRefused();
+    void failedRunLeavesTheOthers();
+    void runsApartInTime();
+    void linkedViewsZoomTogether();
+    void closingTheLastRunAsksForAFile();
+
+private:
+    QString write(const QString &name, const QStringList &frames,
+                  const QStringList &colors = {}) const;
+    static QStringList shownTimes(const OrvelleMainWindow &window);
+    static QString frameInfo(const OrvelleMainWindow &window);
+
+    std::unique_ptr<QTemporaryDir> dir;
+    QString runA;
+    QString runB;
+};
+
+QString TestRuns::write(const QString &name, const QStringList &frames,
+                        const QStringList &colors) const
+{
+    const QString path = dir->filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    file.write(RecordingWriter::fromFrameLines(frames, colors));
+    return path;
+}
+
+QStringList TestRuns::shownTimes(const OrvelleMainWindow &window)
+{
+    QStringList times;
+    for (const RecordingSession *session : window.getSessions())
+        times << QString::number(session->map()->getShownTime());
+    return times;
+}
+
+QString TestRuns::frameInfo(const OrvelleMainWindow &window)
+{
+    return window.findChild<QLabel *>(QStringLiteral("frameInfoLabel"))->text();
+}
+
+void TestRuns::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    // A: frames at 0, 1, 2; B at 0.5 and 1.5, with an emotion A lacks.
+    runA = write(QStringLiteral("A.xml"), {QStringLiteral("0: a1 happy=0.5 +eat | a2 fear=1"),
+                                           QStringLiteral("1: a1 happy=0.7 +eat | a2 fear=0.5"),
+                                           QStringLiteral("2: a1 happy=0.9 +rest | a2 fear=0.2")});
+    runB = write(QStringLiteral("B.xml"), {QStringLiteral("0.5: a3 anger=0.4 | a1 happy=0.1"),
+                                           QStringLiteral("1.5: a3 anger=0.8 | a1 fear=0.6")});
+}
+
+void TestRuns::cleanup()
+{
+    dir.reset();
+}
+
+void TestRuns::oneClockDrivesEveryRun()
+{
+    OrvelleMainWindow window(QStringList{runA, runB});
+    QVERIFY(!window.startFailed);
+    QCOMPARE(window.getSessions().size(), 2);
+    Playback *clock = window.getPlayback();
+    QCOMPARE(clock->times(), QVector<double>({0, 0.5, 1, 1.5, 2}));
+    // Before B's first frame B shows that first frame.
+    QCOMPARE(shownTimes(window), QStringList({"0", "0.5"}));
+    QCOMPARE(frameInfo(window), QStringLiteral("Step 1 / 5, total 2 sec"));
+
+    const QList<QStringList> expected = {{"0", "0.5"}, {"1", "0.5"}, {"1", "1.5"}, {"2", "1.5"}};
+    for (qsizetype step = 0; step < expected.size(); ++step) {
+        clock->stepForward();
+        QCOMPARE(shownTimes(window), expected.at(step));
+    }
+    QCOMPARE(frameInfo(window), QStringLiteral("Step 5 / 5, total 2 sec"));
+    QCOMPARE(
+        window.findChild<QTextBrowser *>(QStringLiteral("currentTimeTextBrowser"))->toPlainText(),
+        QStringLiteral("2 sec"));
+
+    // Playing runs both maps off the one timer and stops at the end.
+    QSignalSpy finished(clock, &Playback::finished);
+    clock->first();
+    clock->play();
+    for (int i = 0; i < 4; ++i)
+        clock->playStep();
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(!clock->isPlaying());
+    QCOMPARE(shownTimes(window), QStringList({"2", "1.5"}));
+    const QSize iconSize(16, 16);
+    QCOMPARE(window.findChild<QPushButton *>(QStringLiteral("playPauseButton"))
+                 ->icon()
+                 .pixmap(iconSize)
+                 .toImage(),
+             window.style()->standardIcon(QStyle::SP_MediaPlay).pixmap(iconSize).toImage());
+}
+
+void TestRuns::captionsAndTitle_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QList<QPoint>>("cells");
+
+    QTest::newRow("one") << QStringList{"A.xml"} << QStringList{"A.xml"}
+                         << QStringLiteral("A.xml - Orvelle") << QList<QPoint>{{0, 0}};
+    QTest::newRow("two in a row") << QStringList{"A.xml", "B.xml"} << QStringList{"A.xml", "B.xml"}
+                                  << QStringLiteral("A.xml | B.xml - Orvelle")
+                                  << QList<QPoint>{{0, 0}, {1, 0}};
+    QTest::newRow("same file twice")
+        << QStringList{"A.xml", "A.xml"} << QStringList{"A.xml", "A.xml (2)"}
+        << QStringLiteral("A.xml | A.xml (2) - Orvelle") << QList<QPoint>{{0, 0}, {1, 0}};
+    QTest::newRow("three two by two")
+        << QStringList{"A.xml", "B.xml", "A.xml"} << QStringList{"A.xml", "B.xml", "A.xml (2)"}
+        << QStringLiteral("A.xml | B.xml | A.xml (2) - Orvelle")
+        << QList<QPoint>{{0, 0}, {1, 0}, {0, 1}};
+}
+
+void TestRuns::captionsAndTitle()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, captions);
+    QFETCH(QString, title);
+    QFETCH(QList<QPoint>, cells);
+
+    QStringList paths;
+    for (const QString &file : files)
+        paths << dir->filePath(file);
+    OrvelleMainWindow window(paths);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.windowTitle(), title);
+    const QList<RecordingSession *> sessions = window.getSessions();
+    QCOMPARE(sessions.size(), captions.size());
+    for (qsizetype i = 0; i < sessions.size(); ++i) {
+        QCOMPARE(sessions.at(i)->caption(), captions.at(i));
+        auto *label = sessions.at(i)->view()->findChild<QLabel *>(QStringLiteral("runCaption"));
+        QCOMPARE(label->isVisible(), sessions.size() > 1);
+    }
+    // The grid: left of and above one another as the cells say.
+    for (qsizetype i = 1; i < sessions.size(); ++i) {
+        const QPoint here = sessions.at(i)->view()->mapTo(&window, QPoint());
+        const QPoint first = sessions.first()->view()->mapTo(&window, QPoint());
+        QCOMPARE(here.x() > first.x(), cells.at(i).x() > 0);
+        QCOMPARE(here.y() > first.y(), cells.at(i).y() > 0);
+    }
+}
+
+void TestRuns::selectionFollowsIdAcrossRuns()
+{
+    OrvelleMainWindow window(QStringList{runA, runB});
+    const QList<RecordingSession *> sessions = window.getSessions();
+    auto *agentLabel = window.findChild<QLabel *>(QStringLiteral("nAgentLabel"));
+
+    window.selectAgent(QStringLiteral("a1"));
+    for (const RecordingSession *session : sessions) {
+        const SpacialAndTemporalMapWidget *map = session->map();
+        QCOMPARE(map->getAgentIds().value(map->getSelectedAgent()), QStringLiteral("a1"));
+    }
+    QCOMPARE(agentLabel->text(), QStringLiteral("a1"));
+
+    // An id only one run has: the other keeps its selection.
+    window.selectAgent(QStringLiteral("a3"));
+    const SpacialAndTemporalMapWidget *mapA = sessions.at(0)->map();
+    const SpacialAndTemporalMapWidget *mapB = sessions.at(1)->map();
+    QCOMPARE(mapA->getAgentIds().value(mapA->getSelectedAgent()), QStringLiteral("a1"));
+    QCOMPARE(mapB->getAgentIds().value(mapB->getSelectedAgent()), QStringLiteral("a3"));
+    // The panel shows the focused run (A), which lacks a3.
+    QCOMPARE(agentLabel->text(), QStringLiteral("a3 (absent now)"));
+
+    // A click on B's map focuses B: the panel shows B's agent and names B.
+    emit sessions.at(1)->focusRequested(sessions.at(1));
+    QCOMPARE(window.getFocusedSession(), sessions.at(1));
+    QCOMPARE(agentLabel->text(), QStringLiteral("a3"));
+    QVERIFY(window.findChild<QGroupBox *>(QStringLiteral("agentInfoGroupBox"))
+                ->title()
+                .endsWith(QStringLiteral("B.xml")));
+}
+
+void TestRuns::emotionsKeepOneColour()
+{
+    OrvelleMainWindow window(QStringList{runA, runB});
+    const SpacialAndTemporalMapWidget *mapA = window.getSessions().at(0)->map();
+    const SpacialAndTemporalMapWidget *mapB = window.getSessions().at(1)->map();
+    const auto ownColours =
+        loadRecording(RecordingWriter::fromFrameLines({"0: a1 happy=0.5 | a2 fear=1"}));
+    QVERIFY(ownColours);
+    // The first run's colours stand, in both maps.
+    for (const QString &emotion : {QStringLiteral("happy"), QStringLiteral("fear")}) {
+        QCOMPARE(mapA->getEmotionColor(emotion), ownColours->getEmotionPalette().color(emotion));
+        QCOMPARE(mapB->getEmotionColor(emotion), mapA->getEmotionColor(emotion));
+    }
+    // B's own emotion takes a colour of its own, the same in A's legend.
+    const QColor anger = mapB->getEmotionColor(QStringLiteral("anger"));
+    QCOMPARE(mapA->getEmotionColor(QStringLiteral("anger")), anger);
+    QVERIFY(anger != mapA->getEmotionColor(QStringLiteral("happy")));
+    QVERIFY(anger != mapA->getEmotionColor(QStringLiteral("fear")));
+}
+
+void TestRuns::legendFilterAppliesToEveryRun()
+{
+    OrvelleMainWindow window(QStringList{runA, runB});
+    SpacialAndTemporalMapWidget *mapA = window.getSessions().at(0)->map();
+    SpacialAndTemporalMapWidget *mapB = window.getSessions().at(1)->map();
+    mapB->toggleEmotion(QStringLiteral("happy"));
+    QVERIFY(mapA->isEmotionHidden(QStringLiteral("happy")));
+    QVERIFY(mapB->isEmotionHidden(QStringLiteral("happy")));
+    mapA->toggleEmotion(QStringLiteral("happy"));
+    QVERIFY(!mapB->isEmotionHidden(QStringLiteral("happy")));
+}
+
+void TestRuns::agentPlotsHoldEveryRun()
+{
+    OrvelleMainWindow window(QStringList{runA, runB});
+    window.selectAgent(QStringLiteral("a1"));
+    window.plotEmotions();
+    const QList<DataPlot *> plots = window.getPlotWindows()->windows();
+    QCOMPARE(plots.size(), 1);
+    QStringList names;
+    for (const PlotSeries &series : plots.first()->allSeries())
+        names << series.name;
+    QCOMPARE(names.size(), 3);
+    QVERIFY2(names.at(0).startsWith(QStringLiteral("A.xml: happy")), qPrintable(names.join('|')));
+    QVERIFY(names.at(1).startsWith(QStringLiteral("B.xml: happy")));
+    QVERIFY(names.at(2).startsWith(QStringLiteral("B.xml: fear")));
+
+    // The plot follows the clock and a click in it seeks the clock.
+    emit plots.first()->seekRequested(1.6);
+    QCOMPARE(window.getPlayback()->currentTime(), 1.5);
+}
+
+void TestRuns::averagesOfEveryRun()
+{
+    OrvelleMainWindow window(QStringList{runA, runB});
+    window.plotAllEmotions();
+    const QList<DataPlot *> plots = window.getPlotWindows()->windows();
+    QCOMPARE(plots.size(), 1);
+    QTRY_COMPARE(plots.first()->allSeries().size(), 5);
+    QHash<QString, PlotSeries> byName;
+    for (const PlotSeries &series : plots.first()->allSeries())
+        byName.insert(series.name, series);
+    QVERIFY(byName.contains(QStringLiteral("A.xml: happy")));
+    QVERIFY(byName.contains(QStringLiteral("B.xml: anger")));
+    const PlotSeries happyA = byName.value(QStringLiteral("A.xml: happy"));
+    const PlotSeries happyB = byName.value(QStringLiteral("B.xml: happy"));
+    QCOMPARE(happyA.color, happyB.color);
+    QVERIFY(happyA.lineStyle != happyB.lineStyle);
+    QCOMPARE(happyB.times, QVector<double>({0.5, 1.5}));
+}
+
+void TestRuns::closingARunFreesIt()
+{
+    QStringList frames;
+    for (int t = 0; t < 200; ++t) {
+        QString frame = QString::number(t) + QStringLiteral(":");
+        for (int a = 0; a < 20; ++a)
+            frame += QStringLiteral(" b%1 happy=0.5 +go_home ~door_open |").arg(a);
+        frames << frame;
+    }
+    const QString big = write(QStringLiteral("big.xml"), frames);
+    OrvelleMainWindow window(QStringList{runA});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.selectAgent(QStringLiteral("a1"));
+    const std::ptrdiff_t before = LiveHeap::bytes();
+
+    window.openBeside(big);
+    QTRY_VERIFY(!window.isLoading());
+    QCOMPARE(window.getSessions().size(), 2);
+    RecordingSession *added = window.getSessions().at(1);
+    QPointer<SpacialAndTemporalMapWidget> map = added->map();
+    emit added->focusRequested(added);
+    window.selectAgent(QStringLiteral("b3"));
+    window.plotEmotions();
+    window.plotAllEmotions();
+    QPointer<DataPlot> plot = window.getPlotWindows()->windows().value(0);
+    QVERIFY(plot);
+    QVERIFY(LiveHeap::bytes() - before > 200 * 20 * 100);
+
+    window.getActions()->getCloseRunAction()->trigger();
+    QCOMPARE(window.getSessions().size(), 1);
+    QVERIFY(!map);
+    QVERIFY(!plot);
+    QCOMPARE(window.getPlayback()->times(), QVector<double>({0, 1, 2}));
+    QCOMPARE(window.windowTitle(), QStringLiteral("A.xml - Orvelle"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY2(LiveHeap::bytes() - before < 64 * 1024,
+             qPrintable(QString::number(LiveHeap::bytes() - before)));
+}
+
+void TestRuns::fifthRunIsRefused()
+{
+    OrvelleMainWindow window(QStringList{runA, runB, runA, runB});
+    QCOMPARE(window.getSessions().size(), 4);
+    QVERIFY(!window.getActions()->getOpenBesideAction()->isEnabled() ||
+            window.getSessions().size() == 4);
+    ModalAnswerer answerer;
+    window.openBeside(runA);
+    QTRY_COMPARE(answerer.boxes.size(), 1);
+    QVERIFY(answerer.boxes.first().text.contains(QStringLiteral("A.xml")));
+    QVERIFY(!window.isLoading());
+    QCOMPARE(window.getSessions().size(), 4);
+}
+
+void TestRuns::failedRunLeavesTheOthers()
+{
+    const QString broken = write(QStringLiteral("broken.xml"), {});
+    QFile::resize(broken, 40);
+    ModalAnswerer answerer;
+    OrvelleMainWindow window(QStringList{runA, broken, runB});
+    QVERIFY(!window.startFailed);
+    QCOMPARE(window.getSessions().size(), 2);
+    QCOMPARE(window.windowTitle(), QStringLiteral("A.xml | B.xml - Orvelle"));
+    QTRY_COMPARE(answerer.boxes.size(), 1);
+    QVERIFY2(answerer.boxes.first().text.startsWith(QStringLiteral("broken.xml: ")),
+             qPrintable(answerer.boxes.first().text));
+}
+
+void TestRuns::runsApartInTime()
+{
+    const QString late = write(QStringLiteral("late.xml"), {QStringLiteral("10: z happy=1"),
+                                                            QStringLiteral("11: z happy=0.5")});
+    OrvelleMainWindow window(QStringList{runA, late});
+    Playback *clock = window.getPlayback();
+    QCOMPARE(clock->times(), QVector<double>({0, 1, 2, 10, 11}));
+    // Before its first frame a run shows that frame; after its last, the last.
+    QCOMPARE(shownTimes(window), QStringList({"0", "10"}));
+    clock->last();
+    QCOMPARE(shownTimes(window), QStringList({"2", "11"}));
+}
+
+void TestRuns::linkedViewsZoomTogether()
+{
+    OrvelleMainWindow window(QStringList{runA, runB});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    SpacialAndTemporalMapWidget *mapA = window.getSessions().at(0)->map();
+    SpacialAndTemporalMapWidget *mapB = window.getSessions().at(1)->map();
+    auto *zoom = window.findChild<QSlider *>(QStringLiteral("zoomHorizontalSlider"));
+    zoom->setValue(14);
+    QCOMPARE(mapA->getZoomLevel(), 14);
+    QCOMPARE(mapB->getZoomLevel(), 14);
+    // A map zoomed on its own takes the other with it.
+    mapB->zoomOut();
+    QCOMPARE(mapA->getZoomLevel(), 13);
+    QCOMPARE(zoom->value(), 13);
+
+    window.getActions()->getLinkViewsAction()->setChecked(false);
+    zoom->setValue(8);
+    QCOMPARE(mapA->getZoomLevel(), 8);
+    QCOMPARE(mapB->getZoomLevel(), 13);
+}
+
+void TestRuns::closingTheLastRunAsksForAFile()
+{
+    OrvelleMainWindow window(QStringList{runA});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ModalAnswerer answerer(runB);
+    window.closeRun();
+    QVERIFY(window.getSessions().isEmpty());
+    QCOMPARE(window.windowTitle(), QStringLiteral("Orvelle"));
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("nAgentLabel"))->text(), QString());
+    QTRY_COMPARE(answerer.dialogs.size(), 1);
+    QTRY_COMPARE(window.getSessions().size(), 1);
+    QCOMPARE(window.windowTitle(), QStringLiteral("B.xml - Orvelle"));
+}
+
+ORVELLE_TEST_CLASS(TestRuns)
+
+#include "test_runs.moc"
