@@ -570,15 +570,14 @@ void benchAgentScale(int agents, QList<Row> &rows)
         widget.show();
         if (!QTest::qWaitForWindowExposed(&widget))
             std::fprintf(stderr, "map window not exposed\n");
-        widget.tooglePlay();
-        widget.tooglePlay();
+        widget.setLooping(true);
         // Once through the frames first: the circle pictures are made as
         // colours and offsets first appear, then kept.
         for (int f = 0; f < frames; ++f) {
-            widget.update();
+            widget.getPlayback()->playStep();
             QCoreApplication::processEvents();
         }
-        map = medianStepMs(steps, [&widget](int) { widget.update(); });
+        map = medianStepMs(steps, [&widget](int) { widget.getPlayback()->playStep(); });
     }
     // The positions and colours every floor draws, per frame.
     QRandomGenerator random(42);

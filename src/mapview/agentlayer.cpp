@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -14,9 +15,6 @@ namespace {
 constexpr int Phases = 8;
 // Larger circles are drawn as ellipses: few fit on the screen anyway.
 constexpr qreal MaxSpriteDiameter = 96;
-// Bytes of pictures kept at most; past it the cache starts afresh. Enough
-// for every offset of a few thousand colours of screen-sized circles.
-constexpr std::size_t MaxSpriteBytes = 32 << 20;
 // At most this many grid cells along each axis.
 constexpr int MaxCells = 256;
 // Circles this small on the device are skipped where a later one lands on
@@ -24,6 +22,9 @@ constexpr int MaxCells = 256;
 // bound a circle is all rim, and skipping would show.
 constexpr qreal SkipCoveredFrom = 2;
 constexpr qreal SkipCoveredBelow = 8;
+// From this many circles on, the second core fills half the picture: below
+// it, starting a thread costs more than it saves.
+constexpr std::size_t TwoThreadsFrom = 4000;
 
 // From the painter's logical coordinates to the pixels of its device, left
 // out where the device lies inside a window: the painter adds that itself.
@@ -33,21 +34,23 @@ QTransform toDevicePixels(const QPainter *painter)
     return painter->combinedTransform() * QTransform::fromScale(ratio, ratio);
 }
 
-std::uint64_t spriteKey(QRgb color, int phaseX, int phaseY)
-{
-    return (std::uint64_t(color) << 8) | std::uint64_t(phaseX * Phases + phaseY);
-}
-
 // Each channel of a premultiplied colour times a coverage, rounded the way
 // the painter rounds.
-QRgb multiplied(QRgb color, uint coverage)
+inline QRgb multiplied(QRgb color, uint coverage)
 {
-    auto times = [coverage](uint channel) {
-        const uint t = channel * coverage + 0x80;
-        return (t + (t >> 8)) >> 8;
-    };
-    return qRgba(int(times(uint(qRed(color)))), int(times(uint(qGreen(color)))),
-                 int(times(uint(qBlue(color)))), int(times(uint(qAlpha(color)))));
+    uint t = (color & 0xff00ff) * coverage;
+    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
+    t &= 0xff00ff;
+    uint u = ((color >> 8) & 0xff00ff) * coverage;
+    u = u + ((u >> 8) & 0xff00ff) + 0x800080;
+    u &= 0xff00ff00;
+    return u | t;
+}
+
+// A premultiplied colour laid over another, as the painter composes them.
+inline QRgb over(QRgb source, QRgb destination)
+{
+    return source + multiplied(destination, 255 - qAlpha(source));
 }
 
 } // namespace
@@ -187,25 +190,24 @@ void AgentLayer::paintSprites(QPainter *painter, const QRectF &exposed)
     const qreal scale = toDevice.m11();
     const qreal deviceDiameter = diameter * scale;
     if (deviceDiameter != spriteDiameter) {
-        sprites.clear();
         masks.assign(std::size_t(Phases * Phases), QImage());
         spriteDiameter = deviceDiameter;
     }
     const int extent = int(std::ceil(deviceDiameter)) + 2;
     // The part of the device to fill, in whole pixels; cut down before it
-    // is rounded, as far circles reach far beyond what an int holds.
+    // is rounded, as far circles reach far beyond what an int holds. Circles
+    // whose corner lies up to a circle's width before it still reach into it.
     const QRectF device(0, 0, painter->device()->width() * painter->device()->devicePixelRatio(),
                         painter->device()->height() * painter->device()->devicePixelRatio());
-    const QRect clip = toDevice.mapRect(exposed)
-                           .intersected(device.adjusted(-extent, -extent, 0, 0))
-                           .toAlignedRect();
+    const QRect clip = toDevice.mapRect(exposed).intersected(device).toAlignedRect();
     if (clip.isEmpty())
         return;
+    const QRect reach = clip.adjusted(-extent, -extent, 0, 0);
 
     const bool skipCovered =
         skippingCovered && deviceDiameter >= SkipCoveredFrom && deviceDiameter < SkipCoveredBelow;
     if (skipCovered)
-        covered.assign(std::size_t(clip.width()) * std::size_t(clip.height()), 0);
+        covered.assign(std::size_t(reach.width()) * std::size_t(reach.height()), 0);
     struct Place
     {
         int x;
@@ -216,7 +218,8 @@ void AgentLayer::paintSprites(QPainter *painter, const QRectF &exposed)
     auto placeOf = [&](const Circle &circle, Place &place) {
         const qreal x = circle.x * scale + toDevice.dx();
         const qreal y = circle.y * scale + toDevice.dy();
-        if (!(x >= clip.left() && x < clip.right() + 1 && y >= clip.top() && y < clip.bottom() + 1))
+        if (!(x >= reach.left() && x < reach.right() + 1 && y >= reach.top() &&
+              y < reach.bottom() + 1))
             return false;
         place.x = int(std::floor(x));
         place.y = int(std::floor(y));
@@ -230,7 +233,7 @@ void AgentLayer::paintSprites(QPainter *painter, const QRectF &exposed)
             place.phaseY = 0;
             ++place.y;
         }
-        return place.x <= clip.right() && place.y <= clip.bottom();
+        return place.x <= reach.right() && place.y <= reach.bottom();
     };
 
     // Walking from the top down, a circle whose place a later one already
@@ -243,8 +246,8 @@ void AgentLayer::paintSprites(QPainter *painter, const QRectF &exposed)
             if (qAlpha(circles[i].color) == 0 || !placeOf(circles[i], place))
                 continue;
             std::uint64_t &taken =
-                covered[std::size_t(place.y - clip.top()) * std::size_t(clip.width()) +
-                        std::size_t(place.x - clip.left())];
+                covered[std::size_t(place.y - reach.top()) * std::size_t(reach.width()) +
+                        std::size_t(place.x - reach.left())];
             const std::uint64_t bit = std::uint64_t(1) << (place.phaseX * Phases + place.phaseY);
             if (taken & bit)
                 skipped[i] = 1;
@@ -253,55 +256,96 @@ void AgentLayer::paintSprites(QPainter *painter, const QRectF &exposed)
         }
     }
 
-    painter->save();
-    // Pixels of the device, whatever its ratio to logical pixels.
-    const qreal ratio = painter->device()->devicePixelRatio();
-    painter->setViewTransformEnabled(false);
-    painter->setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    // Where each circle lands and which picture of it, worked out once for
+    // both halves of the frame.
+    struct Stamp
+    {
+        int x;
+        int y;
+        const uchar *coverage;
+        QRgb color;
+    };
+    std::vector<Stamp> stamps;
+    stamps.reserve(circles.size());
+    const int extentBytes = int(std::ceil(deviceDiameter)) + 2;
     for (std::size_t i = 0; i < circles.size(); ++i) {
         const Circle &circle = circles[i];
         Place place;
         if (qAlpha(circle.color) == 0 || (skipCovered && skipped[i]) || !placeOf(circle, place))
             continue;
-        painter->drawImage(QPoint(place.x, place.y),
-                           sprite(circle.color, deviceDiameter, place.phaseX, place.phaseY));
+        const QImage &picture = mask(deviceDiameter, place.phaseX * Phases + place.phaseY);
+        stamps.push_back({place.x - clip.left(), place.y - clip.top(), picture.constBits(),
+                          qPremultiply(circle.color)});
     }
+    const qsizetype stride = mask(deviceDiameter, 0).bytesPerLine();
+
+    if (frame.size() != clip.size())
+        frame = QImage(clip.size(), QImage::Format_ARGB32_Premultiplied);
+    frame.fill(0);
+    uchar *bits = frame.bits();
+    const qsizetype bytesPerLine = frame.bytesPerLine();
+    const int width = clip.width();
+    // Lays every circle, in order, over the rows from top to bottom.
+    auto fill = [&](int top, int bottom) {
+        for (const Stamp &stamp : stamps) {
+            const int firstRow = std::max(0, top - stamp.y);
+            const int endRow = std::min(extentBytes, bottom - stamp.y);
+            const int firstColumn = std::max(0, -stamp.x);
+            const int endColumn = std::min(extentBytes, width - stamp.x);
+            for (int row = firstRow; row < endRow; ++row) {
+                const uchar *coverage = stamp.coverage + row * stride;
+                auto *line =
+                    reinterpret_cast<QRgb *>(bits + (stamp.y + row) * bytesPerLine) + stamp.x;
+                for (int column = firstColumn; column < endColumn; ++column) {
+                    const uint c = coverage[column];
+                    if (c == 0)
+                        continue;
+                    const QRgb source = c == 255 ? stamp.color : multiplied(stamp.color, c);
+                    line[column] = qAlpha(source) == 255 ? source : over(source, line[column]);
+                }
+            }
+        }
+    };
+    const int height = clip.height();
+    if (stamps.size() >= TwoThreadsFrom && height >= 2) {
+        std::thread upper(fill, 0, height / 2);
+        fill(height / 2, height);
+        upper.join();
+    } else {
+        fill(0, height);
+    }
+
+    painter->save();
+    // Pixels of the device, whatever its ratio to logical pixels.
+    const qreal ratio = painter->device()->devicePixelRatio();
+    painter->setViewTransformEnabled(false);
+    painter->setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    painter->drawImage(clip.topLeft(), frame);
     painter->restore();
 }
 
-const QImage &AgentLayer::sprite(QRgb color, qreal deviceDiameter, int phaseX, int phaseY)
+std::size_t AgentLayer::cachedSprites() const
 {
-    const std::uint64_t key = spriteKey(color, phaseX, phaseY);
-    auto found = sprites.find(key);
-    if (found != sprites.end())
-        return found->second;
-    const int extent = int(std::ceil(deviceDiameter)) + 2;
-    if (sprites.size() * std::size_t(extent) * std::size_t(extent) * 4 >= MaxSpriteBytes)
-        sprites.clear();
-    // The circle's coverage at this offset is drawn once; each colour is
-    // that coverage times the colour, as the painter would blend it.
-    QImage &mask = masks[std::size_t(phaseX * Phases + phaseY)];
-    if (mask.isNull()) {
-        mask = QImage(extent, extent, QImage::Format_Alpha8);
-        mask.fill(0);
-        QPainter painter(&mask);
+    return std::size_t(std::count_if(masks.begin(), masks.end(),
+                                     [](const QImage &picture) { return !picture.isNull(); }));
+}
+
+const QImage &AgentLayer::mask(qreal deviceDiameter, int phase)
+{
+    // The circle's coverage at this offset is drawn once per size.
+    QImage &picture = masks[std::size_t(phase)];
+    if (picture.isNull()) {
+        const int extent = int(std::ceil(deviceDiameter)) + 2;
+        picture = QImage(extent, extent, QImage::Format_Alpha8);
+        picture.fill(0);
+        QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::black);
-        painter.drawEllipse(
-            QRectF(qreal(phaseX) / Phases, qreal(phaseY) / Phases, deviceDiameter, deviceDiameter));
+        painter.drawEllipse(QRectF(qreal(phase / Phases) / Phases, qreal(phase % Phases) / Phases,
+                                   deviceDiameter, deviceDiameter));
     }
-    const QRgb premultiplied = qPremultiply(color);
-    QImage image(extent, extent, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < extent; ++y) {
-        const uchar *coverage = mask.constScanLine(y);
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < extent; ++x) {
-            const uint c = coverage[x];
-            line[x] = c == 255 ? premultiplied : c == 0 ? 0 : multiplied(premultiplied, c);
-        }
-    }
-    return sprites.emplace(key, std::move(image)).first->second;
+    return picture;
 }
 
 void AgentLayer::buildGrid() const

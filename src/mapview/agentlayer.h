@@ -6,13 +6,13 @@
 #include <QRgb>
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 // Every agent circle of the frame on screen in one item. On the screen and
-// in raster pictures each circle is a copy of a small picture drawn once per
-// colour, size and sub-pixel offset; on vector devices (SVG, PDF, printer)
-// it is a real ellipse. Later agents cover earlier ones. Clicks and hover
+// in raster pictures each circle is its colour laid through a small picture
+// of its coverage, drawn once per size and sub-pixel offset, into one
+// picture of the frame that two threads fill half each; on vector devices
+// (SVG, PDF, printer) it is a real ellipse. Later agents cover earlier ones. Clicks and hover
 // find the topmost circle through a grid of the positions, made when first
 // needed after the agents change.
 class AgentLayer : public QGraphicsItem
@@ -42,8 +42,9 @@ public:
     int agentAt(const QPointF &scenePoint) const;
     // The circle of an agent number; null when it is not in the frame.
     const Circle *circleOf(int number) const;
-    // How many pictures of circles are kept; it never passes a fixed bound.
-    std::size_t cachedSprites() const { return sprites.size(); }
+    // How many pictures of circles are kept: one per sub-pixel offset at
+    // most, whatever the colours.
+    std::size_t cachedSprites() const;
 
     QRectF boundingRect() const override;
     bool contains(const QPointF &point) const override;
@@ -54,7 +55,7 @@ public:
 private:
     void paintEllipses(QPainter *painter, const QRectF &exposed) const;
     void paintSprites(QPainter *painter, const QRectF &exposed);
-    const QImage &sprite(QRgb color, qreal deviceDiameter, int phaseX, int phaseY);
+    const QImage &mask(qreal deviceDiameter, int phase);
     void buildGrid() const;
     bool hits(const Circle &circle, const QPointF &point) const;
 
@@ -63,7 +64,9 @@ private:
     // The area and every circle, drawn or not.
     QRectF bounds;
     std::vector<Circle> circles;
-    std::unordered_map<std::uint64_t, QImage> sprites;
+    // The frame's circles as the device shows them, laid over its picture
+    // in one go.
+    QImage frame;
     // The coverage of a circle at each sub-pixel offset.
     std::vector<QImage> masks;
     qreal spriteDiameter = -1;
