@@ -191,6 +191,7 @@ void AgentLayer::paintSprites(QPainter *painter, const QRectF &exposed)
     const qreal deviceDiameter = diameter * scale;
     if (deviceDiameter != spriteDiameter) {
         masks.assign(std::size_t(Phases * Phases), QImage());
+        spans.assign(std::size_t(Phases * Phases), {});
         spriteDiameter = deviceDiameter;
     }
     const int extent = int(std::ceil(deviceDiameter)) + 2;
@@ -263,6 +264,7 @@ void AgentLayer::paintSprites(QPainter *painter, const QRectF &exposed)
         int x;
         int y;
         const uchar *coverage;
+        const RowSpan *spans;
         QRgb color;
     };
     std::vector<Stamp> stamps;
@@ -273,9 +275,10 @@ void AgentLayer::paintSprites(QPainter *painter, const QRectF &exposed)
         Place place;
         if (qAlpha(circle.color) == 0 || (skipCovered && skipped[i]) || !placeOf(circle, place))
             continue;
-        const QImage &picture = mask(deviceDiameter, place.phaseX * Phases + place.phaseY);
+        const int phase = place.phaseX * Phases + place.phaseY;
+        const QImage &picture = mask(deviceDiameter, phase);
         stamps.push_back({place.x - clip.left(), place.y - clip.top(), picture.constBits(),
-                          qPremultiply(circle.color)});
+                          spans[std::size_t(phase)].data(), qPremultiply(circle.color)});
     }
     const qsizetype stride = mask(deviceDiameter, 0).bytesPerLine();
 
@@ -292,17 +295,35 @@ void AgentLayer::paintSprites(QPainter *painter, const QRectF &exposed)
             const int endRow = std::min(extentBytes, bottom - stamp.y);
             const int firstColumn = std::max(0, -stamp.x);
             const int endColumn = std::min(extentBytes, width - stamp.x);
+            const bool opaque = qAlpha(stamp.color) == 255;
             for (int row = firstRow; row < endRow; ++row) {
                 const uchar *coverage = stamp.coverage + row * stride;
                 auto *line =
                     reinterpret_cast<QRgb *>(bits + (stamp.y + row) * bytesPerLine) + stamp.x;
-                for (int column = firstColumn; column < endColumn; ++column) {
-                    const uint c = coverage[column];
-                    if (c == 0)
-                        continue;
-                    const QRgb source = c == 255 ? stamp.color : multiplied(stamp.color, c);
-                    line[column] = qAlpha(source) == 255 ? source : over(source, line[column]);
+                // The rim is blended; the inside, fully covered, takes the
+                // colour as it is.
+                const RowSpan &span = stamp.spans[row];
+                const int begin = std::max(int(span.begin), firstColumn);
+                const int end = std::min(int(span.end), endColumn);
+                const int innerBegin =
+                    std::clamp(int(span.innerBegin), begin, std::max(begin, end));
+                const int innerEnd =
+                    std::clamp(int(span.innerEnd), innerBegin, std::max(innerBegin, end));
+                auto blend = [&](int from, int to) {
+                    for (int column = from; column < to; ++column) {
+                        const uint c = coverage[column];
+                        if (c != 0)
+                            line[column] = over(multiplied(stamp.color, c), line[column]);
+                    }
+                };
+                blend(begin, innerBegin);
+                if (opaque) {
+                    std::fill(line + innerBegin, line + innerEnd, stamp.color);
+                } else {
+                    for (int column = innerBegin; column < innerEnd; ++column)
+                        line[column] = over(stamp.color, line[column]);
                 }
+                blend(innerEnd, end);
             }
         }
     };
@@ -344,6 +365,32 @@ const QImage &AgentLayer::mask(qreal deviceDiameter, int phase)
         painter.setBrush(Qt::black);
         painter.drawEllipse(QRectF(qreal(phase / Phases) / Phases, qreal(phase % Phases) / Phases,
                                    deviceDiameter, deviceDiameter));
+        painter.end();
+        // Per row: where the coverage starts and ends, and where it is full.
+        std::vector<RowSpan> &rows = spans[std::size_t(phase)];
+        rows.assign(std::size_t(extent), RowSpan());
+        for (int y = 0; y < extent; ++y) {
+            const uchar *line = picture.constScanLine(y);
+            RowSpan &span = rows[std::size_t(y)];
+            int first = extent;
+            int last = -1;
+            int fullFirst = extent;
+            int fullLast = -1;
+            for (int x = 0; x < extent; ++x) {
+                if (line[x] != 0) {
+                    first = std::min(first, x);
+                    last = x;
+                }
+                if (line[x] == 255) {
+                    fullFirst = std::min(fullFirst, x);
+                    fullLast = x;
+                }
+            }
+            span.begin = std::int16_t(last < 0 ? 0 : first);
+            span.end = std::int16_t(last + 1);
+            span.innerBegin = std::int16_t(fullLast < 0 ? span.begin : fullFirst);
+            span.innerEnd = std::int16_t(fullLast < 0 ? span.begin : fullLast + 1);
+        }
     }
     return picture;
 }

@@ -69,6 +69,16 @@ private:
     QImage frame;
     // The coverage of a circle at each sub-pixel offset.
     std::vector<QImage> masks;
+    // Per offset and row of its picture: the columns the circle touches,
+    // and those it covers fully (a circle is convex, so they are one run).
+    struct RowSpan
+    {
+        std::int16_t begin = 0;
+        std::int16_t end = 0;
+        std::int16_t innerBegin = 0;
+        std::int16_t innerEnd = 0;
+    };
+    std::vector<std::vector<RowSpan>> spans;
     qreal spriteDiameter = -1;
     bool skippingCovered = true;
     // Which sub-pixel places are taken, per device pixel, while skipping
