@@ -84,6 +84,8 @@ SpacialAndTemporalMapWidget::SpacialAndTemporalMapWidget(MappingRawData *data, i
     }
 
     scene = new ClickableQGraphicsScene(QRectF(QPointF(0, 0), sceneSize), this);
+    areaExtent = extent;
+    sceneExtent = sceneSize;
     scene->setItemIndexMethod(QGraphicsScene::NoIndex);
 
     view = new QGraphicsView(scene);
@@ -756,10 +758,9 @@ QPointF SpacialAndTemporalMapWidget::scenePosition(const Agent *agent) const
 
 QPointF SpacialAndTemporalMapWidget::scenePosition(const QPointF &position) const
 {
-    const QPointF extent = rawData->getUpperRight() - rawData->getLowerLeft();
     // The area's y axis points up, the scene's down.
-    const qreal x = position.x() / extent.x() * scene->width() - agentSize / 2;
-    const qreal y = (1 - position.y() / extent.y()) * scene->height() - agentSize / 2;
+    const qreal x = position.x() / areaExtent.x() * sceneExtent.width() - agentSize / 2;
+    const qreal y = (1 - position.y() / areaExtent.y()) * sceneExtent.height() - agentSize / 2;
     return QPointF(finiteOrZero(x), finiteOrZero(y));
 }
 

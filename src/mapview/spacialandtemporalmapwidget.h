@@ -232,6 +232,10 @@ private:
     qreal agentSize;
     // Scene units per area unit, the same along both axes.
     qreal areaScale = 1;
+    // What every agent's place is worked out from: the area's extent and
+    // the scene's size, both fixed once the map is made.
+    QPointF areaExtent;
+    QSizeF sceneExtent;
     // The frame on screen: clicks report its agents.
     Frame *shownFrame = nullptr;
     int shownIndex = 0;
