@@ -28,6 +28,7 @@
 #include <QGraphicsEllipseItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSettings>
@@ -46,6 +47,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <limits>
 #include <malloc.h>
 #include <memory>
@@ -448,14 +450,7 @@ void benchPlots(const QString &path, int frames, QList<Row> &rows)
         return;
     }
     map->seek(0);
-    auto *view = map->findChild<QGraphicsView *>();
-    for (QGraphicsItem *item : view->scene()->items()) {
-        auto *circle = qgraphicsitem_cast<QGraphicsEllipseItem *>(item);
-        if (circle && circle->brush().color().alpha() == 255) {
-            map->objectClickedInScene(circle);
-            break;
-        }
-    }
+    map->selectAgentById(map->getAgentIds().value(0));
 
     const QString frameNote = QStringLiteral("%1-frame recording").arg(frames);
     QList<double> emotions, average, showAll;
@@ -503,13 +498,7 @@ std::unique_ptr<OrvelleMainWindow> windowWithSelection(const QString &path)
     auto *map = window->findChild<SpacialAndTemporalMapWidget *>();
     if (window->startFailed || !map)
         return nullptr;
-    for (QGraphicsItem *item : map->findChild<QGraphicsView *>()->scene()->items()) {
-        auto *circle = qgraphicsitem_cast<QGraphicsEllipseItem *>(item);
-        if (circle && circle->brush().color().alpha() == 255) {
-            map->objectClickedInScene(circle);
-            break;
-        }
-    }
+    map->selectAgentById(map->getAgentIds().value(0));
     return window;
 }
 
@@ -527,6 +516,133 @@ QPair<double, double> playbackStepMs(SpacialAndTemporalMapWidget *map, int steps
         times << timer.nsecsElapsed() / 1e6;
     }
     return {median(times), std::accumulate(times.begin(), times.end(), 0.0) / times.size()};
+}
+
+// The floor of drawing itself: a bare widget that blits one circle picture
+// drawn beforehand per agent.
+class SpriteFloor : public QWidget
+{
+public:
+    explicit SpriteFloor(const QImage &sprite) : sprite(sprite) {}
+    QList<QPoint> places;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        for (const QPoint &place : std::as_const(places))
+            painter.drawImage(place, sprite);
+    }
+
+private:
+    QImage sprite;
+};
+
+double medianStepMs(int steps, const std::function<void(int)> &step)
+{
+    QList<double> times;
+    for (int i = 0; i < steps; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        step(i);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        times << timer.nsecsElapsed() / 1e6;
+    }
+    return median(times);
+}
+
+// A playback step of the map beside two floors measured in the same run: a
+// bare scene keeping one ellipse item per agent, moved and recoloured each
+// step, and a bare widget blitting one circle picture per agent.
+void benchAgentScale(int agents, QList<Row> &rows)
+{
+    const int frames = 4;
+    const int steps = agents >= 100000 ? 6 : 12;
+    std::unique_ptr<MappingRawData> model(syntheticModel(agents, frames));
+    const QSize windowSize(520, 300);
+    double map = 0;
+    {
+        SpacialAndTemporalMapWidget widget(model.get(), 500, 281);
+        widget.setLegendVisible(false);
+        widget.resize(windowSize);
+        widget.show();
+        if (!QTest::qWaitForWindowExposed(&widget))
+            std::fprintf(stderr, "map window not exposed\n");
+        widget.setLooping(true);
+        // Once through the frames first: the circle pictures are made as
+        // colours and offsets first appear, then kept.
+        for (int f = 0; f < frames; ++f) {
+            widget.getPlayback()->playStep();
+            QCoreApplication::processEvents();
+        }
+        map = medianStepMs(steps, [&widget](int) { widget.getPlayback()->playStep(); });
+    }
+    // The positions and colours every floor draws, per frame.
+    QRandomGenerator random(42);
+    QList<QList<QPointF>> places(frames);
+    QList<QList<QColor>> colors(frames);
+    for (int f = 0; f < frames; ++f) {
+        for (int a = 0; a < agents; ++a) {
+            places[f] << QPointF(random.bounded(271.0), random.bounded(271.0));
+            colors[f] << QColor::fromHslF(float(random.bounded(1.0)), 1.0f, 0.5f);
+        }
+    }
+    double items = 0;
+    {
+        QGraphicsScene scene(0, 0, 281, 281);
+        scene.setItemIndexMethod(QGraphicsScene::NoIndex);
+        QGraphicsView view(&scene);
+        view.setRenderHint(QPainter::Antialiasing);
+        view.resize(windowSize);
+        QList<QGraphicsEllipseItem *> circles;
+        for (int a = 0; a < agents; ++a) {
+            auto *circle = scene.addEllipse(0, 0, 10, 10, QPen(Qt::transparent));
+            circles << circle;
+        }
+        view.show();
+        if (!QTest::qWaitForWindowExposed(&view))
+            std::fprintf(stderr, "scene window not exposed\n");
+        items = medianStepMs(steps, [&](int step) {
+            const int f = step % frames;
+            for (int a = 0; a < agents; ++a) {
+                circles[a]->setPos(places[f][a]);
+                circles[a]->setBrush(colors[f][a]);
+            }
+        });
+    }
+    double sprites = 0;
+    {
+        QImage sprite(12, 12, QImage::Format_ARGB32_Premultiplied);
+        sprite.fill(Qt::transparent);
+        QPainter painter(&sprite);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::red);
+        painter.drawEllipse(QRectF(0.5, 0.5, 10, 10));
+        painter.end();
+        SpriteFloor floor(sprite);
+        floor.resize(windowSize);
+        floor.show();
+        if (!QTest::qWaitForWindowExposed(&floor))
+            std::fprintf(stderr, "sprite window not exposed\n");
+        sprites = medianStepMs(steps, [&](int step) {
+            const int f = step % frames;
+            floor.places.clear();
+            for (const QPointF &place : std::as_const(places[f]))
+                floor.places << place.toPoint();
+            floor.repaint();
+        });
+    }
+    const QString count = QString::number(agents);
+    rows << Row{"Agents " + count + ": playback step", QString::number(map, 'f', 2) + " ms",
+                QString::number(map / items, 'f', 2) + "x the kept-items scene, " +
+                    QString::number(map / sprites, 'f', 2) + "x the sprite floor"};
+    rows << Row{"Agents " + count + ": kept-items scene step",
+                QString::number(items, 'f', 2) + " ms", "one ellipse item per agent"};
+    rows << Row{"Agents " + count + ": sprite floor step", QString::number(sprites, 'f', 2) + " ms",
+                "one picture blitted per agent"};
 }
 
 // Each plot opened and painted once on a long recording, and what two open
@@ -793,6 +909,13 @@ int main(int argc, char **argv)
         }
         return path;
     };
+    // --agents: only the map's step at 1,000 to 100,000 agents beside its floors.
+    if (app.arguments().contains(QStringLiteral("--agents"))) {
+        for (int agents : {1000, 10000, 100000})
+            benchAgentScale(agents, rows);
+        printTable(rows);
+        return 0;
+    }
     if (app.arguments().contains(QStringLiteral("--huge"))) {
         // About 1 GB, loaded once; nothing else is measured.
         benchLoad(recording(45000), 1, rows);

@@ -192,6 +192,7 @@ MappingRawData *MappingDataBuilder::getMappingRawData()
     if (mappingRawData) {
         handedOver = true;
         mappingRawData->getArena().trim();
+        mappingRawData->squeezeFrameArrays();
     }
     return mappingRawData;
 }
@@ -227,10 +228,12 @@ void MappingDataBuilder::commitFrame()
     if (!framePending)
         return;
     lastFrameSize = currentFrame->getAgents().size();
-    if (frameSink)
+    if (frameSink) {
         frameSink(currentFrame);
-    else
+    } else {
+        mappingRawData->appendFrameArrays(*currentFrame);
         mappingRawData->addFrame(currentFrame);
+    }
     currentFrame = nullptr;
     framePending = false;
 }

@@ -28,5 +28,5 @@ void ClickableQGraphicsScene::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
 void ClickableQGraphicsScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 {
     if (QGraphicsItem *item = itemAt(event->scenePos(), QTransform()))
-        emit objectClicked(item);
+        emit objectClicked(item, event->scenePos());
 }

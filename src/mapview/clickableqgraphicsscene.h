@@ -6,8 +6,8 @@
 
 class QGraphicsItem;
 
-// A scene that reports the item under a released mouse button and, when
-// switched on, every mouse position.
+// A scene that reports the item under a released mouse button with where
+// it was released and, when switched on, every mouse position.
 class ClickableQGraphicsScene : public QGraphicsScene
 {
     Q_OBJECT
@@ -19,7 +19,7 @@ public:
     void setMouseTracking(bool tracking);
 
 signals:
-    void objectClicked(QGraphicsItem *item);
+    void objectClicked(QGraphicsItem *item, QPointF scenePoint);
     void mouseMoved(QPointF point);
 
 protected:

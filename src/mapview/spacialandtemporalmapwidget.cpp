@@ -2,10 +2,12 @@
 
 #include "agent.h"
 #include "agenthover.h"
+#include "agentlayer.h"
 #include "agenttrail.h"
 #include "clickableqgraphicsscene.h"
 #include "emotion.h"
 #include "frame.h"
+#include "framearrays.h"
 #include "heatcolorbar.h"
 #include "maplegend.h"
 #include "mappingrawdata.h"
@@ -31,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -42,9 +45,6 @@ constexpr qreal RingBelowCirclesZ = 1;
 constexpr qreal TrailZ = 1.5;
 constexpr qreal CircleZ = 2;
 constexpr qreal RingAboveCirclesZ = 3;
-
-// Item data key holding the agent number of a circle.
-constexpr int AgentNumberKey = 0;
 
 // The zoom slider's range; level 10 fits the whole area into the view.
 constexpr int MinZoom = 0;
@@ -84,6 +84,8 @@ SpacialAndTemporalMapWidget::SpacialAndTemporalMapWidget(MappingRawData *data, i
     }
 
     scene = new ClickableQGraphicsScene(QRectF(QPointF(0, 0), sceneSize), this);
+    areaExtent = extent;
+    sceneExtent = sceneSize;
     scene->setItemIndexMethod(QGraphicsScene::NoIndex);
 
     view = new QGraphicsView(scene);
@@ -136,8 +138,8 @@ SpacialAndTemporalMapWidget::SpacialAndTemporalMapWidget(MappingRawData *data, i
     if (!std::isfinite(agentSize))
         agentSize = 10.0;
 
-    connect(scene, SIGNAL(objectClicked(QGraphicsItem *)), this,
-            SLOT(objectClickedInScene(QGraphicsItem *)));
+    connect(scene, &ClickableQGraphicsScene::objectClicked, this,
+            &SpacialAndTemporalMapWidget::objectClickedInScene);
 
     palette = rawData->getEmotionPalette();
     QList<QColor> colors;
@@ -146,6 +148,12 @@ SpacialAndTemporalMapWidget::SpacialAndTemporalMapWidget(MappingRawData *data, i
     legend->setEmotions(palette.names(), colors);
     legend->setVisible(QSettings().value(LegendVisibleKey, true).toBool());
     connect(legend, &MapLegend::emotionClicked, this, &SpacialAndTemporalMapWidget::toggleEmotion);
+
+    agentLayer = new AgentLayer(scene->sceneRect(), agentSize);
+    agentLayer->setZValue(CircleZ);
+    agentLayer->setCursor(Qt::PointingHandCursor);
+    scene->addItem(agentLayer);
+    knownColors.resize(1024);
 
     trail = new AgentTrail;
     trail->setZValue(TrailZ);
@@ -200,6 +208,7 @@ void SpacialAndTemporalMapWidget::setEmotionPalette(const EmotionPalette &shared
     legend->setEmotions(palette.names(), colors);
     for (const QString &name : std::as_const(hiddenEmotions))
         legend->setEmotionHidden(name, true);
+    refreshEmotionColors();
     drawFrame(shownIndex);
 }
 
@@ -283,13 +292,7 @@ Agent *SpacialAndTemporalMapWidget::getShownAgent(int number) const
 
 int SpacialAndTemporalMapWidget::agentAt(const QPointF &scenePoint) const
 {
-    for (QGraphicsItem *item : scene->items(scenePoint)) {
-        bool isCircle = false;
-        const int number = item->data(AgentNumberKey).toInt(&isCircle);
-        if (isCircle && item->isVisible())
-            return number;
-    }
-    return -1;
+    return agentLayer->isVisible() ? agentLayer->agentAt(scenePoint) : -1;
 }
 
 QStringList SpacialAndTemporalMapWidget::getAgentIds() const
@@ -320,8 +323,9 @@ bool SpacialAndTemporalMapWidget::selectAgentById(const QString &id)
     selectedAgent = number;
     delete selectionMarker;
     selectionMarker = nullptr;
-    if (Agent *agent = getShownAgent(number)) {
-        placeRing(itemFor(number)->pos());
+    const AgentLayer::Circle *circle = agentLayer->circleOf(number);
+    if (Agent *agent = getShownAgent(number); agent && circle) {
+        placeRing(QPointF(circle->x, circle->y));
         emit adicionalInfoChanged(agent);
     } else {
         emit selectedAgentAbsent(id);
@@ -411,8 +415,12 @@ void SpacialAndTemporalMapWidget::setHeatMapSettings(const HeatMapLayer::Setting
 
 void SpacialAndTemporalMapWidget::setAgentsVisible(bool visible)
 {
-    agentsVisible = visible;
-    drawFrame(shownIndex);
+    agentLayer->setVisible(visible);
+}
+
+bool SpacialAndTemporalMapWidget::areAgentsVisible() const
+{
+    return agentLayer->isVisible();
 }
 
 void SpacialAndTemporalMapWidget::setDimmedQuery(std::function<bool(const Agent &)> query)
@@ -424,17 +432,15 @@ void SpacialAndTemporalMapWidget::setDimmedQuery(std::function<bool(const Agent 
 QStringList SpacialAndTemporalMapWidget::agentIdsInside(const QPainterPath &sceneShape) const
 {
     QStringList ids;
-    if (!shownFrame)
-        return ids;
-    const QPointF half(agentSize / 2, agentSize / 2);
-    for (const Agent *agent : shownFrame->getAgents()) {
-        if (!hiddenEmotions.isEmpty()) {
-            const Emotion *emotion = agent->getDominantEmotion();
-            if (hiddenEmotions.contains(emotion ? emotion->getName() : QString()))
-                continue;
-        }
-        if (sceneShape.contains(scenePosition(agent) + half))
-            ids << agent->getId();
+    const qreal radius = agentLayer->getDiameter() / 2;
+    // The circles lie in the agent layer's own coordinates.
+    const QPainterPath shape = agentLayer->mapFromScene(sceneShape);
+    const QStringList allIds = getAgentIds();
+    for (const AgentLayer::Circle &circle : agentLayer->getCircles()) {
+        // Circles the legend hides are transparent.
+        if (qAlpha(circle.color) != 0 &&
+            shape.contains(QPointF(qreal(circle.x) + radius, qreal(circle.y) + radius)))
+            ids << allIds.value(circle.number);
     }
     return ids;
 }
@@ -502,19 +508,20 @@ void SpacialAndTemporalMapWidget::exportToImage()
         ViewPicture::save(picture, size, fileName, dialogParent, caption);
 }
 
-void SpacialAndTemporalMapWidget::objectClickedInScene(QGraphicsItem *item)
+void SpacialAndTemporalMapWidget::objectClickedInScene(QGraphicsItem *item,
+                                                       const QPointF &scenePoint)
 {
-    if (!item || !item->isVisible())
+    if (item != agentLayer || !agentLayer->isVisible())
         return;
-    bool isCircle = false;
-    const int number = item->data(AgentNumberKey).toInt(&isCircle);
-    if (!isCircle || number < 0 || number >= agentItems.size() || agentItems.at(number) != item)
+    const AgentLayer::Circle *circle = agentLayer->circleOf(agentLayer->agentAt(scenePoint));
+    if (!circle)
         return;
+    const int number = circle->number;
 
     selectedAgent = number;
     delete selectionMarker;
     selectionMarker = nullptr;
-    placeRing(item->pos());
+    placeRing(QPointF(circle->x, circle->y));
     selectionMarker->setZValue(RingAboveCirclesZ);
     refreshTrail();
 
@@ -598,6 +605,7 @@ void SpacialAndTemporalMapWidget::setEmotionHidden(const QString &emotion, bool 
     else
         hiddenEmotions.remove(emotion);
     legend->setEmotionHidden(emotion, hide);
+    refreshEmotionColors();
     // Redrawn in place: the frame on screen stays.
     drawFrame(shownIndex);
     emit emotionHiddenChanged(emotion, hide);
@@ -654,17 +662,45 @@ void SpacialAndTemporalMapWidget::drawFrame(int index)
     Frame *frame = rawData->getFrames().value(index);
     if (!frame)
         return;
-    ++drawGeneration;
-    selectedDrawn = false;
-    for (Agent *agent : frame->getAgents())
-        drawAgent(agent);
-    // Agents missing from this frame are not on screen.
-    for (int number = 0; number < agentItems.size(); ++number) {
-        if (drawnIn.at(number) != drawGeneration && agentItems.at(number))
-            agentItems.at(number)->setVisible(false);
+    const FrameArrays &arrays = rawData->getFrameArrays();
+    FrameArrays::Rows rows = arrays.frame(index);
+    const QList<Agent *> &agents = frame->getAgents();
+    // A frame changed after it was added is read again.
+    if (rows.count != std::size_t(agents.size())) {
+        rawData->refreshFrameArrays();
+        rows = arrays.frame(index);
     }
+    if (emotionBase.size() != std::size_t(arrays.emotionNames().size()))
+        refreshEmotionColors();
+
+    selectedDrawn = false;
+    std::vector<AgentLayer::Circle> circles(rows.count);
+    for (std::size_t i = 0; i < rows.count; ++i) {
+        const QPointF position = scenePosition(rows.x[i], rows.y[i]);
+        AgentLayer::Circle &circle = circles[i];
+        circle.x = float(position.x());
+        circle.y = float(position.y());
+        circle.number = rows.numbers[i];
+        const std::uint16_t emotion = rows.emotion[i];
+        const bool hidden = emotion < emotionHidden.size() ? emotionHidden[emotion]
+                                                           : hiddenEmotions.contains(QString());
+        // The query sees each agent once per frame drawn, in the frame's order.
+        const bool dimmed = !hidden && dimmedQuery && dimmedQuery(*agents.at(qsizetype(i)));
+        circle.color = hidden ? 0 : agentColor(emotion, rows.intensity[i], dimmed);
+        if (circle.number == selectedAgent && selectedAgent >= 0) {
+            selectedDrawn = true;
+            if (!selectionMarker)
+                placeRing(position);
+            selectionMarker->setPos(QPointF(circle.x, circle.y) - QPointF(2, 2));
+        }
+    }
+    agentLayer->setCircles(std::move(circles));
     shownFrame = frame;
     shownIndex = index;
+    if (selectedDrawn) {
+        if (Agent *agent = getShownAgent(selectedAgent))
+            emit adicionalInfoChanged(agent);
+    }
     if (selectionMarker) {
         selectionMarker->setZValue(RingBelowCirclesZ);
         selectionMarker->setVisible(selectedDrawn);
@@ -674,34 +710,6 @@ void SpacialAndTemporalMapWidget::drawFrame(int index)
     refreshTrail();
     heatLayer->showFrame(index);
     showHeatScale();
-}
-
-void SpacialAndTemporalMapWidget::drawAgent(Agent *agent)
-{
-    QGraphicsEllipseItem *item = itemFor(agent->getNumber());
-    if (!item)
-        return;
-    drawnIn[agent->getNumber()] = drawGeneration;
-    const QPointF position = scenePosition(agent);
-    item->setRect(0, 0, agentSize, agentSize);
-    item->setBrush(QBrush(agentColor(agent)));
-    if (!item->hasCursor())
-        item->setCursor(Qt::PointingHandCursor);
-    item->setPos(position);
-    bool visible = true;
-    if (!hiddenEmotions.isEmpty()) {
-        const Emotion *emotion = agent->getDominantEmotion();
-        visible = !hiddenEmotions.contains(emotion ? emotion->getName() : QString());
-    }
-    item->setVisible(visible && agentsVisible);
-
-    if (selectedAgent == agent->getNumber()) {
-        selectedDrawn = true;
-        if (!selectionMarker)
-            placeRing(position);
-        selectionMarker->setPos(position - QPointF(2, 2));
-        emit adicionalInfoChanged(agent);
-    }
 }
 
 void SpacialAndTemporalMapWidget::placeRing(const QPointF &circlePosition)
@@ -745,30 +753,62 @@ void SpacialAndTemporalMapWidget::refreshTrail()
 
 QPointF SpacialAndTemporalMapWidget::scenePosition(const Agent *agent) const
 {
-    const QPointF extent = rawData->getUpperRight() - rawData->getLowerLeft();
-    const QPointF position = agent->getPosition();
+    return scenePosition(agent->getPosition());
+}
+
+QPointF SpacialAndTemporalMapWidget::scenePosition(const QPointF &position) const
+{
     // The area's y axis points up, the scene's down.
-    const qreal x = position.x() / extent.x() * scene->width() - agentSize / 2;
-    const qreal y = (1 - position.y() / extent.y()) * scene->height() - agentSize / 2;
+    const qreal x = position.x() / areaExtent.x() * sceneExtent.width() - agentSize / 2;
+    const qreal y = (1 - position.y() / areaExtent.y()) * sceneExtent.height() - agentSize / 2;
     return QPointF(finiteOrZero(x), finiteOrZero(y));
 }
 
-QColor SpacialAndTemporalMapWidget::agentColor(const Agent *agent) const
+QPointF SpacialAndTemporalMapWidget::scenePosition(float x, float y) const
 {
+    // Far outside stays far outside, in numbers the scene can still hold.
+    constexpr qreal Far = 1e12;
+    const QPointF position = scenePosition(QPointF(x, y));
+    return QPointF(std::clamp(position.x(), -Far, Far), std::clamp(position.y(), -Far, Far));
+}
+
+QRgb SpacialAndTemporalMapWidget::agentColor(std::uint16_t emotion, float intensity, bool dimmed)
+{
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &intensity, sizeof bits);
+    const std::uint64_t key = (std::uint64_t(dimmed) << 48) | (std::uint64_t(emotion) << 32) | bits;
+    KnownColor &known =
+        knownColors[(key ^ (key >> 29) ^ (bits * 2654435761u)) % knownColors.size()];
+    if (known.key == key)
+        return known.color;
     // An agent without emotions is drawn from black: a grey that darkens as
     // the intensity rises.
     QColor base(Qt::black);
-    double intensity = 0;
-    if (const Emotion *emotion = agent->getDominantEmotion()) {
-        intensity = std::isnan(emotion->getIntensity()) ? 0 : emotion->getIntensity();
-        base = getEmotionColor(emotion->getName());
+    double strength = 0;
+    if (emotion < emotionBase.size()) {
+        strength = std::isnan(intensity) ? 0 : double(intensity);
+        base = emotionBase[emotion];
     }
     // A weak emotion is drawn lighter; intensity 1 keeps the base lightness.
-    const double weight = 0.7 * intensity + 0.3;
+    const double weight = 0.7 * strength + 0.3;
     const double lightness = std::clamp(base.lightnessF() + (1 - weight) * 0.5, 0.0, 1.0);
     // A faded agent keeps its hue but lets the map show through.
-    const float alpha = dimmedQuery && dimmedQuery(*agent) ? 0.15f : 1.0f;
-    return QColor::fromHslF(base.hslHueF(), base.saturationF(), float(lightness), alpha);
+    const float alpha = dimmed ? 0.15f : 1.0f;
+    known = {key,
+             QColor::fromHslF(base.hslHueF(), base.saturationF(), float(lightness), alpha).rgba()};
+    return known.color;
+}
+
+void SpacialAndTemporalMapWidget::refreshEmotionColors()
+{
+    const QStringList &names = rawData->getFrameArrays().emotionNames();
+    emotionBase.clear();
+    emotionHidden.clear();
+    for (const QString &name : names) {
+        emotionBase.push_back(getEmotionColor(name));
+        emotionHidden.push_back(hiddenEmotions.contains(name));
+    }
+    std::fill(knownColors.begin(), knownColors.end(), KnownColor());
 }
 
 void SpacialAndTemporalMapWidget::showHeatScale()
@@ -777,26 +817,6 @@ void SpacialAndTemporalMapWidget::showHeatScale()
     if (isHeatMapVisible())
         colorBar->setScale(heatLayer->getLow(), heatLayer->getHigh(), heatLayer->getLabel());
     emit heatMapChanged();
-}
-
-QGraphicsEllipseItem *SpacialAndTemporalMapWidget::itemFor(int number)
-{
-    if (number < 0)
-        return nullptr;
-    if (number >= agentItems.size()) {
-        agentItems.resize(number + 1, nullptr);
-        drawnIn.resize(number + 1, 0);
-    }
-    QGraphicsEllipseItem *&item = agentItems[number];
-    if (!item) {
-        item = new QGraphicsEllipseItem;
-        // Circles never have a visible outline.
-        item->setPen(QPen(Qt::transparent));
-        item->setData(AgentNumberKey, number);
-        item->setZValue(CircleZ);
-        scene->addItem(item);
-    }
-    return item;
 }
 
 void SpacialAndTemporalMapWidget::zoomTo(int level, const QPoint &viewportPoint)

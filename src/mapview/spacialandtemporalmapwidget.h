@@ -13,9 +13,12 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 class Agent;
+class AgentLayer;
 class AgentHover;
 class AgentTrail;
 class ClickableQGraphicsScene;
@@ -100,7 +103,7 @@ public:
     const HeatMapLayer &getHeatMapLayer() const { return *heatLayer; }
     // Hidden circles leave the heat map alone on screen.
     void setAgentsVisible(bool visible);
-    bool areAgentsVisible() const { return agentsVisible; }
+    bool areAgentsVisible() const;
     // Asked for each agent as its colour is picked: a true answer draws it
     // faded, so that a group stands out. An empty query fades none. The
     // frame on screen is drawn again.
@@ -144,7 +147,8 @@ public slots:
     void setFrameRate(int f);
     void setZoom(int v);
     void exportToImage();
-    void objectClickedInScene(QGraphicsItem *item);
+    // A click on the scene: on an agent's circle it selects the agent.
+    void objectClickedInScene(QGraphicsItem *item, const QPointF &scenePoint);
     // Single clock steps, clamped to the clock; they pause playback.
     void stepForward();
     void stepBack();
@@ -171,14 +175,19 @@ private:
     void followClock();
     void showFrameAt(int index);
     void drawFrame(int index);
-    void drawAgent(Agent *agent);
     void placeRing(const QPointF &circlePosition);
     void refreshTrail();
     QPointF scenePosition(const Agent *agent) const;
+    QPointF scenePosition(const QPointF &position) const;
+    QPointF scenePosition(float x, float y) const;
     QPointF sceneCentre(const QPointF &areaPosition) const;
-    QColor agentColor(const Agent *agent) const;
+    // The colour of a circle from its strongest emotion (by index into the
+    // frame arrays' names) and that emotion's intensity; a dimmed one lets
+    // the map show through.
+    QRgb agentColor(std::uint16_t emotion, float intensity, bool dimmed);
+    // Matches the frame arrays' emotion names to colours and the legend filter.
+    void refreshEmotionColors();
     void showHeatScale();
-    QGraphicsEllipseItem *itemFor(int number);
     // Zooms to a level, keeping the scene point under viewportPoint in place.
     void zoomTo(int level, const QPoint &viewportPoint);
     void applyZoom();
@@ -196,8 +205,7 @@ private:
     HeatColorBar *colorBar;
     MapShapeSelection *shapeSelection;
     std::function<bool(const Agent &)> dimmedQuery;
-    bool agentsVisible = true;
-    QList<QGraphicsEllipseItem *> agentItems;
+    AgentLayer *agentLayer;
     EmotionPalette palette;
     // Filled when first asked for.
     mutable QStringList agentIds;
@@ -205,9 +213,18 @@ private:
     int selectedAgent = -1;
     int zoomLevel = 10;
     qreal trailSeconds = 0;
-    // Which drawn frame last showed each agent's circle.
-    QList<quint64> drawnIn;
-    quint64 drawGeneration = 0;
+    // Per emotion index of the frame arrays: its colour and whether the
+    // legend hides it.
+    std::vector<QColor> emotionBase;
+    std::vector<bool> emotionHidden;
+    // Colours already worked out, by emotion, intensity and dimming: the
+    // same few come back for every agent.
+    struct KnownColor
+    {
+        std::uint64_t key = ~std::uint64_t(0);
+        QRgb color = 0;
+    };
+    std::vector<KnownColor> knownColors;
     bool selectedDrawn = false;
     QGraphicsEllipseItem *selectionMarker = nullptr;
     QGraphicsPixmapItem *backgroundItem = nullptr;
@@ -215,6 +232,10 @@ private:
     qreal agentSize;
     // Scene units per area unit, the same along both axes.
     qreal areaScale = 1;
+    // What every agent's place is worked out from: the area's extent and
+    // the scene's size, both fixed once the map is made.
+    QPointF areaExtent;
+    QSizeF sceneExtent;
     // The frame on screen: clicks report its agents.
     Frame *shownFrame = nullptr;
     int shownIndex = 0;

@@ -48,6 +48,32 @@ EmotionPalette MappingRawData::getEmotionPalette() const
     return palette;
 }
 
+const FrameArrays &MappingRawData::getFrameArrays() const
+{
+    const QMutexLocker locker(&arraysMutex);
+    // A recording that grows (followed, or shown while it loads) adds only
+    // its new frames; one built whole is packed tight.
+    const bool whole = arrays.frameCount() == 0 || arrays.frameCount() > frames.size();
+    if (arrays.frameCount() > frames.size())
+        arrays.clear();
+    if (arrays.frameCount() < frames.size()) {
+        for (qsizetype i = arrays.frameCount(); i < frames.size(); ++i)
+            arrays.appendFrame(*frames.at(i));
+        if (whole)
+            arrays.squeeze();
+    }
+    return arrays;
+}
+
+void MappingRawData::refreshFrameArrays()
+{
+    const QMutexLocker locker(&arraysMutex);
+    arrays.clear();
+    for (const Frame *frame : frames)
+        arrays.appendFrame(*frame);
+    arrays.squeeze();
+}
+
 const FrameAggregates &MappingRawData::getAggregates() const
 {
     const QMutexLocker locker(&aggregatesMutex);

@@ -3,6 +3,7 @@
 
 #include "emotionpalette.h"
 #include "frameaggregates.h"
+#include "framearrays.h"
 #include "modelarena.h"
 
 #include <QColor>
@@ -57,6 +58,19 @@ public:
     // that read them, so that the thread that shows the model does not count.
     void adoptAggregates(FrameAggregates counted);
 
+    // The frames as flat arrays. A builder appends each frame's rows as it
+    // adds the frame; for a model put together otherwise, or changed after,
+    // they are made again from the frames when first asked for. Safe to ask
+    // from any thread while nothing changes the model.
+    const FrameArrays &getFrameArrays() const;
+    // Appends a frame's rows; the frame is added next.
+    void appendFrameArrays(const Frame &frame) { arrays.appendFrame(frame); }
+    // Once the last frame is in: gives back the room the arrays grew into.
+    void squeezeFrameArrays() { arrays.squeeze(); }
+    // Makes the arrays again from the frames, for frames changed after
+    // they were added.
+    void refreshFrameArrays();
+
     void resetFrameCursor() { frameCursor = 0; }
     bool nextFrame();
     void seekFrame(double fraction);
@@ -80,6 +94,8 @@ private:
     mutable QMutex paletteMutex;
     mutable EmotionPalette palette;
     mutable bool paletteReady = false;
+    mutable QMutex arraysMutex;
+    mutable FrameArrays arrays;
     mutable QMutex aggregatesMutex;
     mutable FrameAggregates aggregates;
     mutable bool aggregatesReady = false;

@@ -99,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         case 4: {
             const QList<QGraphicsItem *> items = scene->items();
             if (!items.isEmpty())
-                map->objectClickedInScene(items.at(bytes.below(unsigned(items.size()))));
+                map->objectClickedInScene(items.at(bytes.below(unsigned(items.size()))),
+                                          QPointF(bytes.below(401), bytes.below(401)));
             break;
         }
         case 5:

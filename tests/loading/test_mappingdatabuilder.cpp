@@ -1,6 +1,7 @@
 #include "agent.h"
 #include "emotion.h"
 #include "frame.h"
+#include "framearrays.h"
 #include "mappingdatabuilder.h"
 #include "mappingrawdata.h"
 #include "testclasses.h"
@@ -81,6 +82,7 @@ private slots:
     void messages_data();
     void messages();
     void agentNumbersByFirstAppearance();
+    void frameArraysMatchTheFrames();
     void coordinates_data();
     void coordinates();
     void valuesAreStoredUnchanged();
@@ -225,6 +227,38 @@ void TestMappingDataBuilder::messages()
     std::unique_ptr<MappingRawData> model(builder.getMappingRawData());
     QVERIFY(model);
     QCOMPARE(builder.getErrors(), errors);
+}
+
+void TestMappingDataBuilder::frameArraysMatchTheFrames()
+{
+    MappingDataBuilder builder;
+    area(builder);
+    builder.beginFrame(0);
+    builder.beginAgent(QStringLiteral("a"), QStringLiteral("1.5 2"));
+    builder.addEmotion(QStringLiteral("fear"), 0.25);
+    builder.addEmotion(QStringLiteral("joy"), 0.75);
+    builder.beginAgent(QStringLiteral("b"), QStringLiteral("3 4"));
+    builder.beginFrame(1);
+    builder.beginAgent(QStringLiteral("b"), QStringLiteral("5 6"));
+    builder.addEmotion(QStringLiteral("fear"), 1);
+    std::unique_ptr<MappingRawData> model(builder.getMappingRawData());
+
+    const FrameArrays &arrays = model->getFrameArrays();
+    QCOMPARE(arrays.frameCount(), 2);
+    QCOMPARE(arrays.emotionNames(), QStringList({"joy", "fear"}));
+    const FrameArrays::Rows first = arrays.frame(0);
+    QCOMPARE(first.count, std::size_t(2));
+    QCOMPARE(first.numbers[0], 0);
+    QCOMPARE(first.x[0], 1.5f);
+    QCOMPARE(first.y[0], 2.0f);
+    QCOMPARE(first.emotion[0], 0);
+    QCOMPARE(first.intensity[0], 0.75f);
+    QCOMPARE(first.emotion[1], FrameArrays::NoEmotion);
+    const FrameArrays::Rows second = arrays.frame(1);
+    QCOMPARE(second.count, std::size_t(1));
+    QCOMPARE(second.numbers[0], 1);
+    QCOMPARE(second.x[0], 5.0f);
+    QCOMPARE(second.emotion[0], 1);
 }
 
 void TestMappingDataBuilder::agentNumbersByFirstAppearance()

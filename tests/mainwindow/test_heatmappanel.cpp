@@ -1,10 +1,10 @@
+#include "agentclicks.h"
 #include "heatmappanel.h"
 #include "mappingrawdata.h"
 #include "spacialandtemporalmapwidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGraphicsEllipseItem>
 #include <QGraphicsView>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -96,12 +96,7 @@ void TestHeatMapPanel::hideAgentsHidesTheCircles()
     panel.findChild<QCheckBox *>(QStringLiteral("heatAgentsBox"))->setChecked(true);
     QVERIFY(!map.areAgentsVisible());
     QCOMPARE(hidden.count(), 1);
-    int visible = 0;
-    for (QGraphicsItem *item : map.findChild<QGraphicsView *>()->scene()->items()) {
-        if (qgraphicsitem_cast<QGraphicsEllipseItem *>(item) && item->isVisible())
-            ++visible;
-    }
-    QCOMPARE(visible, 0);
+    QVERIFY(shownCircleAlphas(map).isEmpty());
     panel.setAgentsHidden(false);
     QVERIFY(map.areAgentsVisible());
 }

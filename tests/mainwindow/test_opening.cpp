@@ -1,3 +1,4 @@
+#include "agentclicks.h"
 #include "dataplot.h"
 #include "liveheap.h"
 #include "modalanswerer.h"
@@ -43,12 +44,9 @@ bool waitForLoad(const OrvelleMainWindow &window)
 // Selects an agent on the map, so that the panel shows it.
 void selectAnAgent(SpacialAndTemporalMapWidget *map)
 {
-    for (QGraphicsItem *item : map->findChild<QGraphicsView *>()->scene()->items()) {
-        if (qgraphicsitem_cast<QGraphicsEllipseItem *>(item)) {
-            map->objectClickedInScene(item);
-            return;
-        }
-    }
+    const QList<QPointF> centres = agentCentres(*map);
+    if (!centres.isEmpty())
+        clickScenePoint(map, centres.last());
 }
 
 void drop(QWidget *window, const QList<QUrl> &urls, bool expectAccepted)

@@ -1,4 +1,5 @@
 #include "agent.h"
+#include "agentclicks.h"
 #include "emotion.h"
 #include "frame.h"
 #include "heatmaplayer.h"
@@ -7,7 +8,6 @@
 #include "viridiscolormap.h"
 
 #include <QApplication>
-#include <QGraphicsEllipseItem>
 #include <QGraphicsView>
 #include <QImage>
 #include <QPainter>
@@ -358,21 +358,14 @@ void TestHeatMapLayer::dimmedAgentsFade()
     map.setDimmedQuery([](const Agent &agent) { return agent.getId() != QLatin1String("c"); });
     int faded = 0;
     int full = 0;
-    for (QGraphicsItem *item : viewOf(map)->scene()->items()) {
-        auto *circle = qgraphicsitem_cast<QGraphicsEllipseItem *>(item);
-        if (!circle || !circle->isVisible())
-            continue;
-        const int alpha = circle->brush().color().alpha();
+    for (const int alpha : shownCircleAlphas(map)) {
         (alpha == 255 ? full : faded) += 1;
         QVERIFY(alpha == 255 || alpha < 64);
     }
     QCOMPARE(full, 1);
     QCOMPARE(faded, 4);
     map.setDimmedQuery({});
-    for (QGraphicsItem *item : viewOf(map)->scene()->items()) {
-        if (auto *circle = qgraphicsitem_cast<QGraphicsEllipseItem *>(item))
-            QCOMPARE(circle->brush().color().alpha(), 255);
-    }
+    QCOMPARE(shownCircleAlphas(map), QList<int>(5, 255));
 }
 
 void TestHeatMapLayer::hiddenAgentsLeaveTheHeatMap()
@@ -381,17 +374,12 @@ void TestHeatMapLayer::hiddenAgentsLeaveTheHeatMap()
     SpacialAndTemporalMapWidget map(data.get(), 100, 100);
     map.setAgentsVisible(false);
     map.stepForward();
-    for (QGraphicsItem *item : viewOf(map)->scene()->items()) {
-        if (auto *circle = qgraphicsitem_cast<QGraphicsEllipseItem *>(item))
-            QVERIFY(!circle->isVisible());
-    }
+    QVERIFY(shownCircleAlphas(map).isEmpty());
+    // d's centre: hidden circles take no clicks.
+    QCOMPARE(map.agentAt(QPointF(40, 50)), -1);
     map.setAgentsVisible(true);
-    int visible = 0;
-    for (QGraphicsItem *item : viewOf(map)->scene()->items()) {
-        if (auto *circle = qgraphicsitem_cast<QGraphicsEllipseItem *>(item))
-            visible += circle->isVisible() ? 1 : 0;
-    }
-    QCOMPARE(visible, 5);
+    QCOMPARE(shownCircleAlphas(map).size(), 5);
+    QVERIFY(map.agentAt(QPointF(40, 50)) >= 0);
 }
 
 QTEST_MAIN(TestHeatMapLayer)

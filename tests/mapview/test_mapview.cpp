@@ -1,6 +1,8 @@
 #include "dialogprompts.h"
 #include "agent.h"
+#include "agentclicks.h"
 #include "agenthover.h"
+#include "agentlayer.h"
 #include "agenttrail.h"
 #include "clickableqgraphicsscene.h"
 #include "emotion.h"
@@ -40,6 +42,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 
 Q_DECLARE_METATYPE(Agent *)
 Q_DECLARE_METATYPE(std::function<void(SpacialAndTemporalMapWidget &)>)
@@ -69,13 +72,25 @@ bool isRing(const QGraphicsEllipseItem *item)
     return item->pen().color() == QColor(Qt::gray);
 }
 
-QList<QGraphicsEllipseItem *> circles(const SpacialAndTemporalMapWidget &map)
+// One agent circle of the frame on screen as the agent layer draws it.
+struct DrawnCircle
 {
-    QList<QGraphicsEllipseItem *> result;
-    for (QGraphicsItem *item : viewOf(map)->scene()->items()) {
-        auto *ellipse = qgraphicsitem_cast<QGraphicsEllipseItem *>(item);
-        if (ellipse && !isRing(ellipse))
-            result.append(ellipse);
+    QPointF position;
+    qreal diameter = 0;
+    QColor color;
+
+    QPointF pos() const { return position; }
+    QRectF rect() const { return QRectF(0, 0, diameter, diameter); }
+    bool isVisible() const { return color.alpha() != 0; }
+};
+
+QList<DrawnCircle> circles(const SpacialAndTemporalMapWidget &map)
+{
+    QList<DrawnCircle> result;
+    const AgentLayer *layer = agentLayerOf(map);
+    for (const AgentLayer::Circle &circle : layer->getCircles()) {
+        result.append({layer->mapToScene(QPointF(circle.x, circle.y)), layer->getDiameter(),
+                       QColor::fromRgba(circle.color)});
     }
     return result;
 }
@@ -95,15 +110,19 @@ QPointF centreOf(const QGraphicsEllipseItem *item)
     return item->mapToScene(item->rect().center());
 }
 
-// The visible circle whose centre is at the given scene point.
-QGraphicsEllipseItem *circleAt(const SpacialAndTemporalMapWidget &map, const QPointF &centre)
+QPointF centreOf(const DrawnCircle &circle)
 {
-    for (QGraphicsEllipseItem *item : circles(map)) {
-        const QPointF offset = centreOf(item) - centre;
-        if (item->brush().color().alpha() == 255 && offset.manhattanLength() < 1e-6)
-            return item;
+    return circle.pos() + circle.rect().center();
+}
+
+// The circle of the frame on screen whose centre is at the given scene point.
+std::optional<DrawnCircle> circleAt(const SpacialAndTemporalMapWidget &map, const QPointF &centre)
+{
+    for (const DrawnCircle &circle : circles(map)) {
+        if ((centreOf(circle) - centre).manhattanLength() < 1e-4)
+            return circle;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 void clickAt(const SpacialAndTemporalMapWidget &map, const QPointF &scenePoint,
@@ -323,8 +342,8 @@ std::unique_ptr<MappingRawData> TestMapView::threeFrames()
 // Agent 0's circle centre; tells which of threeFrames() is on screen.
 qreal TestMapView::shownX(const SpacialAndTemporalMapWidget &map)
 {
-    for (QGraphicsEllipseItem *circle : circles(map)) {
-        if (circle->brush().color().alpha() == 255 && centreOf(circle).y() == 50)
+    for (const DrawnCircle &circle : circles(map)) {
+        if (circle.isVisible() && centreOf(circle).y() == 50)
             return centreOf(circle).x();
     }
     return -1;
@@ -557,10 +576,13 @@ void TestMapView::position()
     SpacialAndTemporalMapWidget map(&data, 200, 100);
     map.seek(0);
 
-    const QList<QGraphicsEllipseItem *> items = circles(map);
+    const QList<DrawnCircle> items = circles(map);
     QCOMPARE(items.size(), 1);
-    QCOMPARE(items.first()->pos(), expectedPos);
-    QCOMPARE(items.first()->rect(), QRectF(0, 0, 10, 10));
+    QVERIFY2(
+        (items.first().pos() - expectedPos).manhattanLength() < 1e-4,
+        qPrintable(
+            QStringLiteral("%1 %2").arg(items.first().pos().x()).arg(items.first().pos().y())));
+    QCOMPARE(items.first().rect(), QRectF(0, 0, 10, 10));
 }
 
 void TestMapView::colour_data()
@@ -633,11 +655,10 @@ void TestMapView::colour()
     SpacialAndTemporalMapWidget map(&data, 100, 100);
     map.seek(0);
 
-    const QList<QGraphicsEllipseItem *> items = circles(map);
+    const QList<DrawnCircle> items = circles(map);
     QCOMPARE(items.size(), 1);
-    const QColor drawn = items.first()->brush().color();
+    const QColor drawn = items.first().color;
     QVERIFY2(sameRgb(drawn, expected), qPrintable(drawn.name(QColor::HexArgb)));
-    QCOMPARE(items.first()->pen().color().alpha(), 0);
 }
 
 void TestMapView::clickSelects_data()
@@ -839,10 +860,10 @@ void TestMapView::agentAppearingLaterIsDrawnAndSelectable()
     QCOMPARE(circles(map).size(), 1);
 
     map.seek(1);
-    QGraphicsEllipseItem *circle = circleAt(map, QPointF(70, 50));
+    const std::optional<DrawnCircle> circle = circleAt(map, QPointF(70, 50));
     QVERIFY(circle);
-    QVERIFY(sameRgb(circle->brush().color(), QColor(0, 0, 255)));
-    QCOMPARE(circle->cursor().shape(), Qt::PointingHandCursor);
+    QVERIFY(sameRgb(circle->color, QColor(0, 0, 255)));
+    QCOMPARE(agentLayerOf(map)->cursor().shape(), Qt::PointingHandCursor);
 
     QSignalSpy info(&map, SIGNAL(adicionalInfoChanged(Agent *)));
     clickAt(map, QPointF(70, 50));
@@ -1088,7 +1109,7 @@ void TestMapView::seekWhileStopped()
 
     map.seek(fraction);
 
-    QCOMPARE(circles(map).first()->pos().x(), 20.0 * drawn + 5);
+    QCOMPARE(circles(map).first().pos().x(), 20.0 * drawn + 5);
     QCOMPARE(clockStep(map), drawn);
     QCOMPARE(ticks.size(), 0);
     QVERIFY(!map.isPlaying());
@@ -1355,9 +1376,9 @@ void TestMapView::unknownEmotionsHaveColoursOfTheirOwn()
 
     QList<QColor> drawn;
     for (const QPointF centre : {QPointF(20, 50), QPointF(50, 50), QPointF(80, 50)}) {
-        const QGraphicsEllipseItem *circle = circleAt(map, centre);
+        const std::optional<DrawnCircle> circle = circleAt(map, centre);
         QVERIFY(circle);
-        drawn << circle->brush().color();
+        drawn << circle->color;
     }
     const QColor anger = drawn[0];
     const QColor joy = drawn[1];
@@ -1866,7 +1887,7 @@ void TestMapView::sceneReportsTopmostItem()
     ClickableQGraphicsScene scene(QRectF(0, 0, 100, 100), nullptr);
     QGraphicsItem *lower = scene.addRect(0, 0, 50, 50);
     QGraphicsItem *upper = scene.addRect(20, 20, 50, 50);
-    QSignalSpy clicked(&scene, SIGNAL(objectClicked(QGraphicsItem *)));
+    QSignalSpy clicked(&scene, SIGNAL(objectClicked(QGraphicsItem *, QPointF)));
 
     const auto release = [&scene](const QPointF &point, Qt::MouseButton button) {
         QGraphicsSceneMouseEvent event(QEvent::GraphicsSceneMouseRelease);
@@ -1881,6 +1902,8 @@ void TestMapView::sceneReportsTopmostItem()
     QCOMPARE(clicked.size(), 2);
     QCOMPARE(clicked.at(0).first().value<QGraphicsItem *>(), upper);
     QCOMPARE(clicked.at(1).first().value<QGraphicsItem *>(), lower);
+    QCOMPARE(clicked.at(0).at(1).toPointF(), QPointF(30, 30));
+    QCOMPARE(clicked.at(1).at(1).toPointF(), QPointF(10, 10));
 }
 
 void TestMapView::sceneReportsMovesOnlyWhenTracking_data()

@@ -1,6 +1,7 @@
 #include "test_plotseries.h"
 
 #include "../mainwindow/modalanswerer.h"
+#include "agentclicks.h"
 #include "agentgroup.h"
 #include "groupexpression.h"
 #include "orvellemainwindow.h"
@@ -49,8 +50,8 @@ bool selectAgent(OrvelleMainWindow &window, const QString &id)
 {
     SpacialAndTemporalMapWidget *map = mapOf(window);
     auto *label = window.findChild<QLabel *>(QStringLiteral("nAgentLabel"));
-    for (QGraphicsItem *item : map->findChild<QGraphicsView *>()->scene()->items()) {
-        map->objectClickedInScene(item);
+    for (const QPointF &centre : agentCentres(*map)) {
+        clickScenePoint(map, centre);
         if (label->text() == id)
             return true;
     }

@@ -1,6 +1,7 @@
 // Whole-program runs over recordings that push the limits: each must load
 // (or report its errors), play, select and plot without a crash, a freeze or
 // an allocation it cannot afford.
+#include "agentclicks.h"
 #include "dataplot.h"
 #include "modalanswerer.h"
 #include "orvellemainwindow.h"
@@ -143,6 +144,54 @@ private slots:
             end(out);
         }) << false;
 
+        QTest::newRow("100,000 agents in one frame") << Writer([](QTextStream &out) {
+            area(out);
+            for (int frame = 0; frame < 2; ++frame) {
+                out << "<f t=\"" << frame << "\">";
+                for (int id = 0; id < 100000; ++id)
+                    out << "<a n=\"" << id << "\" c=\"" << (id + frame) % 317 * 0.3 << ' '
+                        << id / 317 * 0.3 << "\"><el><e n=\"happy\" i=\"" << id % 10 * 0.1
+                        << "\"/></el></a>";
+                out << "</f>";
+            }
+            end(out);
+        }) << false;
+
+        QTest::newRow("100,000 agents at one point") << Writer([](QTextStream &out) {
+            area(out);
+            out << "<f t=\"0\">";
+            for (int id = 0; id < 100000; ++id)
+                out << "<a n=\"" << id << "\" c=\"50 50\"><el><e n=\"fear\" i=\"1\"/></el></a>";
+            out << "</f>";
+            end(out);
+        }) << false;
+
+        QTest::newRow("positions of 1e300 and nan") << Writer([](QTextStream &out) {
+            area(out);
+            out << "<f t=\"0\">";
+            agent(out, "a", "1e300 50");
+            agent(out, "b", "50 -1e300");
+            agent(out, "c", "nan 50");
+            agent(out, "d", "50 50");
+            out << "</f>";
+            end(out);
+        }) << false;
+
+        for (const char *size : {"0.001", "500"}) {
+            QTest::addRow("ellipse size %s", size) << Writer([size](QTextStream &out) {
+                area(out, "<x>0</x><y>0</y>", "<x>100</x><y>100</y>",
+                     QStringLiteral("<agent_ellipse_size>%1</agent_ellipse_size>").arg(size));
+                for (int frame = 0; frame < 2; ++frame) {
+                    out << "<f t=\"" << frame << "\">";
+                    for (int id = 0; id < 50; ++id)
+                        agent(out, QString::number(id),
+                              QString::number(id * 2) + ' ' + QString::number(frame * 10 + id));
+                    out << "</f>";
+                }
+                end(out);
+            }) << false;
+        }
+
         QTest::newRow("100,000 frames") << Writer([](QTextStream &out) {
             area(out);
             for (int frame = 0; frame < 100000; ++frame)
@@ -202,9 +251,9 @@ private slots:
         // Select every kind of circle the frames produced.
         map->seek(0.5);
         int selected = 0;
-        for (QGraphicsItem *item : view->scene()->items()) {
-            if (qgraphicsitem_cast<QGraphicsEllipseItem *>(item) && selected < 3) {
-                map->objectClickedInScene(item);
+        for (const QPointF &centre : agentCentres(*map)) {
+            if (selected < 3) {
+                clickScenePoint(map, centre);
                 ++selected;
             }
         }

@@ -1,0 +1,454 @@
+#include "agentlayer.h"
+
+#include <QPaintEngine>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+// Sub-pixel offsets per axis a circle's picture is drawn at: a circle lands
+// within a sixteenth of a pixel of where a drawn ellipse would be.
+constexpr int Phases = 8;
+// Larger circles are drawn as ellipses: few fit on the screen anyway.
+constexpr qreal MaxSpriteDiameter = 96;
+// At most this many grid cells along each axis.
+constexpr int MaxCells = 256;
+// Circles this small on the device are skipped where a later one lands on
+// exactly the same place: only their rims would differ. Below the lower
+// bound a circle is all rim, and skipping would show.
+constexpr qreal SkipCoveredFrom = 2;
+constexpr qreal SkipCoveredBelow = 8;
+// From this many circles on, the second core fills half the picture: below
+// it, starting a thread costs more than it saves.
+constexpr std::size_t TwoThreadsFrom = 4000;
+
+// From the painter's logical coordinates to the pixels of its device, left
+// out where the device lies inside a window: the painter adds that itself.
+QTransform toDevicePixels(const QPainter *painter)
+{
+    const qreal ratio = painter->device()->devicePixelRatio();
+    return painter->combinedTransform() * QTransform::fromScale(ratio, ratio);
+}
+
+// Each channel of a premultiplied colour times a coverage, rounded the way
+// the painter rounds.
+inline QRgb multiplied(QRgb color, uint coverage)
+{
+    uint t = (color & 0xff00ff) * coverage;
+    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
+    t &= 0xff00ff;
+    uint u = ((color >> 8) & 0xff00ff) * coverage;
+    u = u + ((u >> 8) & 0xff00ff) + 0x800080;
+    u &= 0xff00ff00;
+    return u | t;
+}
+
+// A premultiplied colour laid over another, as the painter composes them.
+inline QRgb over(QRgb source, QRgb destination)
+{
+    return source + multiplied(destination, 255 - qAlpha(source));
+}
+
+} // namespace
+
+AgentLayer::AgentLayer(const QRectF &area, qreal diameter)
+    : area(area), diameter(diameter),
+      bounds(area.adjusted(-diameter, -diameter, diameter, diameter))
+{
+    setFlag(ItemUsesExtendedStyleOption);
+}
+
+void AgentLayer::setSkippingCovered(bool on)
+{
+    skippingCovered = on;
+    update();
+}
+
+void AgentLayer::setCircles(std::vector<Circle> circles)
+{
+    this->circles = std::move(circles);
+    gridReady = false;
+    // Circles outside the area still show around it, and what the view
+    // repaints of the item must reach them.
+    float left = float(area.left());
+    float top = float(area.top());
+    float right = float(area.right());
+    float bottom = float(area.bottom());
+    for (const Circle &circle : this->circles) {
+        left = std::min(left, circle.x);
+        top = std::min(top, circle.y);
+        right = std::max(right, circle.x);
+        bottom = std::max(bottom, circle.y);
+    }
+    const QRectF reach = QRectF(QPointF(left, top), QPointF(right, bottom))
+                             .adjusted(-1, -1, diameter + 1, diameter + 1);
+    if (reach != bounds) {
+        prepareGeometryChange();
+        bounds = reach;
+    }
+    update();
+}
+
+int AgentLayer::agentAt(const QPointF &scenePoint) const
+{
+    if (!std::isfinite(scenePoint.x()) || !std::isfinite(scenePoint.y()))
+        return -1;
+    if (!gridReady)
+        buildGrid();
+    const QPointF point = mapFromScene(scenePoint);
+    // The highest index drawn last, so it is the one on top.
+    std::int64_t best = -1;
+    for (auto it = outside.rbegin(); it != outside.rend(); ++it) {
+        if (hits(circles[*it], point)) {
+            best = *it;
+            break;
+        }
+    }
+    const qreal column = std::floor((point.x() - area.left() + diameter) / cellSize);
+    const qreal row = std::floor((point.y() - area.top() + diameter) / cellSize);
+    if (column >= 0 && row >= 0 && column < columns && row < rows) {
+        const std::size_t cell = std::size_t(row) * std::size_t(columns) + std::size_t(column);
+        for (std::uint32_t i = cellStarts[cell + 1]; i > cellStarts[cell]; --i) {
+            const std::uint32_t index = cellEntries[i - 1];
+            if (std::int64_t(index) <= best)
+                break;
+            if (hits(circles[index], point)) {
+                best = index;
+                break;
+            }
+        }
+    }
+    return best < 0 ? -1 : circles[std::size_t(best)].number;
+}
+
+const AgentLayer::Circle *AgentLayer::circleOf(int number) const
+{
+    // An agent's number is its place in every frame that lists all agents.
+    if (number >= 0 && std::size_t(number) < circles.size() && circles[number].number == number)
+        return &circles[number];
+    for (const Circle &circle : circles) {
+        if (circle.number == number)
+            return &circle;
+    }
+    return nullptr;
+}
+
+QRectF AgentLayer::boundingRect() const
+{
+    return bounds;
+}
+
+bool AgentLayer::contains(const QPointF &point) const
+{
+    return agentAt(mapToScene(point)) >= 0;
+}
+
+bool AgentLayer::collidesWithPath(const QPainterPath &path, Qt::ItemSelectionMode) const
+{
+    // The scene asks about a point as a tiny square at it.
+    return contains(path.boundingRect().topLeft());
+}
+
+void AgentLayer::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *)
+{
+    if (circles.empty() || !(diameter > 0))
+        return;
+    const QRectF exposed = option ? option->exposedRect : boundingRect();
+    const QTransform toDevice = toDevicePixels(painter);
+    const qreal deviceDiameter = diameter * toDevice.m11();
+    const bool raster =
+        painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Raster;
+    if (raster && toDevice.type() <= QTransform::TxScale && toDevice.m11() == toDevice.m22() &&
+        deviceDiameter <= MaxSpriteDiameter && deviceDiameter > 0)
+        paintSprites(painter, exposed);
+    else
+        paintEllipses(painter, exposed);
+}
+
+void AgentLayer::paintEllipses(QPainter *painter, const QRectF &exposed) const
+{
+    painter->save();
+    painter->setPen(Qt::NoPen);
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRectF reach = exposed.adjusted(-diameter, -diameter, 0, 0);
+    for (const Circle &circle : circles) {
+        if (qAlpha(circle.color) == 0 || !reach.contains(circle.x, circle.y))
+            continue;
+        painter->setBrush(QColor::fromRgba(circle.color));
+        painter->drawEllipse(QRectF(circle.x, circle.y, diameter, diameter));
+    }
+    painter->restore();
+}
+
+void AgentLayer::paintSprites(QPainter *painter, const QRectF &exposed)
+{
+    const QTransform toDevice = toDevicePixels(painter);
+    const qreal scale = toDevice.m11();
+    const qreal deviceDiameter = diameter * scale;
+    if (deviceDiameter != spriteDiameter) {
+        masks.assign(std::size_t(Phases * Phases), QImage());
+        spans.assign(std::size_t(Phases * Phases), {});
+        spriteDiameter = deviceDiameter;
+    }
+    const int extent = int(std::ceil(deviceDiameter)) + 2;
+    // The part of the device to fill, in whole pixels; cut down before it
+    // is rounded, as far circles reach far beyond what an int holds. Circles
+    // whose corner lies up to a circle's width before it still reach into it.
+    const QRectF device(0, 0, painter->device()->width() * painter->device()->devicePixelRatio(),
+                        painter->device()->height() * painter->device()->devicePixelRatio());
+    const QRect clip = toDevice.mapRect(exposed).intersected(device).toAlignedRect();
+    if (clip.isEmpty())
+        return;
+    const QRect reach = clip.adjusted(-extent, -extent, 0, 0);
+
+    const bool skipCovered =
+        skippingCovered && deviceDiameter >= SkipCoveredFrom && deviceDiameter < SkipCoveredBelow;
+    if (skipCovered)
+        covered.assign(std::size_t(reach.width()) * std::size_t(reach.height()), 0);
+    struct Place
+    {
+        int x;
+        int y;
+        int phaseX;
+        int phaseY;
+    };
+    auto placeOf = [&](const Circle &circle, Place &place) {
+        const qreal x = circle.x * scale + toDevice.dx();
+        const qreal y = circle.y * scale + toDevice.dy();
+        if (!(x >= reach.left() && x < reach.right() + 1 && y >= reach.top() &&
+              y < reach.bottom() + 1))
+            return false;
+        place.x = int(std::floor(x));
+        place.y = int(std::floor(y));
+        place.phaseX = int(std::lround((x - place.x) * Phases));
+        place.phaseY = int(std::lround((y - place.y) * Phases));
+        if (place.phaseX == Phases) {
+            place.phaseX = 0;
+            ++place.x;
+        }
+        if (place.phaseY == Phases) {
+            place.phaseY = 0;
+            ++place.y;
+        }
+        return place.x <= reach.right() && place.y <= reach.bottom();
+    };
+
+    // Walking from the top down, a circle whose place a later one already
+    // took is hidden under it.
+    std::vector<char> skipped;
+    if (skipCovered) {
+        skipped.assign(circles.size(), 0);
+        for (std::size_t i = circles.size(); i-- > 0;) {
+            Place place;
+            if (qAlpha(circles[i].color) == 0 || !placeOf(circles[i], place))
+                continue;
+            std::uint64_t &taken =
+                covered[std::size_t(place.y - reach.top()) * std::size_t(reach.width()) +
+                        std::size_t(place.x - reach.left())];
+            const std::uint64_t bit = std::uint64_t(1) << (place.phaseX * Phases + place.phaseY);
+            if (taken & bit)
+                skipped[i] = 1;
+            else if (qAlpha(circles[i].color) == 255)
+                taken |= bit;
+        }
+    }
+
+    // Where each circle lands and which picture of it, worked out once for
+    // both halves of the frame.
+    struct Stamp
+    {
+        int x;
+        int y;
+        const uchar *coverage;
+        const RowSpan *spans;
+        QRgb color;
+    };
+    std::vector<Stamp> stamps;
+    stamps.reserve(circles.size());
+    const int extentBytes = int(std::ceil(deviceDiameter)) + 2;
+    for (std::size_t i = 0; i < circles.size(); ++i) {
+        const Circle &circle = circles[i];
+        Place place;
+        if (qAlpha(circle.color) == 0 || (skipCovered && skipped[i]) || !placeOf(circle, place))
+            continue;
+        const int phase = place.phaseX * Phases + place.phaseY;
+        const QImage &picture = mask(deviceDiameter, phase);
+        stamps.push_back({place.x - clip.left(), place.y - clip.top(), picture.constBits(),
+                          spans[std::size_t(phase)].data(), qPremultiply(circle.color)});
+    }
+    const qsizetype stride = mask(deviceDiameter, 0).bytesPerLine();
+
+    if (frame.size() != clip.size())
+        frame = QImage(clip.size(), QImage::Format_ARGB32_Premultiplied);
+    frame.fill(0);
+    uchar *bits = frame.bits();
+    const qsizetype bytesPerLine = frame.bytesPerLine();
+    const int width = clip.width();
+    // Lays every circle, in order, over the rows from top to bottom.
+    auto fill = [&](int top, int bottom) {
+        for (const Stamp &stamp : stamps) {
+            const int firstRow = std::max(0, top - stamp.y);
+            const int endRow = std::min(extentBytes, bottom - stamp.y);
+            const int firstColumn = std::max(0, -stamp.x);
+            const int endColumn = std::min(extentBytes, width - stamp.x);
+            const bool opaque = qAlpha(stamp.color) == 255;
+            for (int row = firstRow; row < endRow; ++row) {
+                const uchar *coverage = stamp.coverage + row * stride;
+                auto *line =
+                    reinterpret_cast<QRgb *>(bits + (stamp.y + row) * bytesPerLine) + stamp.x;
+                // The rim is blended; the inside, fully covered, takes the
+                // colour as it is.
+                const RowSpan &span = stamp.spans[row];
+                const int begin = std::max(int(span.begin), firstColumn);
+                const int end = std::min(int(span.end), endColumn);
+                const int innerBegin =
+                    std::clamp(int(span.innerBegin), begin, std::max(begin, end));
+                const int innerEnd =
+                    std::clamp(int(span.innerEnd), innerBegin, std::max(innerBegin, end));
+                auto blend = [&](int from, int to) {
+                    for (int column = from; column < to; ++column) {
+                        const uint c = coverage[column];
+                        if (c != 0)
+                            line[column] = over(multiplied(stamp.color, c), line[column]);
+                    }
+                };
+                blend(begin, innerBegin);
+                if (opaque) {
+                    std::fill(line + innerBegin, line + innerEnd, stamp.color);
+                } else {
+                    for (int column = innerBegin; column < innerEnd; ++column)
+                        line[column] = over(stamp.color, line[column]);
+                }
+                blend(innerEnd, end);
+            }
+        }
+    };
+    const int height = clip.height();
+    if (stamps.size() >= TwoThreadsFrom && height >= 2) {
+        std::thread upper(fill, 0, height / 2);
+        fill(height / 2, height);
+        upper.join();
+    } else {
+        fill(0, height);
+    }
+
+    painter->save();
+    // Pixels of the device, whatever its ratio to logical pixels.
+    const qreal ratio = painter->device()->devicePixelRatio();
+    painter->setViewTransformEnabled(false);
+    painter->setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    painter->drawImage(clip.topLeft(), frame);
+    painter->restore();
+}
+
+std::size_t AgentLayer::cachedSprites() const
+{
+    return std::size_t(std::count_if(masks.begin(), masks.end(),
+                                     [](const QImage &picture) { return !picture.isNull(); }));
+}
+
+const QImage &AgentLayer::mask(qreal deviceDiameter, int phase)
+{
+    // The circle's coverage at this offset is drawn once per size.
+    QImage &picture = masks[std::size_t(phase)];
+    if (picture.isNull()) {
+        const int extent = int(std::ceil(deviceDiameter)) + 2;
+        picture = QImage(extent, extent, QImage::Format_Alpha8);
+        picture.fill(0);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        painter.drawEllipse(QRectF(qreal(phase / Phases) / Phases, qreal(phase % Phases) / Phases,
+                                   deviceDiameter, deviceDiameter));
+        painter.end();
+        // Per row: where the coverage starts and ends, and where it is full.
+        std::vector<RowSpan> &rows = spans[std::size_t(phase)];
+        rows.assign(std::size_t(extent), RowSpan());
+        for (int y = 0; y < extent; ++y) {
+            const uchar *line = picture.constScanLine(y);
+            RowSpan &span = rows[std::size_t(y)];
+            int first = extent;
+            int last = -1;
+            int fullFirst = extent;
+            int fullLast = -1;
+            for (int x = 0; x < extent; ++x) {
+                if (line[x] != 0) {
+                    first = std::min(first, x);
+                    last = x;
+                }
+                if (line[x] == 255) {
+                    fullFirst = std::min(fullFirst, x);
+                    fullLast = x;
+                }
+            }
+            span.begin = std::int16_t(last < 0 ? 0 : first);
+            span.end = std::int16_t(last + 1);
+            span.innerBegin = std::int16_t(fullLast < 0 ? span.begin : fullFirst);
+            span.innerEnd = std::int16_t(fullLast < 0 ? span.begin : fullLast + 1);
+        }
+    }
+    return picture;
+}
+
+void AgentLayer::buildGrid() const
+{
+    // Cells as large as a circle, so that one touches at most four, and no
+    // more of them than a fixed number per axis.
+    const QRectF reach = area.adjusted(-diameter, -diameter, diameter, diameter);
+    cellSize = std::max({diameter, reach.width() / MaxCells, reach.height() / MaxCells, 1e-9});
+    columns = std::clamp(int(std::ceil(reach.width() / cellSize)), 1, MaxCells + 1);
+    rows = std::clamp(int(std::ceil(reach.height() / cellSize)), 1, MaxCells + 1);
+    const std::size_t cells = std::size_t(columns) * std::size_t(rows);
+    cellStarts.assign(cells + 1, 0);
+    outside.clear();
+
+    // Two passes: count per cell, then fill in drawing order.
+    auto eachCell = [&](const Circle &circle, auto &&visit) {
+        const qreal left = (circle.x - reach.left()) / cellSize;
+        const qreal top = (circle.y - reach.top()) / cellSize;
+        const qreal right = left + diameter / cellSize;
+        const qreal bottom = top + diameter / cellSize;
+        for (int row = int(top); row <= int(bottom) && row < rows; ++row) {
+            for (int column = int(left); column <= int(right) && column < columns; ++column)
+                visit(std::size_t(row) * std::size_t(columns) + std::size_t(column));
+        }
+    };
+    auto inGrid = [&](const Circle &circle) {
+        return circle.x >= reach.left() && circle.y >= reach.top() &&
+               circle.x + diameter <= reach.right() && circle.y + diameter <= reach.bottom();
+    };
+    for (std::size_t i = 0; i < circles.size(); ++i) {
+        const Circle &circle = circles[i];
+        if (qAlpha(circle.color) == 0)
+            continue;
+        if (!inGrid(circle)) {
+            outside.push_back(std::uint32_t(i));
+            continue;
+        }
+        eachCell(circle, [&](std::size_t cell) { ++cellStarts[cell + 1]; });
+    }
+    for (std::size_t cell = 0; cell < cells; ++cell)
+        cellStarts[cell + 1] += cellStarts[cell];
+    cellEntries.assign(cellStarts[cells], 0);
+    std::vector<std::uint32_t> filled(cellStarts.begin(), cellStarts.end() - 1);
+    for (std::size_t i = 0; i < circles.size(); ++i) {
+        const Circle &circle = circles[i];
+        if (qAlpha(circle.color) == 0 || !inGrid(circle))
+            continue;
+        eachCell(circle, [&](std::size_t cell) { cellEntries[filled[cell]++] = std::uint32_t(i); });
+    }
+    gridReady = true;
+}
+
+bool AgentLayer::hits(const Circle &circle, const QPointF &point) const
+{
+    const qreal radius = diameter / 2;
+    const qreal dx = point.x() - (circle.x + radius);
+    const qreal dy = point.y() - (circle.y + radius);
+    return dx * dx + dy * dy <= radius * radius;
+}

@@ -1,0 +1,64 @@
+#ifndef FRAMEARRAYS_H
+#define FRAMEARRAYS_H
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class Frame;
+
+// The drawing-relevant part of every frame in a few flat arrays: per agent
+// row its number, position as float and strongest emotion with its
+// intensity. The map, the heat map and the aggregates read these instead of
+// walking millions of objects. Rows keep the frame's order, so a later row
+// is drawn above an earlier one.
+class FrameArrays
+{
+public:
+    // The emotion index of an agent without emotions.
+    static constexpr std::uint16_t NoEmotion = 0xffff;
+
+    // One frame's rows; the pointers stay valid until the arrays change.
+    struct Rows
+    {
+        const std::int32_t *numbers = nullptr;
+        const float *x = nullptr;
+        const float *y = nullptr;
+        const std::uint16_t *emotion = nullptr;
+        const float *intensity = nullptr;
+        std::size_t count = 0;
+    };
+
+    // Appends the frame's agents as the next frame.
+    void appendFrame(const Frame &frame);
+    void clear();
+    // Gives back the room the arrays grew into but do not use.
+    void squeeze();
+
+    int frameCount() const { return int(starts.size()) - 1; }
+    // Empty rows for an index out of range.
+    Rows frame(int index) const;
+    // Emotion names by index, in order of first appearance.
+    const QStringList &emotionNames() const { return names; }
+    std::size_t bytes() const;
+
+private:
+    std::uint16_t emotionIndex(const QString &name);
+
+    std::vector<std::size_t> starts{0};
+    std::vector<std::int32_t> numbers;
+    std::vector<float> xs;
+    std::vector<float> ys;
+    std::vector<std::uint16_t> emotions;
+    std::vector<float> intensities;
+    QStringList names;
+    QHash<QString, std::uint16_t> indexes;
+    // The last name looked up: names repeat in runs.
+    std::uint16_t lastIndex = NoEmotion;
+};
+
+#endif
