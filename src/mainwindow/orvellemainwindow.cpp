@@ -822,9 +822,7 @@ void OrvelleMainWindow::runsChanged()
         session->setCaptionVisible(count > 1);
     }
     // The colours follow the runs open now, also after the first one closed.
-    const EmotionPalette palette = sharedPalette(sessions);
-    for (RecordingSession *session : std::as_const(sessions))
-        session->map()->setEmotionPalette(palette);
+    shareColours();
     // Groups and the heat map apply to every run, also to one opened later.
     QList<SpacialAndTemporalMapWidget *> maps;
     QList<GroupPanel::Run> groupRuns;
@@ -834,7 +832,6 @@ void OrvelleMainWindow::runsChanged()
     }
     heatPanel->setMaps(maps);
     groupPanel->setRuns(groupRuns);
-    plots->setPalette(palette);
     actions->setRunCount(count);
     ui->mapSlider->setMaximum(clock->times().isEmpty() ? 0 : truncated(clock->times().last()));
     showTitle();
@@ -983,6 +980,7 @@ void OrvelleMainWindow::showFollowed()
     }
     session->follow(std::move(follower));
     connect(session, &RecordingSession::grew, this, &OrvelleMainWindow::runGrew);
+    connect(session, &RecordingSession::emotionsAppeared, this, &OrvelleMainWindow::shareColours);
     connect(session, &RecordingSession::followEnded, this,
             [this, session] { followEnded(session); });
     showLive();
@@ -1034,6 +1032,14 @@ void OrvelleMainWindow::showLive()
     liveMark->setVisible(live);
     actions->getFollowAction()->setChecked(pendingFollow || (focused && focused->isLive()));
     showTitle();
+}
+
+void OrvelleMainWindow::shareColours()
+{
+    const EmotionPalette palette = sharedPalette(sessions);
+    for (RecordingSession *session : std::as_const(sessions))
+        session->map()->setEmotionPalette(palette);
+    plots->setPalette(palette);
 }
 
 void OrvelleMainWindow::runGrew()
@@ -1134,6 +1140,7 @@ void OrvelleMainWindow::showProgressive()
     progressiveRun = session;
     session->follow(std::move(follower));
     connect(session, &RecordingSession::grew, this, &OrvelleMainWindow::runGrew);
+    connect(session, &RecordingSession::emotionsAppeared, this, &OrvelleMainWindow::shareColours);
     // Queued: a broken recording's run is taken away, which must not happen
     // while it reports.
     connect(

@@ -143,6 +143,8 @@ private:
     void removeSession(RecordingSession *session);
     // Grid, captions, colours, title and controls after runs came or went.
     void runsChanged();
+    // One colour table for every run's maps and legend.
+    void shareColours();
     // Captions, the navigation row, the panels and the agent box after the
     // focused run changed.
     void showFocus();

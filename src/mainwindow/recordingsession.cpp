@@ -1,5 +1,7 @@
 #include "recordingsession.h"
 
+#include "agent.h"
+#include "emotion.h"
 #include "emotionaverages.h"
 #include "frame.h"
 #include "mappingrawdata.h"
@@ -12,8 +14,11 @@
 #include <QFrame>
 #include <QGraphicsView>
 #include <QLabel>
+#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 RecordingSession::RecordingSession(std::unique_ptr<MappingRawData> model, const QString &fileName,
                                    Playback *clock, QObject *parent)
@@ -173,7 +178,8 @@ void RecordingSession::stopFollowing()
 
 void RecordingSession::adoptFrames()
 {
-    if (!reader || reader->adopt() == 0)
+    const int added = reader ? reader->adopt() : 0;
+    if (added == 0)
         return;
     Playback *clock = mapWidget->getPlayback();
     const bool atEnd = clock->currentStep() == clock->stepCount() - 1;
@@ -186,7 +192,25 @@ void RecordingSession::adoptFrames()
     if (waitingAtEnd && atEnd && !clock->isPlaying())
         clock->play();
     waitingAtEnd = false;
+    if (holdsNewEmotions(added))
+        emit emotionsAppeared();
     emit grew();
+}
+
+bool RecordingSession::holdsNewEmotions(int added) const
+{
+    const QStringList known = mapWidget->getEmotionPalette().names();
+    const QSet<QString> colored(known.cbegin(), known.cend());
+    const QList<Frame *> &frames = data->getFrames();
+    for (qsizetype i = std::max<qsizetype>(0, frames.size() - added); i < frames.size(); ++i) {
+        for (const Agent *agent : frames.at(i)->getAgents()) {
+            for (const Emotion *emotion : agent->getEmotions()) {
+                if (!colored.contains(emotion->getName()))
+                    return true;
+            }
+        }
+    }
+    return false;
 }
 
 bool RecordingSession::eventFilter(QObject *watched, QEvent *event)

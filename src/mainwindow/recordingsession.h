@@ -65,6 +65,8 @@ signals:
     void focusRequested(RecordingSession *session);
     // Frames joined the run.
     void grew();
+    // Frames that joined the run hold emotions its colours do not know yet.
+    void emotionsAppeared();
     // Reading on has ended; the follower says how.
     void followEnded();
 
@@ -74,6 +76,8 @@ protected:
 private:
     // Puts the frames the reader published into the model and on the clock.
     void adoptFrames();
+    // Whether the last ADDED frames hold an emotion the map has no colour for.
+    bool holdsNewEmotions(int added) const;
     // Once for each follower, however it ended.
     void reportEnd();
 
