@@ -8,12 +8,11 @@
 #include "orvellemainwindow.h"
 #include "recordingsession.h"
 #include "spacialandtemporalmapwidget.h"
+#include "windowbenchrecordings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -23,17 +22,6 @@
 #include <vector>
 
 namespace {
-
-bool generate(const QString &path, int frames)
-{
-    QProcess generator;
-    generator.start(QStringLiteral(ORVELLE_GENERATOR),
-                    {"--frames", QString::number(frames), "--agents", "100", "--emotions", "5",
-                     "--goals", "1", "--beliefs", "1", "--seed", "7", "--dense", "--background", "",
-                     "--output", path});
-    generator.waitForFinished(-1);
-    return generator.exitStatus() == QProcess::NormalExit && generator.exitCode() == 0;
-}
 
 struct Load
 {
@@ -133,14 +121,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int frames = argc > 1 ? QByteArray(argv[1]).toInt() : 9000;
 
-    QTemporaryDir folder;
-    const QString small = folder.filePath(QStringLiteral("small.xml"));
-    const QString large = folder.filePath(QStringLiteral("large.xml"));
-    if (!generate(small, 45) || !generate(large, frames)) {
-        std::fprintf(stderr, "could not generate the recordings\n");
+    const WindowBenchRecordings recordings(frames);
+    if (!recordings.isValid())
         return 1;
-    }
-    const double megabytes = QFile(large).size() / 1e6;
+    const QString small = recordings.small();
+    const QString large = recordings.large();
+    const double megabytes = recordings.largeMegabytes();
 
     OrvelleMainWindow window(small);
     window.show();
@@ -161,7 +147,7 @@ int main(int argc, char **argv)
     std::printf("| Whole load with progressive display | %.2f s | %.2f x the load without it "
                 "(at most 1.1 x) |\n",
                 progressive.wholeSeconds, progressive.wholeSeconds / whole.wholeSeconds);
-    const double latency = followLatencyMs(folder.filePath(QStringLiteral("live.xml")), 100);
+    const double latency = followLatencyMs(recordings.path(QStringLiteral("live.xml")), 100);
     std::printf("| Follow latency | %.0f ms | median over 100 frames of 100 agents, from the "
                 "writer's flush to the frame in the window (at most 500 ms) |\n",
                 latency);

@@ -5,12 +5,11 @@
 //
 // loadstall_bench [FRAMES]   (default 9000 frames of 100 agents, about 200 MB)
 #include "orvellemainwindow.h"
+#include "windowbenchrecordings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -38,17 +37,6 @@ qint64 threadCpuNs()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-bool generate(const QString &path, int frames)
-{
-    QProcess generator;
-    generator.start(QStringLiteral(ORVELLE_GENERATOR),
-                    {"--frames", QString::number(frames), "--agents", "100", "--emotions", "5",
-                     "--goals", "1", "--beliefs", "1", "--seed", "7", "--dense", "--background", "",
-                     "--output", path});
-    generator.waitForFinished(-1);
-    return generator.exitStatus() == QProcess::NormalExit && generator.exitCode() == 0;
 }
 
 struct Watch
@@ -106,14 +94,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int frames = argc > 1 ? QByteArray(argv[1]).toInt() : 9000;
 
-    QTemporaryDir folder;
-    const QString small = folder.filePath(QStringLiteral("small.xml"));
-    const QString large = folder.filePath(QStringLiteral("large.xml"));
-    if (!generate(small, 45) || !generate(large, frames)) {
-        std::fprintf(stderr, "could not generate the recordings\n");
+    const WindowBenchRecordings recordings(frames);
+    if (!recordings.isValid())
         return 1;
-    }
-    const double megabytes = QFile(large).size() / 1e6;
+    const QString small = recordings.small();
+    const QString large = recordings.large();
+    const double megabytes = recordings.largeMegabytes();
 
     OrvelleMainWindow window(small);
     window.show();

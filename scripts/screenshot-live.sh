@@ -6,24 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-build=${BUILD_DIR:-build/dev}
-
-cmake --build "$build" --target orvelle e2e_probe -j2
-viewer="$root/$build/src/orvelle"
-probe="$root/$build/tests/e2e/e2e_probe"
 source "$root/tests/e2e/xdisplay.sh"
-
-die() {
-    echo "screenshot-live: $*" >&2
-    exit 1
-}
-
-work=$(mktemp -d)
-xvfb_pid=""
-viewer_pid=""
-writer_pid=""
-# The script's own status stays, whatever the cleanup's commands return.
-trap 'status=$?; end_viewer; [ -n "$writer_pid" ] && kill "$writer_pid" 2>/dev/null; [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"; exit $status' EXIT
+screenshot_begin screenshot-live
 start_display "$work" || die "Xvfb did not start: $(cat "$work/xvfb.log")"
 
 # The example's frames are 32 lines each after a 13-line head: the file

@@ -6,20 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-build=${BUILD_DIR:-build/dev}
-
-cmake --build "$build" --target orvelle e2e_probe -j2
-viewer="$root/$build/src/orvelle"
-probe="$root/$build/tests/e2e/e2e_probe"
 source "$root/tests/e2e/xdisplay.sh"
-
-die() {
-    echo "screenshot-table: $*" >&2
-    exit 1
-}
-
-work=$(mktemp -d)
-start_example_viewer "$work" "$viewer" || die "the viewer did not come up"
+screenshot_begin screenshot-table
+start_example_viewer
 sleep 1
 
 eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=[0-9]+$')"

@@ -8,18 +8,9 @@ root=$(pwd)
 
 bash scripts/ensure-packages.sh
 cmake --preset release >/dev/null
-cmake --build --preset release --target orvelle e2e_probe
-viewer="$root/build/release/src/orvelle"
-probe="$root/build/release/tests/e2e/e2e_probe"
 source "$root/tests/e2e/xdisplay.sh"
-
-die() {
-    echo "screenshot: $*" >&2
-    exit 1
-}
-
-work=$(mktemp -d)
-start_example_viewer "$work" "$viewer" || die "the viewer did not come up"
+BUILD_DIR=build/release screenshot_begin screenshot
+start_example_viewer
 
 eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=[0-9]+$')"
 layout=$(cd examples && timeout 60 "$probe" layout "$WIDTH" "$HEIGHT")

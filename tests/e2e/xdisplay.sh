@@ -1,4 +1,4 @@
-# Sourced by the end-to-end scripts and scripts/screenshot.sh: a virtual X
+# Sourced by the end-to-end scripts and the screenshot scripts: a virtual X
 # display of their own, a pointer click on it, and the steps the scripts share.
 
 # start_display WORKDIR: starts Xvfb on a free display (a screen of
@@ -189,25 +189,95 @@ end_viewer() {
     fi
 }
 
-# start_example_viewer WORKDIR VIEWER: the screenshot scripts' start: a
-# display of its own in WORKDIR and the viewer on the example recording, its
-# window's id in $window; both end, and WORKDIR goes, when the script exits.
-# Returns 1, saying why on standard error, when either does not come up.
-start_example_viewer() {
-    local work=$1
+# screenshot_begin NAME TARGET...: what every screenshot script does first,
+# from the top of the checkout ($root): builds the viewer, the probe and the
+# TARGETs in $build (BUILD_DIR, by default build/dev), sets viewer and probe
+# to their full paths, makes $work and arranges that the viewer, a writer
+# ($writer_pid), the display and $work all go when the script exits, which
+# keeps its status.
+screenshot_begin() {
+    shot_name=$1
+    shift
+    build=${BUILD_DIR:-build/dev}
+    cmake --build "$build" --target orvelle e2e_probe "$@" -j2
+    viewer="$root/$build/src/orvelle"
+    probe="$root/$build/tests/e2e/e2e_probe"
+    work=$(mktemp -d)
     xvfb_pid=""
     viewer_pid=""
-    trap 'end_viewer; [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; wait 2>/dev/null; rm -rf "'"$work"'"' EXIT
-    if ! start_display "$work"; then
-        echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2
-        return 1
-    fi
-    (cd examples && exec timeout 120 "$2") >"$work/viewer.log" 2>&1 &
+    writer_pid=""
+    trap screenshot_end EXIT
+}
+
+# A viewer ended by a signal makes its wait fail; the rest still goes.
+screenshot_end() {
+    local status=$?
+    set +e
+    end_viewer
+    [ -n "$writer_pid" ] && kill "$writer_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+    exit "$status"
+}
+
+# die MESSAGE: ends a screenshot script, saying why.
+die() {
+    echo "$shot_name: $*" >&2
+    exit 1
+}
+
+# start_example_viewer: the display of a screenshot script in $work and the
+# viewer on the example recording, its window's id in $window; the script
+# ends when either does not come up.
+start_example_viewer() {
+    start_display "$work" || die "Xvfb did not start: $(cat "$work/xvfb.log")"
+    (cd examples && exec timeout 120 "$viewer") >"$work/viewer.log" 2>&1 &
     viewer_pid=$!
-    if ! window=$(find_window '^emotional_map\.xml - Orvelle$' NORMAL); then
-        echo "no viewer window: $(cat "$work/viewer.log")" >&2
-        return 1
-    fi
+    window=$(find_window '^emotional_map\.xml - Orvelle$' NORMAL) ||
+        die "no viewer window: $(cat "$work/viewer.log")"
+}
+
+# spot TITLE NAME: the screen point of a control in the small window of that
+# title, from the probe's panels layout in $layout.
+spot() {
+    local tool x y
+    tool=$(xdotool search --onlyvisible --name "^$1\$" | head -n1)
+    [ -n "$tool" ] || die "no window $1"
+    eval "$(xdotool getwindowgeometry --shell "$tool" | grep -E '^(X|Y)=[0-9]+$' | sed 's/^/T/')"
+    read -r x y <<<"$(sed -n "s/^$2 //p" <<<"$layout")"
+    echo "$((TX + x)) $((TY + y))"
+}
+
+# open_heat_map_and_groups: the heat map on in the window $window, with its
+# settings and the groups open beside it.
+open_heat_map_and_groups() {
+    xdotool windowfocus --sync "$window"
+    xdotool key h
+    xdotool key shift+h
+    sleep 1
+    xdotool windowfocus --sync "$window"
+    xdotool key g
+    sleep 1
+}
+
+# heat_map_mean_with_group GROUP: in the open settings, the mean of the
+# second emotion over the whole recording in 20 cells, and GROUP typed into
+# the Group field.
+heat_map_mean_with_group() {
+    click $(spot "Heat Map" heatMeasureBox)
+    sleep 0.5
+    xdotool key Down Down Return
+    click $(spot "Heat Map" heatWindowBox)
+    sleep 0.5
+    xdotool key Down Down Return
+    click $(spot "Heat Map" heatCellsBox)
+    xdotool key ctrl+a
+    xdotool type 20
+    xdotool key Return
+    click $(spot Groups groupField)
+    xdotool type "$1"
+    xdotool key Return
 }
 
 # field NAME FILE: the rest of FILE's line that starts with NAME.

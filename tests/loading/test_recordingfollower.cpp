@@ -16,21 +16,6 @@ namespace {
 
 const QString fileName = QStringLiteral("growing.xml");
 
-QByteArray start()
-{
-    return RecordingWriter::compactStart(QStringLiteral("<x>0</x><y>0</y>"),
-                                         QStringLiteral("<x>100</x><y>100</y>"))
-        .toUtf8();
-}
-
-QByteArray frames(int first, int count)
-{
-    QByteArray xml;
-    for (int i = first; i < first + count; ++i)
-        xml += RecordingWriter::compactFrame(i, 3);
-    return xml;
-}
-
 // Waits until the follower has published that many frames.
 bool waitForFrames(const RecordingFollower &follower, qsizetype count)
 {
@@ -42,6 +27,23 @@ bool waitForEnd(const RecordingFollower &follower)
 {
     return QTest::qWaitFor([&] { return !follower.isReading(); }, 5000);
 }
+
+// growing.xml written with its first frames and then the given bytes, and a
+// follower of it that is not started yet. The model outlives the follower,
+// which places frames in its memory.
+struct Followed
+{
+    explicit Followed(int frames, const QByteArray &tail = QByteArray())
+        : path(folder.write(fileName, RecordingWriter::growingStart() +
+                                          RecordingWriter::compactFrames(0, frames) + tail))
+    {
+    }
+
+    TemporaryFolder folder;
+    const QString path;
+    std::unique_ptr<MappingRawData> model;
+    RecordingFollower follower{path, RecordingFollower::Mode::Follow};
+};
 
 } // namespace
 
@@ -63,37 +65,33 @@ private slots:
 
 void TestRecordingFollower::followsCompleteFramesAsTheyAreWritten()
 {
-    TemporaryFolder folder;
-    const QString path = folder.write(fileName, start() + frames(0, 2));
-    // The model outlives the follower, which places frames in its memory.
-    std::unique_ptr<MappingRawData> model;
-    RecordingFollower follower(path, RecordingFollower::Mode::Follow);
-    QSignalSpy ready(&follower, &RecordingFollower::modelReady);
-    QSignalSpy ended(&follower, &RecordingFollower::ended);
-    follower.start();
+    Followed live(2);
+    QSignalSpy ready(&live.follower, &RecordingFollower::modelReady);
+    QSignalSpy ended(&live.follower, &RecordingFollower::ended);
+    live.follower.start();
     QVERIFY(ready.wait(5000));
-    model = follower.takeModel();
-    QVERIFY(model);
-    QVERIFY(!follower.takeModel());
-    QVERIFY(waitForFrames(follower, 2));
-    QCOMPARE(follower.adopt(), 2);
-    QCOMPARE(model->getFrames().size(), 2);
-    QCOMPARE(model->getFrames().at(1)->getAgents().size(), 3);
+    live.model = live.follower.takeModel();
+    QVERIFY(live.model);
+    QVERIFY(!live.follower.takeModel());
+    QVERIFY(waitForFrames(live.follower, 2));
+    QCOMPARE(live.follower.adopt(), 2);
+    QCOMPARE(live.model->getFrames().size(), 2);
+    QCOMPARE(live.model->getFrames().at(1)->getAgents().size(), 3);
 
-    folder.append(fileName, frames(2, 3));
-    QVERIFY(waitForFrames(follower, 5));
-    QCOMPARE(follower.adopt(), 3);
-    QCOMPARE(model->getLastFrame()->getTime(), 4.0);
-    QVERIFY(follower.isReading());
+    live.folder.append(fileName, RecordingWriter::compactFrames(2, 3));
+    QVERIFY(waitForFrames(live.follower, 5));
+    QCOMPARE(live.follower.adopt(), 3);
+    QCOMPARE(live.model->getLastFrame()->getTime(), 4.0);
+    QVERIFY(live.follower.isReading());
 
-    folder.append(fileName, RecordingWriter::compactEnd().toUtf8() + "\n");
-    QVERIFY(waitForEnd(follower));
-    QCOMPARE(follower.state(), RecordingFollower::State::Complete);
-    QVERIFY(!follower.problem());
-    QVERIFY(follower.contentProblems().isEmpty());
+    live.folder.append(fileName, RecordingWriter::compactEnd().toUtf8() + "\n");
+    QVERIFY(waitForEnd(live.follower));
+    QCOMPARE(live.follower.state(), RecordingFollower::State::Complete);
+    QVERIFY(!live.follower.problem());
+    QVERIFY(live.follower.contentProblems().isEmpty());
     QTRY_COMPARE(ended.size(), 1);
-    QCOMPARE(follower.adopt(), 0);
-    QCOMPARE(model->getFrames().size(), 5);
+    QCOMPARE(live.follower.adopt(), 0);
+    QCOMPARE(live.model->getFrames().size(), 5);
 }
 
 void TestRecordingFollower::partOfAFrameWaits_data()
@@ -109,25 +107,21 @@ void TestRecordingFollower::partOfAFrameWaits_data()
 void TestRecordingFollower::partOfAFrameWaits()
 {
     QFETCH(QByteArray, part);
-    TemporaryFolder folder;
-    const QString path = folder.write(fileName, start() + frames(0, 2) + part);
-    // The model outlives the follower, which places frames in its memory.
-    std::unique_ptr<MappingRawData> model;
-    RecordingFollower follower(path, RecordingFollower::Mode::Follow);
-    follower.start();
-    QVERIFY(waitForFrames(follower, 2));
+    Followed live(2, part);
+    live.follower.start();
+    QVERIFY(waitForFrames(live.follower, 2));
     // Another poll, and the part still waits without a problem.
     QTest::qWait(400);
-    QCOMPARE(follower.framesRead(), 2);
-    QVERIFY(follower.isReading());
+    QCOMPARE(live.follower.framesRead(), 2);
+    QVERIFY(live.follower.isReading());
 
     const QByteArray frame = RecordingWriter::compactFrame(2, 3);
-    folder.append(fileName, frame.mid(part.size()));
-    QVERIFY(waitForFrames(follower, 3));
-    model = follower.takeModel();
-    follower.adopt();
-    QCOMPARE(model->getLastFrame()->getTime(), 2.0);
-    QCOMPARE(model->getLastFrame()->getAgents().size(), 3);
+    live.folder.append(fileName, frame.mid(part.size()));
+    QVERIFY(waitForFrames(live.follower, 3));
+    live.model = live.follower.takeModel();
+    live.follower.adopt();
+    QCOMPARE(live.model->getLastFrame()->getTime(), 2.0);
+    QCOMPARE(live.model->getLastFrame()->getAgents().size(), 3);
 }
 
 void TestRecordingFollower::endsWhenTheFileIsRewrittenOrDeleted_data()
@@ -144,77 +138,68 @@ void TestRecordingFollower::endsWhenTheFileIsRewrittenOrDeleted()
 {
     QFETCH(QString, change);
     QFETCH(RecordingFollower::State, state);
-    TemporaryFolder folder;
-    const QString path = folder.write(fileName, start() + frames(0, 4));
-    // The model outlives the follower, which places frames in its memory.
-    std::unique_ptr<MappingRawData> model;
-    RecordingFollower follower(path, RecordingFollower::Mode::Follow);
-    follower.start();
-    QVERIFY(waitForFrames(follower, 4));
-    model = follower.takeModel();
-    follower.adopt();
+    Followed live(4);
+    live.follower.start();
+    QVERIFY(waitForFrames(live.follower, 4));
+    live.model = live.follower.takeModel();
+    live.follower.adopt();
 
     if (change == QLatin1String("truncate")) {
-        folder.write(fileName, start());
+        live.folder.write(fileName, RecordingWriter::growingStart());
     } else if (change == QLatin1String("rewrite")) {
-        QByteArray again = start();
+        QByteArray again = RecordingWriter::growingStart();
         for (int i = 0; i < 9; ++i)
             again += RecordingWriter::compactFrame(i * 10, 2);
-        folder.write(fileName, again);
+        live.folder.write(fileName, again);
     } else if (change == QLatin1String("replace")) {
-        const QString other = folder.write(QStringLiteral("next.xml"), start() + frames(0, 9));
-        QVERIFY(QFile::remove(path));
-        QVERIFY(QFile::rename(other, path));
+        const QString other =
+            live.folder.write(QStringLiteral("next.xml"), RecordingWriter::growingStart() +
+                                                              RecordingWriter::compactFrames(0, 9));
+        QVERIFY(QFile::remove(live.path));
+        QVERIFY(QFile::rename(other, live.path));
     } else {
-        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::remove(live.path));
     }
-    QVERIFY(waitForEnd(follower));
-    QCOMPARE(follower.state(), state);
+    QVERIFY(waitForEnd(live.follower));
+    QCOMPARE(live.follower.state(), state);
     // The frames read stay.
-    QCOMPARE(model->getFrames().size(), 4);
+    QCOMPARE(live.model->getFrames().size(), 4);
 }
 
 void TestRecordingFollower::structuralProblemWhileFollowingEndsIt()
 {
-    TemporaryFolder folder;
-    const QString path = folder.write(fileName, start() + frames(0, 2));
-    // The model outlives the follower, which places frames in its memory.
-    std::unique_ptr<MappingRawData> model;
-    RecordingFollower follower(path, RecordingFollower::Mode::Follow);
-    follower.start();
-    QVERIFY(waitForFrames(follower, 2));
-    folder.append(fileName, "<f t=\"2\"><a n=\"x\"></f>");
-    QVERIFY(waitForEnd(follower));
-    QCOMPARE(follower.state(), RecordingFollower::State::Failed);
-    QVERIFY(follower.problem());
-    QVERIFY(follower.problem()->text.contains(QLatin1String("mismatched tag")));
-    QCOMPARE(follower.framesRead(), 2);
+    Followed live(2);
+    live.follower.start();
+    QVERIFY(waitForFrames(live.follower, 2));
+    live.folder.append(fileName, "<f t=\"2\"><a n=\"x\"></f>");
+    QVERIFY(waitForEnd(live.follower));
+    QCOMPARE(live.follower.state(), RecordingFollower::State::Failed);
+    QVERIFY(live.follower.problem());
+    QVERIFY(live.follower.problem()->text.contains(QLatin1String("mismatched tag")));
+    QCOMPARE(live.follower.framesRead(), 2);
 }
 
 void TestRecordingFollower::takesABurstOfTenThousandFrames()
 {
-    TemporaryFolder folder;
-    const QString path = folder.write(fileName, start());
-    // The model outlives the follower, which places frames in its memory.
-    std::unique_ptr<MappingRawData> model;
-    RecordingFollower follower(path, RecordingFollower::Mode::Follow);
-    QSignalSpy ready(&follower, &RecordingFollower::modelReady);
-    follower.start();
+    Followed live(0);
+    QSignalSpy ready(&live.follower, &RecordingFollower::modelReady);
+    live.follower.start();
     QVERIFY(ready.wait(5000));
-    model = follower.takeModel();
-    folder.append(fileName, frames(0, 10000));
-    QVERIFY(QTest::qWaitFor([&] { return follower.framesRead() == 10000; }, 20000));
-    QCOMPARE(follower.adopt(), 10000);
+    live.model = live.follower.takeModel();
+    live.folder.append(fileName, RecordingWriter::compactFrames(0, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return live.follower.framesRead() == 10000; }, 20000));
+    QCOMPARE(live.follower.adopt(), 10000);
     for (int i = 0; i < 10000; i += 997)
-        QCOMPARE(model->getFrames().at(i)->getTime(), double(i));
+        QCOMPARE(live.model->getFrames().at(i)->getTime(), double(i));
 }
 
 void TestRecordingFollower::loadEndsAtTheEndOfTheFile()
 {
     TemporaryFolder folder;
     const QString whole =
-        folder.write(QStringLiteral("whole.xml"),
-                     start() + frames(0, 3) + RecordingWriter::compactEnd().toUtf8());
+        folder.write(QStringLiteral("whole.xml"), RecordingWriter::growingStart() +
+                                                      RecordingWriter::compactFrames(0, 3) +
+                                                      RecordingWriter::compactEnd().toUtf8());
     RecordingFollower complete(whole, RecordingFollower::Mode::Load);
     complete.start();
     QVERIFY(waitForEnd(complete));
@@ -223,7 +208,9 @@ void TestRecordingFollower::loadEndsAtTheEndOfTheFile()
 
     // Without its closing tags a file that is not followed is broken, as
     // when it is loaded whole; the frames read until then were published.
-    const QString cut = folder.write(QStringLiteral("cut.xml"), start() + frames(0, 3));
+    const QString cut =
+        folder.write(QStringLiteral("cut.xml"),
+                     RecordingWriter::growingStart() + RecordingWriter::compactFrames(0, 3));
     RecordingFollower broken(cut, RecordingFollower::Mode::Load);
     broken.start();
     QVERIFY(waitForEnd(broken));
@@ -234,19 +221,15 @@ void TestRecordingFollower::loadEndsAtTheEndOfTheFile()
 
 void TestRecordingFollower::cancelKeepsTheFramesRead()
 {
-    TemporaryFolder folder;
-    const QString path = folder.write(fileName, start() + frames(0, 6));
-    // The model outlives the follower, which places frames in its memory.
-    std::unique_ptr<MappingRawData> model;
-    RecordingFollower follower(path, RecordingFollower::Mode::Follow);
-    follower.start();
-    QVERIFY(waitForFrames(follower, 6));
-    follower.cancel();
-    QVERIFY(waitForEnd(follower));
-    QCOMPARE(follower.state(), RecordingFollower::State::Cancelled);
-    model = follower.takeModel();
-    QCOMPARE(follower.adopt(), 6);
-    QCOMPARE(model->getFrames().size(), 6);
+    Followed live(6);
+    live.follower.start();
+    QVERIFY(waitForFrames(live.follower, 6));
+    live.follower.cancel();
+    QVERIFY(waitForEnd(live.follower));
+    QCOMPARE(live.follower.state(), RecordingFollower::State::Cancelled);
+    live.model = live.follower.takeModel();
+    QCOMPARE(live.follower.adopt(), 6);
+    QCOMPARE(live.model->getFrames().size(), 6);
 }
 
 ORVELLE_TEST_CLASS(TestRecordingFollower)

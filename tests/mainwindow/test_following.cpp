@@ -19,21 +19,6 @@ namespace {
 
 const QString fileName = QStringLiteral("growing.xml");
 
-QByteArray start()
-{
-    return RecordingWriter::compactStart(QStringLiteral("<x>0</x><y>0</y>"),
-                                         QStringLiteral("<x>100</x><y>100</y>"))
-        .toUtf8();
-}
-
-QByteArray frames(int first, int count)
-{
-    QByteArray xml;
-    for (int i = first; i < first + count; ++i)
-        xml += RecordingWriter::compactFrame(i, 3);
-    return xml;
-}
-
 QString liveTitle(int frames)
 {
     return QStringLiteral("growing.xml (live, %1 frames) - Orvelle").arg(frames);
@@ -43,6 +28,23 @@ bool liveMarkShown(const OrvelleMainWindow &window)
 {
     return !window.findChild<QLabel *>(QStringLiteral("liveMark"))->isHidden();
 }
+
+// A window that follows growing.xml, written with its first frames and
+// then the given bytes, with the message boxes answered.
+struct Following
+{
+    explicit Following(int frames, const QByteArray &tail = QByteArray())
+        : path(folder.write(fileName, RecordingWriter::growingStart() +
+                                          RecordingWriter::compactFrames(0, frames) + tail))
+    {
+        window.followRecording(path);
+    }
+
+    TemporaryFolder folder;
+    const QString path;
+    ModalAnswerer answerer;
+    OrvelleMainWindow window;
+};
 
 } // namespace
 
@@ -63,48 +65,40 @@ private slots:
 
 void TestFollowing::showsFramesAsTheyAreWritten()
 {
-    TemporaryFolder folder;
     const QByteArray third = RecordingWriter::compactFrame(2, 3);
-    const QString path = folder.write(fileName, start() + frames(0, 2) + third.left(40));
-    ModalAnswerer answerer;
-    OrvelleMainWindow window;
-    window.followRecording(path);
-    window.show();
-    QTRY_COMPARE(window.windowTitle(), liveTitle(2));
-    QVERIFY(liveMarkShown(window));
-    QVERIFY(window.getActions()->getFollowAction()->isChecked());
-    QCOMPARE(window.getPlayback()->stepCount(), 2);
+    Following live(2, third.left(40));
+    live.window.show();
+    QTRY_COMPARE(live.window.windowTitle(), liveTitle(2));
+    QVERIFY(liveMarkShown(live.window));
+    QVERIFY(live.window.getActions()->getFollowAction()->isChecked());
+    QCOMPARE(live.window.getPlayback()->stepCount(), 2);
 
     // The rest of the partial frame and two more.
-    folder.append(fileName, third.mid(40) + frames(3, 2));
-    QTRY_COMPARE(window.windowTitle(), liveTitle(5));
-    QCOMPARE(window.getPlayback()->times(), QVector<double>({0, 1, 2, 3, 4}));
-    QCOMPARE(window.getSessions().size(), 1);
+    live.folder.append(fileName, third.mid(40) + RecordingWriter::compactFrames(3, 2));
+    QTRY_COMPARE(live.window.windowTitle(), liveTitle(5));
+    QCOMPARE(live.window.getPlayback()->times(), QVector<double>({0, 1, 2, 3, 4}));
+    QCOMPARE(live.window.getSessions().size(), 1);
 
-    folder.append(fileName, RecordingWriter::compactEnd().toUtf8());
-    QTRY_COMPARE(window.windowTitle(), QStringLiteral("growing.xml - Orvelle"));
-    QVERIFY(!liveMarkShown(window));
-    QVERIFY(!window.getActions()->getFollowAction()->isChecked());
-    QCOMPARE(window.getSessions().first()->model()->getFrames().size(), 5);
-    QVERIFY(answerer.boxes.isEmpty());
+    live.folder.append(fileName, RecordingWriter::compactEnd().toUtf8());
+    QTRY_COMPARE(live.window.windowTitle(), QStringLiteral("growing.xml - Orvelle"));
+    QVERIFY(!liveMarkShown(live.window));
+    QVERIFY(!live.window.getActions()->getFollowAction()->isChecked());
+    QCOMPARE(live.window.getSessions().first()->model()->getFrames().size(), 5);
+    QVERIFY(live.answerer.boxes.isEmpty());
 }
 
 void TestFollowing::playingWaitsAtTheLiveEnd()
 {
-    TemporaryFolder folder;
-    const QString path = folder.write(fileName, start() + frames(0, 3));
-    ModalAnswerer answerer;
-    OrvelleMainWindow window;
-    window.followRecording(path);
-    QTRY_COMPARE(window.windowTitle(), liveTitle(3));
-    Playback *clock = window.getPlayback();
+    Following live(3);
+    QTRY_COMPARE(live.window.windowTitle(), liveTitle(3));
+    Playback *clock = live.window.getPlayback();
     clock->setRate(50);
     QSignalSpy finished(clock, &Playback::finished);
     clock->play();
     QVERIFY(finished.wait(5000));
     QCOMPARE(clock->currentTime(), 2.0);
 
-    folder.append(fileName, frames(3, 2));
+    live.folder.append(fileName, RecordingWriter::compactFrames(3, 2));
     // It goes on by itself from where it waited, and waits again at the new end.
     QVERIFY(QTest::qWaitFor([&] { return clock->currentTime() == 4.0; }, 5000));
     QCOMPARE(finished.size(), 2);
@@ -113,80 +107,65 @@ void TestFollowing::playingWaitsAtTheLiveEnd()
 
 void TestFollowing::rewrittenFileIsReadAgainAtTheSameTime()
 {
-    TemporaryFolder folder;
-    const QString path = folder.write(fileName, start() + frames(0, 4));
-    ModalAnswerer answerer;
-    OrvelleMainWindow window;
-    window.followRecording(path);
-    QTRY_COMPARE(window.windowTitle(), liveTitle(4));
-    window.getPlayback()->seek(2);
-    const QPointer<RecordingSession> before = window.getSessions().first();
+    Following live(4);
+    QTRY_COMPARE(live.window.windowTitle(), liveTitle(4));
+    live.window.getPlayback()->seek(2);
+    const QPointer<RecordingSession> before = live.window.getSessions().first();
 
     // The simulation starts again: the file is cut and written anew, longer
     // and with other agents, before the follower looks again.
-    QByteArray again = start();
+    QByteArray again = RecordingWriter::growingStart();
     for (int i = 0; i < 6; ++i)
         again += RecordingWriter::compactFrame(i, 2);
-    folder.write(fileName, again);
-    QTRY_COMPARE(window.windowTitle(), liveTitle(6));
-    QCOMPARE(window.getSessions().size(), 1);
+    live.folder.write(fileName, again);
+    QTRY_COMPARE(live.window.windowTitle(), liveTitle(6));
+    QCOMPARE(live.window.getSessions().size(), 1);
     QVERIFY(before.isNull());
-    QCOMPARE(window.getPlayback()->currentTime(), 2.0);
-    QCOMPARE(window.getSessions().first()->map()->getShownTime(), 2.0);
-    QVERIFY(answerer.boxes.isEmpty());
+    QCOMPARE(live.window.getPlayback()->currentTime(), 2.0);
+    QCOMPARE(live.window.getSessions().first()->map()->getShownTime(), 2.0);
+    QVERIFY(live.answerer.boxes.isEmpty());
 }
 
 void TestFollowing::deletedFileKeepsItsFrames()
 {
-    TemporaryFolder folder;
-    const QString path = folder.write(fileName, start() + frames(0, 3));
-    ModalAnswerer answerer;
-    OrvelleMainWindow window;
-    window.followRecording(path);
-    QTRY_COMPARE(window.windowTitle(), liveTitle(3));
-    QVERIFY(QFile::remove(path));
-    QTRY_COMPARE(answerer.boxes.size(), 1);
-    QVERIFY(answerer.boxes.first().text.contains(QLatin1String("deleted")));
-    QCOMPARE(window.windowTitle(), QStringLiteral("growing.xml - Orvelle"));
-    QCOMPARE(window.getSessions().first()->model()->getFrames().size(), 3);
+    Following live(3);
+    QTRY_COMPARE(live.window.windowTitle(), liveTitle(3));
+    QVERIFY(QFile::remove(live.path));
+    QTRY_COMPARE(live.answerer.boxes.size(), 1);
+    QVERIFY(live.answerer.boxes.first().text.contains(QLatin1String("deleted")));
+    QCOMPARE(live.window.windowTitle(), QStringLiteral("growing.xml - Orvelle"));
+    QCOMPARE(live.window.getSessions().first()->model()->getFrames().size(), 3);
 }
 
 void TestFollowing::contentProblemsAreReportedWhenComplete()
 {
-    TemporaryFolder folder;
-    const QString path = folder.write(fileName, start() + frames(0, 2));
-    ModalAnswerer answerer;
-    OrvelleMainWindow window;
-    window.followRecording(path);
-    QTRY_COMPARE(window.windowTitle(), liveTitle(2));
-    folder.append(fileName, "<f t=\"2\"><a n=\"a0\" c=\"1 1\"><el><e n=\"happy\" i=\"7\"/></el>"
-                            "</a></f>" +
-                                RecordingWriter::compactEnd().toUtf8());
-    QTRY_COMPARE(answerer.boxes.size(), 1);
-    QCOMPARE(answerer.boxes.first().title, QStringLiteral("Error found"));
-    QVERIFY(answerer.boxes.first().text.contains(QLatin1String("out of bounds")));
-    QCOMPARE(window.windowTitle(), QStringLiteral("growing.xml - Orvelle"));
-    QCOMPARE(window.getSessions().first()->model()->getFrames().size(), 3);
+    Following live(2);
+    QTRY_COMPARE(live.window.windowTitle(), liveTitle(2));
+    live.folder.append(fileName,
+                       "<f t=\"2\"><a n=\"a0\" c=\"1 1\"><el><e n=\"happy\" i=\"7\"/></el>"
+                       "</a></f>" +
+                           RecordingWriter::compactEnd().toUtf8());
+    QTRY_COMPARE(live.answerer.boxes.size(), 1);
+    QCOMPARE(live.answerer.boxes.first().title, QStringLiteral("Error found"));
+    QVERIFY(live.answerer.boxes.first().text.contains(QLatin1String("out of bounds")));
+    QCOMPARE(live.window.windowTitle(), QStringLiteral("growing.xml - Orvelle"));
+    QCOMPARE(live.window.getSessions().first()->model()->getFrames().size(), 3);
 }
 
 void TestFollowing::followToggleStopsAndStartsFollowing()
 {
-    TemporaryFolder folder;
-    const QString path = folder.write(fileName, start() + frames(0, 2));
-    ModalAnswerer answerer;
-    OrvelleMainWindow window;
-    window.followRecording(path);
-    QTRY_COMPARE(window.windowTitle(), liveTitle(2));
-    QAction *follow = window.getActions()->getFollowAction();
+    Following live(2);
+    QTRY_COMPARE(live.window.windowTitle(), liveTitle(2));
+    QAction *follow = live.window.getActions()->getFollowAction();
     follow->trigger();
-    QTRY_COMPARE(window.windowTitle(), QStringLiteral("growing.xml - Orvelle"));
+    QTRY_COMPARE(live.window.windowTitle(), QStringLiteral("growing.xml - Orvelle"));
     QVERIFY(!follow->isChecked());
-    folder.append(fileName, frames(2, 1));
+    live.folder.append(fileName, RecordingWriter::compactFrames(2, 1));
     QTest::qWait(400);
-    QCOMPARE(window.getPlayback()->stepCount(), 2);
+    QCOMPARE(live.window.getPlayback()->stepCount(), 2);
 
     follow->trigger();
-    QTRY_COMPARE(window.windowTitle(), liveTitle(3));
+    QTRY_COMPARE(live.window.windowTitle(), liveTitle(3));
     QVERIFY(follow->isChecked());
 }
 

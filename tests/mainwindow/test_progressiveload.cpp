@@ -16,21 +16,6 @@
 
 namespace {
 
-QByteArray start()
-{
-    return RecordingWriter::compactStart(QStringLiteral("<x>0</x><y>0</y>"),
-                                         QStringLiteral("<x>100</x><y>100</y>"))
-        .toUtf8();
-}
-
-QByteArray frames(int first, int count)
-{
-    QByteArray xml;
-    for (int i = first; i < first + count; ++i)
-        xml += RecordingWriter::compactFrame(i, 3);
-    return xml;
-}
-
 QString shownFile(const OrvelleMainWindow &window)
 {
     return window.getSessions().isEmpty() ? QString() : window.getSessions().first()->fileName();
@@ -60,8 +45,8 @@ private slots:
     void contentProblemsShowAtTheEnd();
 
 private:
-    // Opens the pipe in the window after a small recording, and writes the
-    // first frames into it.
+    // Shows the window and opens the pipe in it after a small recording, and
+    // writes the first frames into it.
     // The writer goes before the window, so that a reader waiting on the
     // pipe is never left waiting when a check fails.
     void openPipe(OrvelleMainWindow &window, QFile &writer);
@@ -76,8 +61,10 @@ void TestProgressiveLoad::init()
 {
     folder = std::make_unique<TemporaryFolder>();
     answerer = std::make_unique<ModalAnswerer>();
-    previous = folder->write(QStringLiteral("before.xml"),
-                             start() + frames(0, 2) + RecordingWriter::compactEnd().toUtf8());
+    previous =
+        folder->write(QStringLiteral("before.xml"), RecordingWriter::growingStart() +
+                                                        RecordingWriter::compactFrames(0, 2) +
+                                                        RecordingWriter::compactEnd().toUtf8());
     pipe = folder->path(QStringLiteral("big.xml"));
     QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
 }
@@ -91,12 +78,13 @@ void TestProgressiveLoad::cleanup()
 
 void TestProgressiveLoad::openPipe(OrvelleMainWindow &window, QFile &writer)
 {
+    window.show();
     QCOMPARE(shownFile(window), previous);
     OrvelleMainWindow::setProgressiveThreshold(-1);
     window.openRecording(pipe);
     writer.setFileName(pipe);
     QVERIFY(writer.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-    writer.write(start() + frames(0, 3));
+    writer.write(RecordingWriter::growingStart() + RecordingWriter::compactFrames(0, 3));
     QTRY_COMPARE(shownFrames(window), 3);
     QCOMPARE(shownFile(window), pipe);
     QVERIFY(window.isLoading());
@@ -106,7 +94,6 @@ void TestProgressiveLoad::openPipe(OrvelleMainWindow &window, QFile &writer)
 void TestProgressiveLoad::firstFramesShowBeforeTheEnd()
 {
     OrvelleMainWindow window(QStringList{previous});
-    window.show();
     QFile writer;
     openPipe(window, writer);
     if (QTest::currentTestFailed())
@@ -116,7 +103,7 @@ void TestProgressiveLoad::firstFramesShowBeforeTheEnd()
     window.getPlayback()->seek(100);
     QCOMPARE(window.getPlayback()->currentTime(), 2.0);
 
-    writer.write(frames(3, 2) + RecordingWriter::compactEnd().toUtf8());
+    writer.write(RecordingWriter::compactFrames(3, 2) + RecordingWriter::compactEnd().toUtf8());
     writer.close();
     QTRY_VERIFY(!window.isLoading());
     QCOMPARE(shownFrames(window), 5);
@@ -128,7 +115,6 @@ void TestProgressiveLoad::firstFramesShowBeforeTheEnd()
 void TestProgressiveLoad::lateStructuralProblemBringsThePreviousBack()
 {
     OrvelleMainWindow window(QStringList{previous});
-    window.show();
     QFile writer;
     openPipe(window, writer);
     if (QTest::currentTestFailed())
@@ -147,7 +133,6 @@ void TestProgressiveLoad::lateStructuralProblemBringsThePreviousBack()
 void TestProgressiveLoad::cancelKeepsTheFramesRead()
 {
     OrvelleMainWindow window(QStringList{previous});
-    window.show();
     QFile writer;
     openPipe(window, writer);
     if (QTest::currentTestFailed())
@@ -166,7 +151,6 @@ void TestProgressiveLoad::cancelKeepsTheFramesRead()
 void TestProgressiveLoad::contentProblemsShowAtTheEnd()
 {
     OrvelleMainWindow window(QStringList{previous});
-    window.show();
     QFile writer;
     openPipe(window, writer);
     if (QTest::currentTestFailed())

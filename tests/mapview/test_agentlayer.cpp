@@ -21,6 +21,17 @@ using Circles = std::vector<AgentLayer::Circle>;
 
 const QRectF Area(0, 0, 200, 150);
 
+// The area of the scene on white, antialiased, at the given scale.
+QImage rendered(QGraphicsScene &scene, qreal scale)
+{
+    QImage image((Area.size() * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    scene.render(&painter, QRectF(image.rect()), Area);
+    return image;
+}
+
 // The scene as it looked with one ellipse item per agent: the picture the
 // layer has to match.
 QImage referencePicture(const Circles &circles, qreal diameter, qreal scale)
@@ -33,12 +44,7 @@ QImage referencePicture(const Circles &circles, qreal diameter, qreal scale)
                                       QBrush(QColor::fromRgba(circle.color)));
         item->setPos(circle.x, circle.y);
     }
-    QImage image((Area.size() * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    scene.render(&painter, QRectF(image.rect()), Area);
-    return image;
+    return rendered(scene, scale);
 }
 
 QImage layerPicture(const Circles &circles, qreal diameter, qreal scale, bool skipping = true)
@@ -48,12 +54,7 @@ QImage layerPicture(const Circles &circles, qreal diameter, qreal scale, bool sk
     layer->setCircles(circles);
     layer->setSkippingCovered(skipping);
     scene.addItem(layer);
-    QImage image((Area.size() * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    scene.render(&painter, QRectF(image.rect()), Area);
-    return image;
+    return rendered(scene, scale);
 }
 
 // Share of pixels whose channels differ by more than limit of 255.

@@ -104,3 +104,17 @@ QByteArray RecordingWriter::compactFrame(double time, int agents)
                " 1\"><el><e n=\"happy\" i=\"0.5\"/></el></a>";
     return xml + "</f>";
 }
+
+QByteArray RecordingWriter::compactFrames(int first, int count, int agents)
+{
+    QByteArray xml;
+    for (int i = first; i < first + count; ++i)
+        xml += compactFrame(i, agents);
+    return xml;
+}
+
+QByteArray RecordingWriter::growingStart()
+{
+    return compactStart(QStringLiteral("<x>0</x><y>0</y>"), QStringLiteral("<x>100</x><y>100</y>"))
+        .toUtf8();
+}

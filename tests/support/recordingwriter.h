@@ -37,6 +37,11 @@ public:
     static QString compactEnd();
     // One frame in the compact form: agents a0, a1, … each happy at 0.5.
     static QByteArray compactFrame(double time, int agents);
+    // Frames at times first, first + 1, … in the compact form.
+    static QByteArray compactFrames(int first, int count, int agents = 3);
+    // The start of a recording that a simulation is still writing: the
+    // compact start over the area from (0, 0) to (100, 100), with no frames.
+    static QByteArray growingStart();
 };
 
 #endif
