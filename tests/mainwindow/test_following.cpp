@@ -173,18 +173,14 @@ ORVELLE_TEST_CLASS(TestFollowing)
 
 void TestFollowing::emotionFirstWrittenLaterGetsItsColour()
 {
-    TemporaryFolder folder;
-    const QString path = folder.write(fileName, start() + frames(0, 2));
-    ModalAnswerer answerer;
-    OrvelleMainWindow window;
-    window.followRecording(path);
-    QTRY_COMPARE(window.windowTitle(), liveTitle(2));
-    const SpacialAndTemporalMapWidget *map = window.getSessions().first()->map();
+    Following live(2);
+    QTRY_COMPARE(live.window.windowTitle(), liveTitle(2));
+    const SpacialAndTemporalMapWidget *map = live.window.getSessions().first()->map();
     QCOMPARE(map->getEmotionPalette().names(), QStringList({"happy"}));
 
-    folder.append(fileName, "<f t=\"2\"><a n=\"a0\" c=\"0 1\"><el><e n=\"afraid\" "
-                            "i=\"0.9\"/></el></a></f>");
-    QTRY_COMPARE(window.windowTitle(), liveTitle(3));
+    live.folder.append(fileName, "<f t=\"2\"><a n=\"a0\" c=\"0 1\"><el><e n=\"afraid\" "
+                                 "i=\"0.9\"/></el></a></f>");
+    QTRY_COMPARE(live.window.windowTitle(), liveTitle(3));
     // The map and its legend know the new emotion, in a colour of its own.
     QCOMPARE(map->getEmotionPalette().names(), QStringList({"happy", "afraid"}));
     const QColor afraid = map->getEmotionPalette().color(QStringLiteral("afraid"));
