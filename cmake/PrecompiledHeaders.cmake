@@ -4,7 +4,15 @@
 # one per kind of code: the widget-free core, the views, and the plots. Each
 # layer takes the set that holds no more than it may use, so a model file
 # still cannot reach a widget.
-option(ORVELLE_PRECOMPILED_HEADERS "Reuse precompiled Qt headers across targets" ON)
+# Clang loads a precompiled set lazily and gains; GCC reads the whole set
+# into every compile, which cost more system time than the parsing it saved.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(_orvelle_pch_default ON)
+else()
+    set(_orvelle_pch_default OFF)
+endif()
+option(ORVELLE_PRECOMPILED_HEADERS "Reuse precompiled Qt headers across targets"
+       ${_orvelle_pch_default})
 
 if(ORVELLE_PRECOMPILED_HEADERS)
     set(_orvelle_pch_source ${CMAKE_CURRENT_BINARY_DIR}/orvelle_pch.cpp)

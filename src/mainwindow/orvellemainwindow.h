@@ -4,6 +4,7 @@
 #include "runlayout.h"
 
 #include <QList>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QStringList>
