@@ -588,17 +588,22 @@ void OrvelleMainWindow::reloadRecording(const QString &mapFile)
 {
     if (loader->isLoading())
         return;
-    // The run of that file is read again, the focused one if it is one of them.
-    RecordingSession *run = focused && focused->fileName() == mapFile ? focused : nullptr;
-    for (RecordingSession *session : std::as_const(sessions)) {
-        if (!run && session->fileName() == mapFile)
-            run = session;
-    }
-    if (!run)
-        run = focused;
+    RecordingSession *run = runToReload(mapFile);
     startLoad(mapFile, LoadPurpose::Reload);
     if (loader->isLoading())
         reloaded = run;
+}
+
+RecordingSession *OrvelleMainWindow::runToReload(const QString &mapFile) const
+{
+    // The run of that file is read again, the focused one if it is one of them.
+    if (focused && focused->fileName() == mapFile)
+        return focused;
+    for (RecordingSession *session : std::as_const(sessions)) {
+        if (session->fileName() == mapFile)
+            return session;
+    }
+    return focused;
 }
 
 void OrvelleMainWindow::closeRun()
@@ -1044,8 +1049,8 @@ void OrvelleMainWindow::shareColours()
 
 void OrvelleMainWindow::runGrew()
 {
-    ui->mapSlider->setMaximum(truncated(sliderEnd()));
     const double end = sliderEnd();
+    ui->mapSlider->setMaximum(truncated(end));
     ui->mapSlider->setProperty(TimeSliderStyle::loadedProperty,
                                progressiveRun && end > 0 ? clock->times().last() / end : 1.0);
     ui->mapSlider->update();
@@ -1068,16 +1073,7 @@ void OrvelleMainWindow::startProgressive(const QString &mapFile, LoadPurpose why
 {
     progressiveLoad = std::make_unique<RecordingFollower>(mapFile, RecordingFollower::Mode::Load);
     progressivePurpose = why;
-    progressiveReplaces = nullptr;
-    if (why == LoadPurpose::Reload) {
-        progressiveReplaces = focused && focused->fileName() == mapFile ? focused : nullptr;
-        for (RecordingSession *session : std::as_const(sessions)) {
-            if (!progressiveReplaces && session->fileName() == mapFile)
-                progressiveReplaces = session;
-        }
-        if (!progressiveReplaces)
-            progressiveReplaces = focused;
-    }
+    progressiveReplaces = why == LoadPurpose::Reload ? runToReload(mapFile) : nullptr;
     connect(progressiveLoad.get(), &RecordingFollower::framesPublished, this,
             &OrvelleMainWindow::showProgressive);
     connect(progressiveLoad.get(), &RecordingFollower::ended, this,

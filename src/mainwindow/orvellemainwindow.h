@@ -144,6 +144,8 @@ private:
     void removeSession(RecordingSession *session);
     // Grid, captions, colours, title and controls after runs came or went.
     void runsChanged();
+    // The run a reload of MAPFILE replaces.
+    RecordingSession *runToReload(const QString &mapFile) const;
     // One colour table for every run's maps and legend.
     void shareColours();
     // Captions, the navigation row, the panels and the agent box after the
