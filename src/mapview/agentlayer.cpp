@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 namespace {
 
@@ -23,7 +22,7 @@ constexpr int MaxCells = 256;
 constexpr qreal SkipCoveredFrom = 2;
 constexpr qreal SkipCoveredBelow = 8;
 // From this many circles on, the second core fills half the picture: below
-// it, starting a thread costs more than it saves.
+// it, handing the work over costs more than it saves.
 constexpr std::size_t TwoThreadsFrom = 4000;
 
 // From the painter's logical coordinates to the pixels of its device, left
@@ -47,10 +46,22 @@ inline QRgb multiplied(QRgb color, uint coverage)
     return u | t;
 }
 
-// A premultiplied colour laid over another, as the painter composes them.
-inline QRgb over(QRgb source, QRgb destination)
+// Whether the bits from begin up to end are all set.
+inline bool allSet(const std::uint64_t *bits, int begin, int end)
 {
-    return source + multiplied(destination, 255 - qAlpha(source));
+    const int first = begin >> 6;
+    const int last = (end - 1) >> 6;
+    const std::uint64_t head = ~std::uint64_t(0) << (begin & 63);
+    const std::uint64_t tail = ~std::uint64_t(0) >> (63 - ((end - 1) & 63));
+    if (first == last)
+        return (bits[first] & head & tail) == (head & tail);
+    if ((bits[first] & head) != head || (bits[last] & tail) != tail)
+        return false;
+    for (int word = first + 1; word < last; ++word) {
+        if (bits[word] != ~std::uint64_t(0))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -60,6 +71,8 @@ AgentLayer::AgentLayer(const QRectF &area, qreal diameter)
       bounds(area.adjusted(-diameter, -diameter, diameter, diameter))
 {
     setFlag(ItemUsesExtendedStyleOption);
+    helper.setMaxThreadCount(1);
+    helper.setExpiryTimeout(-1);
 }
 
 void AgentLayer::setSkippingCovered(bool on)
@@ -259,28 +272,22 @@ void AgentLayer::paintSprites(QPainter *painter, const QRectF &exposed)
 
     // Where each circle lands and which picture of it, worked out once for
     // both halves of the frame.
-    struct Stamp
-    {
-        int x;
-        int y;
-        const uchar *coverage;
-        const RowSpan *spans;
-        QRgb color;
-    };
-    std::vector<Stamp> stamps;
+    if (masks.front().isNull()) {
+        for (int phase = 0; phase < Phases * Phases; ++phase)
+            mask(deviceDiameter, phase);
+    }
+    const qsizetype stride = masks.front().bytesPerLine();
+    stamps.clear();
     stamps.reserve(circles.size());
-    const int extentBytes = int(std::ceil(deviceDiameter)) + 2;
     for (std::size_t i = 0; i < circles.size(); ++i) {
         const Circle &circle = circles[i];
         Place place;
         if (qAlpha(circle.color) == 0 || (skipCovered && skipped[i]) || !placeOf(circle, place))
             continue;
-        const int phase = place.phaseX * Phases + place.phaseY;
-        const QImage &picture = mask(deviceDiameter, phase);
-        stamps.push_back({place.x - clip.left(), place.y - clip.top(), picture.constBits(),
-                          spans[std::size_t(phase)].data(), qPremultiply(circle.color)});
+        const std::size_t phase = std::size_t(place.phaseX * Phases + place.phaseY);
+        stamps.push_back({place.x - clip.left(), place.y - clip.top(), masks[phase].constBits(),
+                          spans[phase].data(), qPremultiply(circle.color)});
     }
-    const qsizetype stride = mask(deviceDiameter, 0).bytesPerLine();
 
     if (frame.size() != clip.size())
         frame = QImage(clip.size(), QImage::Format_ARGB32_Premultiplied);
@@ -288,50 +295,53 @@ void AgentLayer::paintSprites(QPainter *painter, const QRectF &exposed)
     uchar *bits = frame.bits();
     const qsizetype bytesPerLine = frame.bytesPerLine();
     const int width = clip.width();
-    // Lays every circle, in order, over the rows from top to bottom.
+    const int height = clip.height();
+    // One bit per pixel of the frame: set once it is opaque, when nothing
+    // below can show through any more.
+    const std::size_t words = std::size_t(width + 63) / 64;
+    opaque.assign(words * std::size_t(height), 0);
+    // Lays every circle under those above it, from the topmost down, over
+    // the rows from top to bottom. Laying under gives what laying over in
+    // order gives, and lets the circles hidden by those above be skipped.
     auto fill = [&](int top, int bottom) {
-        for (const Stamp &stamp : stamps) {
-            const int firstRow = std::max(0, top - stamp.y);
-            const int endRow = std::min(extentBytes, bottom - stamp.y);
-            const int firstColumn = std::max(0, -stamp.x);
-            const int endColumn = std::min(extentBytes, width - stamp.x);
-            const bool opaque = qAlpha(stamp.color) == 255;
+        for (auto stamp = stamps.rbegin(); stamp != stamps.rend(); ++stamp) {
+            const int firstRow = std::max(0, top - stamp->y);
+            const int endRow = std::min(extent, bottom - stamp->y);
+            const int firstColumn = std::max(0, -stamp->x);
+            const int endColumn = std::min(extent, width - stamp->x);
             for (int row = firstRow; row < endRow; ++row) {
-                const uchar *coverage = stamp.coverage + row * stride;
-                auto *line =
-                    reinterpret_cast<QRgb *>(bits + (stamp.y + row) * bytesPerLine) + stamp.x;
-                // The rim is blended; the inside, fully covered, takes the
-                // colour as it is.
-                const RowSpan &span = stamp.spans[row];
+                const RowSpan &span = stamp->spans[row];
                 const int begin = std::max(int(span.begin), firstColumn);
                 const int end = std::min(int(span.end), endColumn);
-                const int innerBegin =
-                    std::clamp(int(span.innerBegin), begin, std::max(begin, end));
-                const int innerEnd =
-                    std::clamp(int(span.innerEnd), innerBegin, std::max(innerBegin, end));
-                auto blend = [&](int from, int to) {
-                    for (int column = from; column < to; ++column) {
-                        const uint c = coverage[column];
-                        if (c != 0)
-                            line[column] = over(multiplied(stamp.color, c), line[column]);
+                if (begin >= end)
+                    continue;
+                std::uint64_t *done = opaque.data() + std::size_t(stamp->y + row) * words;
+                if (allSet(done, stamp->x + begin, stamp->x + end))
+                    continue;
+                const uchar *coverage = stamp->coverage + row * stride;
+                auto *line =
+                    reinterpret_cast<QRgb *>(bits + (stamp->y + row) * bytesPerLine) + stamp->x;
+                for (int column = begin; column < end; ++column) {
+                    const uint c = coverage[column];
+                    const QRgb below = line[column];
+                    const uint room = 255 - qAlpha(below);
+                    if (c == 0 || room == 0)
+                        continue;
+                    const QRgb source = c == 255 ? stamp->color : multiplied(stamp->color, c);
+                    const QRgb laid = room == 255 ? source : below + multiplied(source, room);
+                    line[column] = laid;
+                    if (qAlpha(laid) == 255) {
+                        const int x = stamp->x + column;
+                        done[x >> 6] |= std::uint64_t(1) << (x & 63);
                     }
-                };
-                blend(begin, innerBegin);
-                if (opaque) {
-                    std::fill(line + innerBegin, line + innerEnd, stamp.color);
-                } else {
-                    for (int column = innerBegin; column < innerEnd; ++column)
-                        line[column] = over(stamp.color, line[column]);
                 }
-                blend(innerEnd, end);
             }
         }
     };
-    const int height = clip.height();
     if (stamps.size() >= TwoThreadsFrom && height >= 2) {
-        std::thread upper(fill, 0, height / 2);
+        helper.start([&fill, height] { fill(0, height / 2); });
         fill(height / 2, height);
-        upper.join();
+        helper.waitForDone();
     } else {
         fill(0, height);
     }

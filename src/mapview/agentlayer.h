@@ -4,6 +4,7 @@
 #include <QGraphicsItem>
 #include <QImage>
 #include <QRgb>
+#include <QThreadPool>
 
 #include <cstdint>
 #include <vector>
@@ -79,6 +80,21 @@ private:
         std::int16_t innerEnd = 0;
     };
     std::vector<std::vector<RowSpan>> spans;
+    // Where each circle of the frame lands on its picture and with which
+    // coverage, kept from frame to frame to spare the allocation.
+    struct Stamp
+    {
+        int x;
+        int y;
+        const uchar *coverage;
+        const RowSpan *spans;
+        QRgb color;
+    };
+    std::vector<Stamp> stamps;
+    // Per row of the frame's picture, a bit per pixel already opaque.
+    std::vector<std::uint64_t> opaque;
+    // The second core's one thread, kept between frames.
+    QThreadPool helper;
     qreal spriteDiameter = -1;
     bool skippingCovered = true;
     // Which sub-pixel places are taken, per device pixel, while skipping
