@@ -5,6 +5,7 @@
 #include <QStyleOptionGraphicsItem>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -62,6 +63,25 @@ inline bool allSet(const std::uint64_t *bits, int begin, int end)
             return false;
     }
     return true;
+}
+
+// Sets the bits from begin up to end.
+inline void setBits(std::uint64_t *bits, int begin, int end)
+{
+    if (begin >= end)
+        return;
+    const int first = begin >> 6;
+    const int last = (end - 1) >> 6;
+    const std::uint64_t head = ~std::uint64_t(0) << (begin & 63);
+    const std::uint64_t tail = ~std::uint64_t(0) >> (63 - ((end - 1) & 63));
+    if (first == last) {
+        bits[first] |= head & tail;
+        return;
+    }
+    bits[first] |= head;
+    for (int word = first + 1; word < last; ++word)
+        bits[word] = ~std::uint64_t(0);
+    bits[last] |= tail;
 }
 
 } // namespace
@@ -235,10 +255,14 @@ void AgentLayer::paintSprites(QPainter *painter, const QRectF &exposed)
         if (!(x >= reach.left() && x < reach.right() + 1 && y >= reach.top() &&
               y < reach.bottom() + 1))
             return false;
-        place.x = int(std::floor(x));
-        place.y = int(std::floor(y));
-        place.phaseX = int(std::lround((x - place.x) * Phases));
-        place.phaseY = int(std::lround((y - place.y) * Phases));
+        // Within the reach, so within an int; whole pixels down, eighths to
+        // the nearest.
+        place.x = int(x);
+        place.x -= place.x > x ? 1 : 0;
+        place.y = int(y);
+        place.y -= place.y > y ? 1 : 0;
+        place.phaseX = int((x - place.x) * Phases + 0.5);
+        place.phaseY = int((y - place.y) * Phases + 0.5);
         if (place.phaseX == Phases) {
             place.phaseX = 0;
             ++place.x;
@@ -277,16 +301,42 @@ void AgentLayer::paintSprites(QPainter *painter, const QRectF &exposed)
             mask(deviceDiameter, phase);
     }
     const qsizetype stride = masks.front().bytesPerLine();
-    stamps.clear();
-    stamps.reserve(circles.size());
-    for (std::size_t i = 0; i < circles.size(); ++i) {
-        const Circle &circle = circles[i];
-        Place place;
-        if (qAlpha(circle.color) == 0 || (skipCovered && skipped[i]) || !placeOf(circle, place))
-            continue;
-        const std::size_t phase = std::size_t(place.phaseX * Phases + place.phaseY);
-        stamps.push_back({place.x - clip.left(), place.y - clip.top(), masks[phase].constBits(),
-                          spans[phase].data(), qPremultiply(circle.color)});
+    std::array<const uchar *, Phases * Phases> coverages;
+    for (std::size_t phase = 0; phase < coverages.size(); ++phase)
+        coverages[phase] = masks[phase].constBits();
+    const int width = clip.width();
+    const int height = clip.height();
+    // Circles that lie across no side of the frame are checked against what
+    // is opaque a whole row at a time.
+    const bool narrow = extent <= 64;
+    stamps.resize(circles.size());
+    auto place = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            const Circle &circle = circles[i];
+            Stamp &stamp = stamps[i];
+            Place place;
+            if (qAlpha(circle.color) == 0 || (skipCovered && skipped[i]) ||
+                !placeOf(circle, place)) {
+                stamp.coverage = nullptr;
+                continue;
+            }
+            const std::size_t phase = std::size_t(place.phaseX * Phases + place.phaseY);
+            stamp.x = place.x - clip.left();
+            stamp.y = place.y - clip.top();
+            stamp.coverage = coverages[phase];
+            stamp.spans = spans[phase].data();
+            stamp.color = qPremultiply(circle.color);
+            stamp.inside = narrow && stamp.x >= 0 && stamp.x + extent <= width;
+        }
+    };
+    const bool twoThreads = circles.size() >= TwoThreadsFrom && height >= 2;
+    if (twoThreads) {
+        const std::size_t half = circles.size() / 2;
+        helper.start([&place, half] { place(0, half); });
+        place(half, circles.size());
+        helper.waitForDone();
+    } else {
+        place(0, circles.size());
     }
 
     if (frame.size() != clip.size())
@@ -294,17 +344,18 @@ void AgentLayer::paintSprites(QPainter *painter, const QRectF &exposed)
     frame.fill(0);
     uchar *bits = frame.bits();
     const qsizetype bytesPerLine = frame.bytesPerLine();
-    const int width = clip.width();
-    const int height = clip.height();
     // One bit per pixel of the frame: set once it is opaque, when nothing
-    // below can show through any more.
-    const std::size_t words = std::size_t(width + 63) / 64;
+    // below can show through any more. A word more per row lets a narrow
+    // circle read two words wherever it lies.
+    const std::size_t words = std::size_t(width + 63) / 64 + 1;
     opaque.assign(words * std::size_t(height), 0);
     // Lays every circle under those above it, from the topmost down, over
     // the rows from top to bottom. Laying under gives what laying over in
     // order gives, and lets the circles hidden by those above be skipped.
     auto fill = [&](int top, int bottom) {
         for (auto stamp = stamps.rbegin(); stamp != stamps.rend(); ++stamp) {
+            if (!stamp->coverage)
+                continue;
             const int firstRow = std::max(0, top - stamp->y);
             const int endRow = std::min(extent, bottom - stamp->y);
             const int firstColumn = std::max(0, -stamp->x);
@@ -316,29 +367,54 @@ void AgentLayer::paintSprites(QPainter *painter, const QRectF &exposed)
                 if (begin >= end)
                     continue;
                 std::uint64_t *done = opaque.data() + std::size_t(stamp->y + row) * words;
-                if (allSet(done, stamp->x + begin, stamp->x + end))
+                if (stamp->inside) {
+                    const int shift = stamp->x & 63;
+                    const std::uint64_t *word = done + (stamp->x >> 6);
+                    const std::uint64_t here =
+                        shift == 0 ? word[0] : (word[0] >> shift) | (word[1] << (64 - shift));
+                    if ((here & span.columns) == span.columns)
+                        continue;
+                } else if (allSet(done, stamp->x + begin, stamp->x + end)) {
                     continue;
+                }
                 const uchar *coverage = stamp->coverage + row * stride;
                 auto *line =
                     reinterpret_cast<QRgb *>(bits + (stamp->y + row) * bytesPerLine) + stamp->x;
-                for (int column = begin; column < end; ++column) {
-                    const uint c = coverage[column];
-                    const QRgb below = line[column];
-                    const uint room = 255 - qAlpha(below);
-                    if (c == 0 || room == 0)
-                        continue;
-                    const QRgb source = c == 255 ? stamp->color : multiplied(stamp->color, c);
-                    const QRgb laid = room == 255 ? source : below + multiplied(source, room);
-                    line[column] = laid;
-                    if (qAlpha(laid) == 255) {
-                        const int x = stamp->x + column;
-                        done[x >> 6] |= std::uint64_t(1) << (x & 63);
+                // The rim is laid pixel by pixel; the inside, fully
+                // covered, makes every pixel it reaches opaque when the
+                // colour is.
+                const int innerBegin =
+                    std::clamp(int(span.innerBegin), begin, std::max(begin, end));
+                const int innerEnd =
+                    std::clamp(int(span.innerEnd), innerBegin, std::max(innerBegin, end));
+                auto layRim = [&](int from, int to) {
+                    for (int column = from; column < to; ++column) {
+                        const uint c = coverage[column];
+                        const QRgb below = line[column];
+                        const uint room = 255 - qAlpha(below);
+                        if (c == 0 || room == 0)
+                            continue;
+                        const QRgb laid = below + multiplied(multiplied(stamp->color, c), room);
+                        line[column] = laid;
+                        if (qAlpha(laid) == 255) {
+                            const int x = stamp->x + column;
+                            done[x >> 6] |= std::uint64_t(1) << (x & 63);
+                        }
                     }
+                };
+                layRim(begin, innerBegin);
+                if (qAlpha(stamp->color) == 255) {
+                    for (int column = innerBegin; column < innerEnd; ++column)
+                        line[column] += multiplied(stamp->color, 255 - qAlpha(line[column]));
+                    setBits(done, stamp->x + innerBegin, stamp->x + innerEnd);
+                } else {
+                    layRim(innerBegin, innerEnd);
                 }
+                layRim(innerEnd, end);
             }
         }
     };
-    if (stamps.size() >= TwoThreadsFrom && height >= 2) {
+    if (twoThreads) {
         helper.start([&fill, height] { fill(0, height / 2); });
         fill(height / 2, height);
         helper.waitForDone();
@@ -400,6 +476,8 @@ const QImage &AgentLayer::mask(qreal deviceDiameter, int phase)
             span.end = std::int16_t(last + 1);
             span.innerBegin = std::int16_t(fullLast < 0 ? span.begin : fullFirst);
             span.innerEnd = std::int16_t(fullLast < 0 ? span.begin : fullLast + 1);
+            for (int x = span.begin; x < span.end && x < 64; ++x)
+                span.columns |= std::uint64_t(1) << x;
         }
     }
     return picture;

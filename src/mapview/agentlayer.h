@@ -78,10 +78,13 @@ private:
         std::int16_t end = 0;
         std::int16_t innerBegin = 0;
         std::int16_t innerEnd = 0;
+        // The columns touched, one bit each, for circles up to 64 wide.
+        std::uint64_t columns = 0;
     };
     std::vector<std::vector<RowSpan>> spans;
     // Where each circle of the frame lands on its picture and with which
-    // coverage, kept from frame to frame to spare the allocation.
+    // coverage (none when it is not drawn), kept from frame to frame to
+    // spare the allocation.
     struct Stamp
     {
         int x;
@@ -89,6 +92,8 @@ private:
         const uchar *coverage;
         const RowSpan *spans;
         QRgb color;
+        // Whether it lies across no side of the picture.
+        bool inside;
     };
     std::vector<Stamp> stamps;
     // Per row of the frame's picture, a bit per pixel already opaque.
