@@ -65,6 +65,26 @@ inline bool allSet(const std::uint64_t *bits, int begin, int end)
     return true;
 }
 
+// Whether none of the bits from begin up to end is set.
+inline bool noneSet(const std::uint64_t *bits, int begin, int end)
+{
+    if (begin >= end)
+        return true;
+    const int first = begin >> 6;
+    const int last = (end - 1) >> 6;
+    const std::uint64_t head = ~std::uint64_t(0) << (begin & 63);
+    const std::uint64_t tail = ~std::uint64_t(0) >> (63 - ((end - 1) & 63));
+    if (first == last)
+        return (bits[first] & head & tail) == 0;
+    if ((bits[first] & head) != 0 || (bits[last] & tail) != 0)
+        return false;
+    for (int word = first + 1; word < last; ++word) {
+        if (bits[word] != 0)
+            return false;
+    }
+    return true;
+}
+
 // Sets the bits from begin up to end.
 inline void setBits(std::uint64_t *bits, int begin, int end)
 {
@@ -349,6 +369,8 @@ void AgentLayer::paintSprites(QPainter *painter, const QRectF &exposed)
     // circle read two words wherever it lies.
     const std::size_t words = std::size_t(width + 63) / 64 + 1;
     opaque.assign(words * std::size_t(height), 0);
+    // And one set once anything is laid on it.
+    touched.assign(words * std::size_t(height), 0);
     // Lays every circle under those above it, from the topmost down, over
     // the rows from top to bottom. Laying under gives what laying over in
     // order gives, and lets the circles hidden by those above be skipped.
@@ -360,23 +382,31 @@ void AgentLayer::paintSprites(QPainter *painter, const QRectF &exposed)
             const int endRow = std::min(extent, bottom - stamp->y);
             const int firstColumn = std::max(0, -stamp->x);
             const int endColumn = std::min(extent, width - stamp->x);
+            // Where the circle's first row lies among the opaque bits.
+            const std::uint64_t *corner = opaque.data() +
+                                          std::ptrdiff_t(stamp->y) * std::ptrdiff_t(words) +
+                                          (stamp->inside ? stamp->x >> 6 : 0);
+            const int shift = stamp->x & 63;
             for (int row = firstRow; row < endRow; ++row) {
                 const RowSpan &span = stamp->spans[row];
-                const int begin = std::max(int(span.begin), firstColumn);
-                const int end = std::min(int(span.end), endColumn);
-                if (begin >= end)
-                    continue;
-                std::uint64_t *done = opaque.data() + std::size_t(stamp->y + row) * words;
+                int begin = span.begin;
+                int end = span.end;
                 if (stamp->inside) {
-                    const int shift = stamp->x & 63;
-                    const std::uint64_t *word = done + (stamp->x >> 6);
+                    // The row's bits from the circle's first column on.
+                    const std::uint64_t *word =
+                        corner + std::ptrdiff_t(row) * std::ptrdiff_t(words);
                     const std::uint64_t here =
-                        shift == 0 ? word[0] : (word[0] >> shift) | (word[1] << (64 - shift));
+                        (word[0] >> shift) | ((word[1] << 1) << (63 - shift));
                     if ((here & span.columns) == span.columns)
                         continue;
-                } else if (allSet(done, stamp->x + begin, stamp->x + end)) {
-                    continue;
+                } else {
+                    begin = std::max(begin, firstColumn);
+                    end = std::min(end, endColumn);
+                    if (begin >= end || allSet(corner + std::ptrdiff_t(row) * std::ptrdiff_t(words),
+                                               stamp->x + begin, stamp->x + end))
+                        continue;
                 }
+                std::uint64_t *done = opaque.data() + std::size_t(stamp->y + row) * words;
                 const uchar *coverage = stamp->coverage + row * stride;
                 auto *line =
                     reinterpret_cast<QRgb *>(bits + (stamp->y + row) * bytesPerLine) + stamp->x;
@@ -394,7 +424,8 @@ void AgentLayer::paintSprites(QPainter *painter, const QRectF &exposed)
                         const uint room = 255 - qAlpha(below);
                         if (c == 0 || room == 0)
                             continue;
-                        const QRgb laid = below + multiplied(multiplied(stamp->color, c), room);
+                        const QRgb source = multiplied(stamp->color, c);
+                        const QRgb laid = below == 0 ? source : below + multiplied(source, room);
                         line[column] = laid;
                         if (qAlpha(laid) == 255) {
                             const int x = stamp->x + column;
@@ -403,14 +434,21 @@ void AgentLayer::paintSprites(QPainter *painter, const QRectF &exposed)
                     }
                 };
                 layRim(begin, innerBegin);
+                std::uint64_t *laid = touched.data() + (done - opaque.data());
                 if (qAlpha(stamp->color) == 255) {
-                    for (int column = innerBegin; column < innerEnd; ++column)
-                        line[column] += multiplied(stamp->color, 255 - qAlpha(line[column]));
+                    // Nothing laid there yet: the colour as it is.
+                    if (noneSet(laid, stamp->x + innerBegin, stamp->x + innerEnd)) {
+                        std::fill(line + innerBegin, line + innerEnd, stamp->color);
+                    } else {
+                        for (int column = innerBegin; column < innerEnd; ++column)
+                            line[column] += multiplied(stamp->color, 255 - qAlpha(line[column]));
+                    }
                     setBits(done, stamp->x + innerBegin, stamp->x + innerEnd);
                 } else {
                     layRim(innerBegin, innerEnd);
                 }
                 layRim(innerEnd, end);
+                setBits(laid, stamp->x + begin, stamp->x + end);
             }
         }
     };

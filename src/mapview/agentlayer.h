@@ -98,6 +98,8 @@ private:
     std::vector<Stamp> stamps;
     // Per row of the frame's picture, a bit per pixel already opaque.
     std::vector<std::uint64_t> opaque;
+    // And a bit per pixel anything is laid on.
+    std::vector<std::uint64_t> touched;
     // The second core's one thread, kept between frames.
     QThreadPool helper;
     qreal spriteDiameter = -1;
