@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -22,9 +23,12 @@ constexpr int MaxCells = 256;
 // bound a circle is all rim, and skipping would show.
 constexpr qreal SkipCoveredFrom = 2;
 constexpr qreal SkipCoveredBelow = 8;
-// From this many circles on, the second core fills half the picture: below
-// it, handing the work over costs more than it saves.
+// From this many circles on, the second core takes its share of the work:
+// below it, handing the work over costs more than it saves.
 constexpr std::size_t TwoThreadsFrom = 4000;
+// The work is cut in this many parts; each core takes the next part left
+// until none is, so a busy second core costs no waiting.
+constexpr int Parts = 4;
 
 // From the painter's logical coordinates to the pixels of its device, left
 // out where the device lies inside a window: the painter adds that itself.
@@ -349,12 +353,12 @@ void AgentLayer::paintSprites(QPainter *painter, const QRectF &exposed)
             stamp.inside = narrow && stamp.x >= 0 && stamp.x + extent <= width;
         }
     };
-    const bool twoThreads = circles.size() >= TwoThreadsFrom && height >= 2;
+    const bool twoThreads = circles.size() >= TwoThreadsFrom && height >= Parts;
     if (twoThreads) {
-        const std::size_t half = circles.size() / 2;
-        helper.start([&place, half] { place(0, half); });
-        place(half, circles.size());
-        helper.waitForDone();
+        share([&](int part) {
+            place(circles.size() * std::size_t(part) / Parts,
+                  circles.size() * std::size_t(part + 1) / Parts);
+        });
     } else {
         place(0, circles.size());
     }
@@ -453,9 +457,7 @@ void AgentLayer::paintSprites(QPainter *painter, const QRectF &exposed)
         }
     };
     if (twoThreads) {
-        helper.start([&fill, height] { fill(0, height / 2); });
-        fill(height / 2, height);
-        helper.waitForDone();
+        share([&](int part) { fill(height * part / Parts, height * (part + 1) / Parts); });
     } else {
         fill(0, height);
     }
@@ -467,6 +469,45 @@ void AgentLayer::paintSprites(QPainter *painter, const QRectF &exposed)
     painter->setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
     painter->drawImage(clip.topLeft(), frame);
     painter->restore();
+}
+
+void AgentLayer::share(const std::function<void(int)> &work)
+{
+    std::unique_lock<std::mutex> lock(sharing.mutex);
+    sharing.work = &work;
+    sharing.next = 0;
+    sharing.open = true;
+    // At most one helper waits to start: one that starts late finds the
+    // work taken or closed and leaves.
+    if (!sharing.asked) {
+        sharing.asked = true;
+        helper.start([this] { help(); });
+    }
+    while (sharing.next < Parts) {
+        const int part = sharing.next++;
+        lock.unlock();
+        work(part);
+        lock.lock();
+    }
+    sharing.open = false;
+    sharing.finished.wait(lock, [this] { return sharing.helping == 0; });
+}
+
+void AgentLayer::help()
+{
+    std::unique_lock<std::mutex> lock(sharing.mutex);
+    sharing.asked = false;
+    if (!sharing.open)
+        return;
+    ++sharing.helping;
+    while (sharing.next < Parts) {
+        const int part = sharing.next++;
+        lock.unlock();
+        (*sharing.work)(part);
+        lock.lock();
+    }
+    --sharing.helping;
+    sharing.finished.notify_one();
 }
 
 std::size_t AgentLayer::cachedSprites() const

@@ -6,7 +6,10 @@
 #include <QRgb>
 #include <QThreadPool>
 
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <vector>
 
 // Every agent circle of the frame on screen in one item. On the screen and
@@ -57,6 +60,10 @@ private:
     void paintEllipses(QPainter *painter, const QRectF &exposed) const;
     void paintSprites(QPainter *painter, const QRectF &exposed);
     const QImage &mask(qreal deviceDiameter, int phase);
+    // Runs the parts of the work on this thread and, when it comes in time,
+    // on the helper.
+    void share(const std::function<void(int)> &work);
+    void help();
     void buildGrid() const;
     bool hits(const Circle &circle, const QPointF &point) const;
 
@@ -100,7 +107,20 @@ private:
     std::vector<std::uint64_t> opaque;
     // And a bit per pixel anything is laid on.
     std::vector<std::uint64_t> touched;
-    // The second core's one thread, kept between frames.
+    // The work of the frame being drawn, shared with the helper.
+    struct Sharing
+    {
+        std::mutex mutex;
+        std::condition_variable finished;
+        const std::function<void(int)> *work = nullptr;
+        int next = 0;
+        bool open = false;
+        bool asked = false;
+        int helping = 0;
+    };
+    Sharing sharing;
+    // The second core's one thread, kept between frames; last, so that it
+    // is done before what it works on goes.
     QThreadPool helper;
     qreal spriteDiameter = -1;
     bool skippingCovered = true;
