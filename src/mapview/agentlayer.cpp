@@ -4,9 +4,14 @@
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -51,6 +56,44 @@ inline QRgb multiplied(QRgb color, uint coverage)
     return u | t;
 }
 
+#if defined(__SSE2__)
+// Each 16-bit lane times a coverage, rounded as multiplied() rounds.
+inline __m128i multipliedLanes(__m128i lanes, __m128i coverage)
+{
+    __m128i t = _mm_mullo_epi16(lanes, coverage);
+    t = _mm_add_epi16(t, _mm_srli_epi16(t, 8));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_set1_epi16(0x80)), 8);
+}
+
+// Lays a premultiplied colour (one pixel in 16-bit lanes, twice) through
+// four coverages under four pixels, as the pixel-by-pixel path does; gives
+// a bit per pixel that is opaque afterwards.
+inline int layFour(QRgb *pixels, const uchar *coverage, __m128i colour)
+{
+    const __m128i zero = _mm_setzero_si128();
+    std::uint32_t fourCoverages;
+    std::memcpy(&fourCoverages, coverage, sizeof fourCoverages);
+    const __m128i spread =
+        _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(fourCoverages)), zero),
+                           _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(fourCoverages)), zero));
+    const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pixels));
+    const __m128i full = _mm_set1_epi16(255);
+    auto lay = [&](__m128i coverages, __m128i under) {
+        const __m128i source = multipliedLanes(colour, coverages);
+        const __m128i alpha = _mm_shufflehi_epi16(
+            _mm_shufflelo_epi16(under, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        return _mm_add_epi16(under, multipliedLanes(source, _mm_sub_epi16(full, alpha)));
+    };
+    const __m128i laid =
+        _mm_packus_epi16(lay(_mm_unpacklo_epi32(spread, spread), _mm_unpacklo_epi8(below, zero)),
+                         lay(_mm_unpackhi_epi32(spread, spread), _mm_unpackhi_epi8(below, zero)));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(pixels), laid);
+    const __m128i alphaMask = _mm_set1_epi32(int(0xff000000u));
+    return _mm_movemask_ps(
+        _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(laid, alphaMask), alphaMask)));
+}
+#endif
+
 // Whether the bits from begin up to end are all set.
 inline bool allSet(const std::uint64_t *bits, int begin, int end)
 {
@@ -64,26 +107,6 @@ inline bool allSet(const std::uint64_t *bits, int begin, int end)
         return false;
     for (int word = first + 1; word < last; ++word) {
         if (bits[word] != ~std::uint64_t(0))
-            return false;
-    }
-    return true;
-}
-
-// Whether none of the bits from begin up to end is set.
-inline bool noneSet(const std::uint64_t *bits, int begin, int end)
-{
-    if (begin >= end)
-        return true;
-    const int first = begin >> 6;
-    const int last = (end - 1) >> 6;
-    const std::uint64_t head = ~std::uint64_t(0) << (begin & 63);
-    const std::uint64_t tail = ~std::uint64_t(0) >> (63 - ((end - 1) & 63));
-    if (first == last)
-        return (bits[first] & head & tail) == 0;
-    if ((bits[first] & head) != 0 || (bits[last] & tail) != 0)
-        return false;
-    for (int word = first + 1; word < last; ++word) {
-        if (bits[word] != 0)
             return false;
     }
     return true;
@@ -350,7 +373,7 @@ void AgentLayer::paintSprites(QPainter *painter, const QRectF &exposed)
             stamp.coverage = coverages[phase];
             stamp.spans = spans[phase].data();
             stamp.color = qPremultiply(circle.color);
-            stamp.inside = narrow && stamp.x >= 0 && stamp.x + extent <= width;
+            stamp.inside = narrow && stamp.x >= 0 && stamp.x + ((extent + 3) & ~3) <= width;
         }
     };
     const bool twoThreads = circles.size() >= TwoThreadsFrom && height >= Parts;
@@ -373,8 +396,6 @@ void AgentLayer::paintSprites(QPainter *painter, const QRectF &exposed)
     // circle read two words wherever it lies.
     const std::size_t words = std::size_t(width + 63) / 64 + 1;
     opaque.assign(words * std::size_t(height), 0);
-    // And one set once anything is laid on it.
-    touched.assign(words * std::size_t(height), 0);
     // Lays every circle under those above it, from the topmost down, over
     // the rows from top to bottom. Laying under gives what laying over in
     // order gives, and lets the circles hidden by those above be skipped.
@@ -386,6 +407,10 @@ void AgentLayer::paintSprites(QPainter *painter, const QRectF &exposed)
             const int endRow = std::min(extent, bottom - stamp->y);
             const int firstColumn = std::max(0, -stamp->x);
             const int endColumn = std::min(extent, width - stamp->x);
+#if defined(__SSE2__)
+            const __m128i colour =
+                _mm_unpacklo_epi8(_mm_set1_epi32(int(stamp->color)), _mm_setzero_si128());
+#endif
             // Where the circle's first row lies among the opaque bits.
             const std::uint64_t *corner = opaque.data() +
                                           std::ptrdiff_t(stamp->y) * std::ptrdiff_t(words) +
@@ -414,6 +439,21 @@ void AgentLayer::paintSprites(QPainter *painter, const QRectF &exposed)
                 const uchar *coverage = stamp->coverage + row * stride;
                 auto *line =
                     reinterpret_cast<QRgb *>(bits + (stamp->y + row) * bytesPerLine) + stamp->x;
+#if defined(__SSE2__)
+                if (stamp->inside) {
+                    // Four pixels at a time, from a multiple of four: the
+                    // picture of the circle is that much wider, with no
+                    // coverage there, so what lies beside stays as it is.
+                    for (int column = begin & ~3; column < end; column += 4) {
+                        const int opaqueNow = layFour(line + column, coverage + column, colour);
+                        const int x = stamp->x + column;
+                        done[x >> 6] |= std::uint64_t(opaqueNow) << (x & 63);
+                        if ((x & 63) > 60)
+                            done[(x >> 6) + 1] |= std::uint64_t(opaqueNow) >> (64 - (x & 63));
+                    }
+                    continue;
+                }
+#endif
                 // The rim is laid pixel by pixel; the inside, fully
                 // covered, makes every pixel it reaches opaque when the
                 // colour is.
@@ -438,21 +478,14 @@ void AgentLayer::paintSprites(QPainter *painter, const QRectF &exposed)
                     }
                 };
                 layRim(begin, innerBegin);
-                std::uint64_t *laid = touched.data() + (done - opaque.data());
                 if (qAlpha(stamp->color) == 255) {
-                    // Nothing laid there yet: the colour as it is.
-                    if (noneSet(laid, stamp->x + innerBegin, stamp->x + innerEnd)) {
-                        std::fill(line + innerBegin, line + innerEnd, stamp->color);
-                    } else {
-                        for (int column = innerBegin; column < innerEnd; ++column)
-                            line[column] += multiplied(stamp->color, 255 - qAlpha(line[column]));
-                    }
+                    for (int column = innerBegin; column < innerEnd; ++column)
+                        line[column] += multiplied(stamp->color, 255 - qAlpha(line[column]));
                     setBits(done, stamp->x + innerBegin, stamp->x + innerEnd);
                 } else {
                     layRim(innerBegin, innerEnd);
                 }
                 layRim(innerEnd, end);
-                setBits(laid, stamp->x + begin, stamp->x + end);
             }
         }
     };
@@ -522,7 +555,8 @@ const QImage &AgentLayer::mask(qreal deviceDiameter, int phase)
     QImage &picture = masks[std::size_t(phase)];
     if (picture.isNull()) {
         const int extent = int(std::ceil(deviceDiameter)) + 2;
-        picture = QImage(extent, extent, QImage::Format_Alpha8);
+        // Wider to a multiple of four, for laying four pixels at a time.
+        picture = QImage((extent + 3) & ~3, extent, QImage::Format_Alpha8);
         picture.fill(0);
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing);

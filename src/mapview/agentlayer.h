@@ -105,8 +105,6 @@ private:
     std::vector<Stamp> stamps;
     // Per row of the frame's picture, a bit per pixel already opaque.
     std::vector<std::uint64_t> opaque;
-    // And a bit per pixel anything is laid on.
-    std::vector<std::uint64_t> touched;
     // The work of the frame being drawn, shared with the helper.
     struct Sharing
     {
