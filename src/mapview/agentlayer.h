@@ -15,10 +15,11 @@
 // Every agent circle of the frame on screen in one item. On the screen and
 // in raster pictures each circle is its colour laid through a small picture
 // of its coverage, drawn once per size and sub-pixel offset, into one
-// picture of the frame that two threads fill half each; on vector devices
-// (SVG, PDF, printer) it is a real ellipse. Later agents cover earlier ones. Clicks and hover
-// find the topmost circle through a grid of the positions, made when first
-// needed after the agents change.
+// picture of the frame, from the topmost circle down so that what is hidden
+// costs no blending, on both cores for large frames; on vector devices
+// (SVG, PDF, printer) it is a real ellipse. Later agents cover earlier
+// ones. Clicks and hover find the topmost circle through a grid of the
+// positions, made when first needed after the agents change.
 class AgentLayer : public QGraphicsItem
 {
 public:
