@@ -145,6 +145,7 @@ AgentLayer::AgentLayer(const QRectF &area, qreal diameter)
 void AgentLayer::setSkippingCovered(bool on)
 {
     skippingCovered = on;
+    frameKept = false;
     update();
 }
 
@@ -152,6 +153,7 @@ void AgentLayer::setCircles(std::vector<Circle> circles)
 {
     this->circles = std::move(circles);
     gridReady = false;
+    frameKept = false;
     // Circles outside the area still show around it, and what the view
     // repaints of the item must reach them.
     float left = float(area.left());
@@ -274,15 +276,42 @@ void AgentLayer::paintSprites(QPainter *painter, const QRectF &exposed)
         spans.assign(std::size_t(Phases * Phases), {});
         spriteDiameter = deviceDiameter;
     }
-    const int extent = int(std::ceil(deviceDiameter)) + 2;
     // The part of the device to fill, in whole pixels; cut down before it
-    // is rounded, as far circles reach far beyond what an int holds. Circles
-    // whose corner lies up to a circle's width before it still reach into it.
+    // is rounded, as far circles reach far beyond what an int holds.
     const QRectF device(0, 0, painter->device()->width() * painter->device()->devicePixelRatio(),
                         painter->device()->height() * painter->device()->devicePixelRatio());
-    const QRect clip = toDevice.mapRect(exposed).intersected(device).toAlignedRect();
-    if (clip.isEmpty())
+    const QRect shown = toDevice.mapRect(exposed).intersected(device).toAlignedRect();
+    // All of the layer the device shows is laid at once and kept until the
+    // circles or the view change: repainting a part of it, as when the
+    // pointer moves over the map, takes that part from what is kept.
+    const QRect clip = toDevice.mapRect(boundingRect()).intersected(device).toAlignedRect();
+    const QRect part = shown.intersected(clip);
+    if (part.isEmpty())
         return;
+    if (!frameKept || keptTransform != toDevice || frame.size() != clip.size() ||
+        keptCorner != clip.topLeft()) {
+        layFrame(toDevice, clip);
+        frameKept = true;
+        keptTransform = toDevice;
+        keptCorner = clip.topLeft();
+    }
+
+    painter->save();
+    // Pixels of the device, whatever its ratio to logical pixels.
+    const qreal ratio = painter->device()->devicePixelRatio();
+    painter->setViewTransformEnabled(false);
+    painter->setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    painter->drawImage(part.topLeft(), frame, part.translated(-clip.topLeft()));
+    painter->restore();
+}
+
+void AgentLayer::layFrame(const QTransform &toDevice, const QRect &clip)
+{
+    const qreal scale = toDevice.m11();
+    const qreal deviceDiameter = diameter * scale;
+    const int extent = int(std::ceil(deviceDiameter)) + 2;
+    // Circles whose corner lies up to a circle's width before the picture
+    // still reach into it.
     const QRect reach = clip.adjusted(-extent, -extent, 0, 0);
 
     const bool skipCovered =
@@ -494,14 +523,6 @@ void AgentLayer::paintSprites(QPainter *painter, const QRectF &exposed)
     } else {
         fill(0, height);
     }
-
-    painter->save();
-    // Pixels of the device, whatever its ratio to logical pixels.
-    const qreal ratio = painter->device()->devicePixelRatio();
-    painter->setViewTransformEnabled(false);
-    painter->setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-    painter->drawImage(clip.topLeft(), frame);
-    painter->restore();
 }
 
 void AgentLayer::share(const std::function<void(int)> &work)

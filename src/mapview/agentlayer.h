@@ -60,6 +60,8 @@ public:
 private:
     void paintEllipses(QPainter *painter, const QRectF &exposed) const;
     void paintSprites(QPainter *painter, const QRectF &exposed);
+    // Lays every circle into the frame's picture of the device pixels clip.
+    void layFrame(const QTransform &toDevice, const QRect &clip);
     const QImage &mask(qreal deviceDiameter, int phase);
     // Runs the parts of the work on this thread and, when it comes in time,
     // on the helper.
@@ -76,6 +78,11 @@ private:
     // The frame's circles as the device shows them, laid over its picture
     // in one go.
     QImage frame;
+    // Whether the frame's picture shows the circles as they are, laid for
+    // this transformation to the device and from this corner.
+    bool frameKept = false;
+    QTransform keptTransform;
+    QPoint keptCorner;
     // The coverage of a circle at each sub-pixel offset.
     std::vector<QImage> masks;
     // Per offset and row of its picture: the columns the circle touches,

@@ -273,6 +273,23 @@ private slots:
         QVERIFY2(difference <= 4, qPrintable(QString::number(difference)));
     }
 
+    void newCirclesReplaceTheKeptPicture()
+    {
+        // The same scene on the same picture twice: the second time shows
+        // the new circles, not the picture kept from the first.
+        const QRgb red = qRgb(255, 0, 0);
+        const QRgb blue = qRgb(0, 0, 255);
+        QGraphicsScene scene(Area);
+        auto *layer = new AgentLayer(Area, 10);
+        scene.addItem(layer);
+        layer->setCircles({circle(50, 50, red, 0)});
+        QCOMPARE(rendered(scene, 1).pixel(55, 55), red);
+        layer->setCircles({circle(100, 100, blue, 0)});
+        const QImage second = rendered(scene, 1);
+        QCOMPARE(second.pixel(55, 55), qRgb(255, 255, 255));
+        QCOMPARE(second.pixel(105, 105), blue);
+    }
+
     void vectorDevicesGetEllipses()
     {
         QGraphicsScene scene(Area);
