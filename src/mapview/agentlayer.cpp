@@ -4,14 +4,14 @@
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define AGENTLAYER_AVX2
 #endif
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <functional>
 
 namespace {
@@ -56,41 +56,70 @@ inline QRgb multiplied(QRgb color, uint coverage)
     return u | t;
 }
 
-#if defined(__SSE2__)
+#if defined(AGENTLAYER_AVX2)
 // Each 16-bit lane times a coverage, rounded as multiplied() rounds.
-inline __m128i multipliedLanes(__m128i lanes, __m128i coverage)
+__attribute__((target("avx2"))) inline __m256i multipliedLanes8(__m256i lanes, __m256i coverage)
 {
-    __m128i t = _mm_mullo_epi16(lanes, coverage);
-    t = _mm_add_epi16(t, _mm_srli_epi16(t, 8));
-    return _mm_srli_epi16(_mm_add_epi16(t, _mm_set1_epi16(0x80)), 8);
+    __m256i t = _mm256_mullo_epi16(lanes, coverage);
+    t = _mm256_add_epi16(t, _mm256_srli_epi16(t, 8));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_set1_epi16(0x80)), 8);
 }
 
-// Lays a premultiplied colour (one pixel in 16-bit lanes, twice) through
-// four coverages under four pixels, as the pixel-by-pixel path does; gives
-// a bit per pixel that is opaque afterwards.
-inline int layFour(QRgb *pixels, const uchar *coverage, __m128i colour)
+// Two pixels in 16-bit lanes per half (four in all) laid under by a colour
+// through their coverages.
+__attribute__((target("avx2"))) inline __m256i layUnder8(__m256i colour, __m256i coverages,
+                                                         __m256i under)
 {
-    const __m128i zero = _mm_setzero_si128();
-    std::uint32_t fourCoverages;
-    std::memcpy(&fourCoverages, coverage, sizeof fourCoverages);
-    const __m128i spread =
-        _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(fourCoverages)), zero),
-                           _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(fourCoverages)), zero));
-    const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pixels));
-    const __m128i full = _mm_set1_epi16(255);
-    auto lay = [&](__m128i coverages, __m128i under) {
-        const __m128i source = multipliedLanes(colour, coverages);
-        const __m128i alpha = _mm_shufflehi_epi16(
-            _mm_shufflelo_epi16(under, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-        return _mm_add_epi16(under, multipliedLanes(source, _mm_sub_epi16(full, alpha)));
-    };
-    const __m128i laid =
-        _mm_packus_epi16(lay(_mm_unpacklo_epi32(spread, spread), _mm_unpacklo_epi8(below, zero)),
-                         lay(_mm_unpackhi_epi32(spread, spread), _mm_unpackhi_epi8(below, zero)));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(pixels), laid);
-    const __m128i alphaMask = _mm_set1_epi32(int(0xff000000u));
-    return _mm_movemask_ps(
-        _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(laid, alphaMask), alphaMask)));
+    const __m256i source = multipliedLanes8(colour, coverages);
+    const __m256i alpha = _mm256_shufflehi_epi16(
+        _mm256_shufflelo_epi16(under, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm256_add_epi16(
+        under, multipliedLanes8(source, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha)));
+}
+
+// Lays a premultiplied colour through a row's coverages under the pixels
+// from begin up to end, to the bit as laying pixel by pixel does, eight at a
+// time from a multiple of eight: the picture of a circle is wider to a
+// multiple of eight, with no coverage there, so what lies beside stays as it
+// is. Sets the bits of the pixels opaque afterwards; x is the row's first
+// column on the bits.
+__attribute__((target("avx2"))) void layRowEight(QRgb *line, const uchar *coverage, int begin,
+                                                 int end, QRgb color, std::uint64_t *done, int x)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i colour = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(color)), zero);
+    const __m256i alphaMask = _mm256_set1_epi32(int(0xff000000u));
+    for (int column = begin & ~7; column < end; column += 8) {
+        // Each coverage in both 16-bit halves of a 32-bit lane, then twice
+        // over for the four channels, laid out as the pixels unpack.
+        __m256i spread = _mm256_cvtepu8_epi32(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i *>(coverage + column)));
+        spread = _mm256_or_si256(spread, _mm256_slli_epi32(spread, 16));
+        __m256i *pixels = reinterpret_cast<__m256i *>(line + column);
+        const __m256i below = _mm256_loadu_si256(pixels);
+        const __m256i laid =
+            _mm256_packus_epi16(layUnder8(colour, _mm256_unpacklo_epi32(spread, spread),
+                                          _mm256_unpacklo_epi8(below, zero)),
+                                layUnder8(colour, _mm256_unpackhi_epi32(spread, spread),
+                                          _mm256_unpackhi_epi8(below, zero)));
+        _mm256_storeu_si256(pixels, laid);
+        const std::uint64_t opaqueNow = std::uint64_t(_mm256_movemask_ps(
+            _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(laid, alphaMask), alphaMask))));
+        const int at = x + column;
+        done[at >> 6] |= opaqueNow << (at & 63);
+        if ((at & 63) > 56)
+            done[(at >> 6) + 1] |= opaqueNow >> (64 - (at & 63));
+    }
+}
+
+// Whether this processor lays eight pixels at a time; asked once.
+bool hasAvx2()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
 }
 #endif
 
@@ -402,7 +431,7 @@ void AgentLayer::layFrame(const QTransform &toDevice, const QRect &clip)
             stamp.coverage = coverages[phase];
             stamp.spans = spans[phase].data();
             stamp.color = qPremultiply(circle.color);
-            stamp.inside = narrow && stamp.x >= 0 && stamp.x + ((extent + 3) & ~3) <= width;
+            stamp.inside = narrow && stamp.x >= 0 && stamp.x + ((extent + 7) & ~7) <= width;
         }
     };
     const bool twoThreads = circles.size() >= TwoThreadsFrom && height >= Parts;
@@ -428,6 +457,9 @@ void AgentLayer::layFrame(const QTransform &toDevice, const QRect &clip)
     // Lays every circle under those above it, from the topmost down, over
     // the rows from top to bottom. Laying under gives what laying over in
     // order gives, and lets the circles hidden by those above be skipped.
+#if defined(AGENTLAYER_AVX2)
+    const bool eightAtATime = hasAvx2();
+#endif
     auto fill = [&](int top, int bottom) {
         for (auto stamp = stamps.rbegin(); stamp != stamps.rend(); ++stamp) {
             if (!stamp->coverage)
@@ -436,10 +468,6 @@ void AgentLayer::layFrame(const QTransform &toDevice, const QRect &clip)
             const int endRow = std::min(extent, bottom - stamp->y);
             const int firstColumn = std::max(0, -stamp->x);
             const int endColumn = std::min(extent, width - stamp->x);
-#if defined(__SSE2__)
-            const __m128i colour =
-                _mm_unpacklo_epi8(_mm_set1_epi32(int(stamp->color)), _mm_setzero_si128());
-#endif
             // Where the circle's first row lies among the opaque bits.
             const std::uint64_t *corner = opaque.data() +
                                           std::ptrdiff_t(stamp->y) * std::ptrdiff_t(words) +
@@ -468,18 +496,9 @@ void AgentLayer::layFrame(const QTransform &toDevice, const QRect &clip)
                 const uchar *coverage = stamp->coverage + row * stride;
                 auto *line =
                     reinterpret_cast<QRgb *>(bits + (stamp->y + row) * bytesPerLine) + stamp->x;
-#if defined(__SSE2__)
-                if (stamp->inside) {
-                    // Four pixels at a time, from a multiple of four: the
-                    // picture of the circle is that much wider, with no
-                    // coverage there, so what lies beside stays as it is.
-                    for (int column = begin & ~3; column < end; column += 4) {
-                        const int opaqueNow = layFour(line + column, coverage + column, colour);
-                        const int x = stamp->x + column;
-                        done[x >> 6] |= std::uint64_t(opaqueNow) << (x & 63);
-                        if ((x & 63) > 60)
-                            done[(x >> 6) + 1] |= std::uint64_t(opaqueNow) >> (64 - (x & 63));
-                    }
+#if defined(AGENTLAYER_AVX2)
+                if (stamp->inside && eightAtATime) {
+                    layRowEight(line, coverage, begin, end, stamp->color, done, stamp->x);
                     continue;
                 }
 #endif
@@ -576,8 +595,8 @@ const QImage &AgentLayer::mask(qreal deviceDiameter, int phase)
     QImage &picture = masks[std::size_t(phase)];
     if (picture.isNull()) {
         const int extent = int(std::ceil(deviceDiameter)) + 2;
-        // Wider to a multiple of four, for laying four pixels at a time.
-        picture = QImage((extent + 3) & ~3, extent, QImage::Format_Alpha8);
+        // Wider to a multiple of eight, for laying eight pixels at a time.
+        picture = QImage((extent + 7) & ~7, extent, QImage::Format_Alpha8);
         picture.fill(0);
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing);
