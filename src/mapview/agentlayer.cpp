@@ -456,7 +456,8 @@ void AgentLayer::layFrame(const QTransform &toDevice, const QRect &clip)
     opaque.assign(words * std::size_t(height), 0);
     // Lays every circle under those above it, from the topmost down, over
     // the rows from top to bottom. Laying under gives what laying over in
-    // order gives, and lets the circles hidden by those above be skipped.
+    // order gives, but for rounding, and lets the circles hidden by those
+    // above be skipped.
 #if defined(AGENTLAYER_AVX2)
     const bool eightAtATime = hasAvx2();
 #endif
