@@ -4,17 +4,22 @@
 #include <QGraphicsItem>
 #include <QImage>
 #include <QRgb>
+#include <QThreadPool>
 
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <vector>
 
 // Every agent circle of the frame on screen in one item. On the screen and
 // in raster pictures each circle is its colour laid through a small picture
 // of its coverage, drawn once per size and sub-pixel offset, into one
-// picture of the frame that two threads fill half each; on vector devices
-// (SVG, PDF, printer) it is a real ellipse. Later agents cover earlier ones. Clicks and hover
-// find the topmost circle through a grid of the positions, made when first
-// needed after the agents change.
+// picture of the frame, from the topmost circle down so that what is hidden
+// costs no blending, on both cores for large frames; on vector devices
+// (SVG, PDF, printer) it is a real ellipse. Later agents cover earlier
+// ones. Clicks and hover find the topmost circle through a grid of the
+// positions, made when first needed after the agents change.
 class AgentLayer : public QGraphicsItem
 {
 public:
@@ -55,7 +60,13 @@ public:
 private:
     void paintEllipses(QPainter *painter, const QRectF &exposed) const;
     void paintSprites(QPainter *painter, const QRectF &exposed);
+    // Lays every circle into the frame's picture of the device pixels clip.
+    void layFrame(const QTransform &toDevice, const QRect &clip);
     const QImage &mask(qreal deviceDiameter, int phase);
+    // Runs the parts of the work on this thread and, when it comes in time,
+    // on the helper.
+    void share(const std::function<void(int)> &work);
+    void help();
     void buildGrid() const;
     bool hits(const Circle &circle, const QPointF &point) const;
 
@@ -67,6 +78,11 @@ private:
     // The frame's circles as the device shows them, laid over its picture
     // in one go.
     QImage frame;
+    // Whether the frame's picture shows the circles as they are, laid for
+    // this transformation to the device and from this corner.
+    bool frameKept = false;
+    QTransform keptTransform;
+    QPoint keptCorner;
     // The coverage of a circle at each sub-pixel offset.
     std::vector<QImage> masks;
     // Per offset and row of its picture: the columns the circle touches,
@@ -77,8 +93,41 @@ private:
         std::int16_t end = 0;
         std::int16_t innerBegin = 0;
         std::int16_t innerEnd = 0;
+        // The columns touched, one bit each, for circles up to 64 wide.
+        std::uint64_t columns = 0;
     };
     std::vector<std::vector<RowSpan>> spans;
+    // Where each circle of the frame lands on its picture and with which
+    // coverage (none when it is not drawn), kept from frame to frame to
+    // spare the allocation.
+    struct Stamp
+    {
+        int x;
+        int y;
+        const uchar *coverage;
+        const RowSpan *spans;
+        QRgb color;
+        // Whether it lies across no side of the picture.
+        bool inside;
+    };
+    std::vector<Stamp> stamps;
+    // Per row of the frame's picture, a bit per pixel already opaque.
+    std::vector<std::uint64_t> opaque;
+    // The work of the frame being drawn, shared with the helper.
+    struct Sharing
+    {
+        std::mutex mutex;
+        std::condition_variable finished;
+        const std::function<void(int)> *work = nullptr;
+        int next = 0;
+        bool open = false;
+        bool asked = false;
+        int helping = 0;
+    };
+    Sharing sharing;
+    // The second core's one thread, kept between frames; last, so that it
+    // is done before what it works on goes.
+    QThreadPool helper;
     qreal spriteDiameter = -1;
     bool skippingCovered = true;
     // Which sub-pixel places are taken, per device pixel, while skipping

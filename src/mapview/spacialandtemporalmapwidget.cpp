@@ -33,7 +33,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -153,8 +152,6 @@ SpacialAndTemporalMapWidget::SpacialAndTemporalMapWidget(MappingRawData *data, i
     agentLayer->setZValue(CircleZ);
     agentLayer->setCursor(Qt::PointingHandCursor);
     scene->addItem(agentLayer);
-    knownColors.resize(1024);
-
     trail = new AgentTrail;
     trail->setZValue(TrailZ);
     scene->addItem(trail);
@@ -686,7 +683,7 @@ void SpacialAndTemporalMapWidget::drawFrame(int index)
                                                            : hiddenEmotions.contains(QString());
         // The query sees each agent once per frame drawn, in the frame's order.
         const bool dimmed = !hidden && dimmedQuery && dimmedQuery(*agents.at(qsizetype(i)));
-        circle.color = hidden ? 0 : agentColor(emotion, rows.intensity[i], dimmed);
+        circle.color = hidden ? 0 : agentColors.color(emotion, rows.intensity[i], dimmed);
         if (circle.number == selectedAgent && selectedAgent >= 0) {
             selectedDrawn = true;
             if (!selectionMarker)
@@ -772,33 +769,6 @@ QPointF SpacialAndTemporalMapWidget::scenePosition(float x, float y) const
     return QPointF(std::clamp(position.x(), -Far, Far), std::clamp(position.y(), -Far, Far));
 }
 
-QRgb SpacialAndTemporalMapWidget::agentColor(std::uint16_t emotion, float intensity, bool dimmed)
-{
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &intensity, sizeof bits);
-    const std::uint64_t key = (std::uint64_t(dimmed) << 48) | (std::uint64_t(emotion) << 32) | bits;
-    KnownColor &known =
-        knownColors[(key ^ (key >> 29) ^ (bits * 2654435761u)) % knownColors.size()];
-    if (known.key == key)
-        return known.color;
-    // An agent without emotions is drawn from black: a grey that darkens as
-    // the intensity rises.
-    QColor base(Qt::black);
-    double strength = 0;
-    if (emotion < emotionBase.size()) {
-        strength = std::isnan(intensity) ? 0 : double(intensity);
-        base = emotionBase[emotion];
-    }
-    // A weak emotion is drawn lighter; intensity 1 keeps the base lightness.
-    const double weight = 0.7 * strength + 0.3;
-    const double lightness = std::clamp(base.lightnessF() + (1 - weight) * 0.5, 0.0, 1.0);
-    // A faded agent keeps its hue but lets the map show through.
-    const float alpha = dimmed ? 0.15f : 1.0f;
-    known = {key,
-             QColor::fromHslF(base.hslHueF(), base.saturationF(), float(lightness), alpha).rgba()};
-    return known.color;
-}
-
 void SpacialAndTemporalMapWidget::refreshEmotionColors()
 {
     const QStringList &names = rawData->getFrameArrays().emotionNames();
@@ -808,7 +778,7 @@ void SpacialAndTemporalMapWidget::refreshEmotionColors()
         emotionBase.push_back(getEmotionColor(name));
         emotionHidden.push_back(hiddenEmotions.contains(name));
     }
-    std::fill(knownColors.begin(), knownColors.end(), KnownColor());
+    agentColors.setBases(emotionBase);
 }
 
 void SpacialAndTemporalMapWidget::showHeatScale()

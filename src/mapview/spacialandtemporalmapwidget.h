@@ -1,6 +1,7 @@
 #ifndef SPACIALANDTEMPORALMAPWIDGET_H
 #define SPACIALANDTEMPORALMAPWIDGET_H
 
+#include "agentcolors.h"
 #include "emotionpalette.h"
 #include "heatmaplayer.h"
 
@@ -181,10 +182,6 @@ private:
     QPointF scenePosition(const QPointF &position) const;
     QPointF scenePosition(float x, float y) const;
     QPointF sceneCentre(const QPointF &areaPosition) const;
-    // The colour of a circle from its strongest emotion (by index into the
-    // frame arrays' names) and that emotion's intensity; a dimmed one lets
-    // the map show through.
-    QRgb agentColor(std::uint16_t emotion, float intensity, bool dimmed);
     // Matches the frame arrays' emotion names to colours and the legend filter.
     void refreshEmotionColors();
     void showHeatScale();
@@ -217,14 +214,8 @@ private:
     // legend hides it.
     std::vector<QColor> emotionBase;
     std::vector<bool> emotionHidden;
-    // Colours already worked out, by emotion, intensity and dimming: the
-    // same few come back for every agent.
-    struct KnownColor
-    {
-        std::uint64_t key = ~std::uint64_t(0);
-        QRgb color = 0;
-    };
-    std::vector<KnownColor> knownColors;
+    // Circle colours by emotion index, intensity and dimming.
+    AgentColors agentColors;
     bool selectedDrawn = false;
     QGraphicsEllipseItem *selectionMarker = nullptr;
     QGraphicsPixmapItem *backgroundItem = nullptr;

@@ -102,6 +102,37 @@ AgentLayer::Circle circle(float x, float y, QRgb colour, int number)
     return {x, y, colour, number};
 }
 
+// The layer alone on a transparent picture, every circle drawn.
+QImage transparentPicture(const Circles &circles, qreal diameter, qreal scale)
+{
+    QGraphicsScene scene(Area);
+    auto *layer = new AgentLayer(Area, diameter);
+    layer->setCircles(circles);
+    layer->setSkippingCovered(false);
+    scene.addItem(layer);
+    QImage image((Area.size() * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    scene.render(&painter, QRectF(image.rect()), Area);
+    return image;
+}
+
+// Largest difference of any channel, alpha included, between two pictures.
+int largestDifference(const QImage &a, const QImage &b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *p = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *q = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            for (int shift = 0; shift < 32; shift += 8)
+                largest = std::max(
+                    largest, std::abs(int((p[x] >> shift) & 0xff) - int((q[x] >> shift) & 0xff)));
+        }
+    }
+    return largest;
+}
+
 // Gathers what a widget is asked to paint.
 class PaintedRegion : public QObject
 {
@@ -194,6 +225,69 @@ private slots:
             layerPicture({circle(50, 50, red, 0), circle(50, 50, blue, 1)}, 10, 1);
         QCOMPARE(redOnTop.pixel(55, 55), red);
         QCOMPARE(blueOnTop.pixel(55, 55), blue);
+    }
+
+    void circlesLaidTogetherAsOneByOne_data()
+    {
+        QTest::addColumn<Circles>("circles");
+        QTest::addColumn<qreal>("scale");
+        QTest::newRow("inside the picture")
+            << randomCircles(60, QRectF(20, 20, 60, 40), 7, 21) << 1.0;
+        QTest::newRow("across its sides")
+            << randomCircles(80, QRectF(-8, -8, 216, 166), 5, 22) << 1.3;
+        Circles faint = randomCircles(60, QRectF(10, 10, 50, 50), 6, 23);
+        for (std::size_t i = 0; i < faint.size(); i += 2)
+            faint[i].color = (faint[i].color & 0xffffff) | 0x26000000;
+        QTest::newRow("faint and solid") << faint << 2.3;
+    }
+
+    void circlesLaidTogetherAsOneByOne()
+    {
+        // Laying every circle over the ones before it, one picture at a time.
+        QFETCH(Circles, circles);
+        QFETCH(qreal, scale);
+        QImage expected((Area.size() * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        for (const AgentLayer::Circle &one : circles) {
+            const QImage alone = transparentPicture({one}, 10, scale);
+            for (int y = 0; y < expected.height(); ++y) {
+                auto *line = reinterpret_cast<QRgb *>(expected.scanLine(y));
+                const auto *top = reinterpret_cast<const QRgb *>(alone.constScanLine(y));
+                for (int x = 0; x < expected.width(); ++x) {
+                    QRgb laid = 0;
+                    for (int shift = 0; shift < 32; shift += 8) {
+                        const double below = (line[x] >> shift) & 0xff;
+                        const uint channel =
+                            ((top[x] >> shift) & 0xff) +
+                            uint(std::lround(below * (255 - qAlpha(top[x])) / 255));
+                        laid |= std::min(channel, 255u) << shift;
+                    }
+                    line[x] = laid;
+                }
+            }
+        }
+        const QImage drawn = transparentPicture(circles, 10, scale);
+        QVERIFY(nonWhite(drawn) > 0);
+        // Laying under rounds apart from laying over by a step or two.
+        const int difference = largestDifference(expected, drawn);
+        QVERIFY2(difference <= 4, qPrintable(QString::number(difference)));
+    }
+
+    void newCirclesReplaceTheKeptPicture()
+    {
+        // The same scene on the same picture twice: the second time shows
+        // the new circles, not the picture kept from the first.
+        const QRgb red = qRgb(255, 0, 0);
+        const QRgb blue = qRgb(0, 0, 255);
+        QGraphicsScene scene(Area);
+        auto *layer = new AgentLayer(Area, 10);
+        scene.addItem(layer);
+        layer->setCircles({circle(50, 50, red, 0)});
+        QCOMPARE(rendered(scene, 1).pixel(55, 55), red);
+        layer->setCircles({circle(100, 100, blue, 0)});
+        const QImage second = rendered(scene, 1);
+        QCOMPARE(second.pixel(55, 55), qRgb(255, 255, 255));
+        QCOMPARE(second.pixel(105, 105), blue);
     }
 
     void vectorDevicesGetEllipses()
