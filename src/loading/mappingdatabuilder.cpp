@@ -241,8 +241,11 @@ const QString *MappingDataBuilder::keep(const QString &text)
     if (sameBuffer(known.given, text))
         return known.stored;
     auto found = texts.constFind(text);
-    if (found == texts.constEnd())
-        found = texts.insert(text, mappingRawData->getSharedTexts().keep(text));
+    if (found == texts.constEnd()) {
+        // Keyed by the kept copy, so the table holds no buffer of the reader's.
+        const QString *kept = mappingRawData->getSharedTexts().keep(text);
+        found = texts.insert(*kept, kept);
+    }
     known = Known{text, found.value(), -1};
     return found.value();
 }
