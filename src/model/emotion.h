@@ -16,12 +16,27 @@ public:
     Emotion(QString name, double intensity);
     // Points at a name kept elsewhere, which must outlive the emotion and
     // every copy of it.
-    static Emotion withSharedName(const QString *name, double intensity);
-    Emotion(const Emotion &other);
-    Emotion(Emotion &&other) noexcept;
+    static Emotion withSharedName(const QString *name, double intensity)
+    {
+        return Emotion(quintptr(name), intensity);
+    }
+    // A loaded recording copies and destroys millions of emotions with
+    // shared names: those paths stay inline.
+    Emotion(const Emotion &other)
+        : name(other.name & owned ? copyOf(other.name) : other.name), intensity(other.intensity)
+    {
+    }
+    Emotion(Emotion &&other) noexcept : name(other.name), intensity(other.intensity)
+    {
+        other.name = quintptr(&noName);
+    }
     Emotion &operator=(const Emotion &other);
     Emotion &operator=(Emotion &&other) noexcept;
-    ~Emotion();
+    ~Emotion()
+    {
+        if (name & owned)
+            release();
+    }
 
     const QString &getName() const { return *reinterpret_cast<const QString *>(name & ~owned); }
     double getIntensity() const { return intensity; }
@@ -32,7 +47,11 @@ private:
     static constexpr quintptr owned = 1;
 
     Emotion(quintptr name, double intensity) : name(name), intensity(intensity) {}
+    // A copy of an owned name.
     static quintptr copyOf(quintptr name);
+    // What a moved-from emotion is named: it stays readable.
+    static const QString noName;
+    // Frees an owned name.
     void release();
 
     quintptr name;
