@@ -39,15 +39,10 @@ void MappingDataBuilder::discard()
     lastFrameSize = 0;
     agentNumbers.clear();
     nextAgentNumber = 0;
-    texts.clear();
-    knownTexts.fill(Known());
-    knownIds.fill(Known());
-    agentId.clear();
     emotions.clear();
     goals.clear();
     beliefs.clear();
-    lists.clear();
-    knownLists.fill(QStringList());
+    forgetKept();
 }
 
 void MappingDataBuilder::setCoordinates(const QString &type, QPointF lowerLeft, QPointF upperRight)
@@ -63,6 +58,7 @@ void MappingDataBuilder::setCoordinates(const QString &type, QPointF lowerLeft, 
     }
     mappingRawData = new MappingRawData(lowerLeft, upperRight);
     handedOver = false;
+    forgetKept();
 }
 
 void MappingDataBuilder::setBackgroundImage(const QString &path)
@@ -135,7 +131,7 @@ void MappingDataBuilder::beginAgent(const QString &id, const QString &coordinate
         auto found = agentNumbers.constFind(id);
         if (found == agentNumbers.constEnd())
             found = agentNumbers.insert(id, nextAgentNumber++);
-        known = Known{id, found.key(), found.value()};
+        known = Known{id, keep(found.key()), found.value()};
     }
     agentNumber = known.agentNumber;
     agentId = known.stored;
@@ -168,21 +164,21 @@ void MappingDataBuilder::addEmotion(const QString &name, double intensity)
             ContentProblem{QLatin1String("Error in frame t=") + QString::number(time, 'g', 6) +
                                QLatin1String(" agent n=") + QString::number(agentNumber) +
                                QLatin1String(": intensity out of bounds. Must be [0,1]."),
-                           time, agentId});
+                           time, *agentId});
     }
-    emotions.append(Emotion(shared(name), intensity));
+    emotions.push_back(Emotion::withSharedName(keep(name), intensity));
 }
 
 void MappingDataBuilder::addGoal(const QString &description)
 {
     if (agentPending)
-        goals.append(shared(description));
+        goals.append(*keep(description));
 }
 
 void MappingDataBuilder::addBelief(const QString &description)
 {
     if (agentPending)
-        beliefs.append(shared(description));
+        beliefs.append(*keep(description));
 }
 
 MappingRawData *MappingDataBuilder::getMappingRawData()
@@ -216,7 +212,8 @@ void MappingDataBuilder::commitAgent()
     if (!agentPending)
         return;
     currentFrame->addAgent(Agent::create(mappingRawData->getArena(), agentNumber, agentPosition,
-                                         agentId, emotions, shared(goals), shared(beliefs)));
+                                         agentId, emotions.data(), qsizetype(emotions.size()),
+                                         keepLists()));
     emotions.clear();
     goals.clear();
     beliefs.clear();
@@ -238,34 +235,52 @@ void MappingDataBuilder::commitFrame()
     framePending = false;
 }
 
-QString MappingDataBuilder::shared(const QString &text)
+const QString *MappingDataBuilder::keep(const QString &text)
 {
     Known &known = slotFor(knownTexts, text);
     if (sameBuffer(known.given, text))
         return known.stored;
     auto found = texts.constFind(text);
-    if (found == texts.constEnd())
-        found = texts.insert(text);
-    known = Known{text, *found, -1};
-    return *found;
+    if (found == texts.constEnd()) {
+        // Keyed by the kept copy, so the table holds no buffer of the reader's.
+        const QString *kept = mappingRawData->getSharedTexts().keep(text);
+        found = texts.insert(*kept, kept);
+    }
+    known = Known{text, found.value(), -1};
+    return found.value();
 }
 
-QStringList MappingDataBuilder::shared(const QStringList &list)
+const Agent::Lists *MappingDataBuilder::keepLists()
 {
-    if (list.isEmpty())
-        return QStringList();
-    // The texts of the list are shared already, so an equal list stored
-    // before holds the very same buffers, and the slot's own copies keep
-    // them from being freed and reused.
-    QStringList &known = knownLists[slotOf(list.first())];
-    if (known.size() == list.size() &&
-        std::equal(list.cbegin(), list.cend(), known.cbegin(), sameBuffer))
-        return known;
-    auto found = lists.constFind(list);
+    if (goals.isEmpty() && beliefs.isEmpty())
+        return nullptr;
+    if (lastLists.size() <= std::size_t(agentNumber))
+        lastLists.resize(std::size_t(agentNumber) + 1, nullptr);
+    const Agent::Lists *&last = lastLists[std::size_t(agentNumber)];
+    // The texts are kept ones, so equal lists hold the very same buffers and
+    // compare without reading their characters.
+    if (last && last->goals == goals && last->beliefs == beliefs)
+        return last;
+    const std::pair<QStringList, QStringList> key(goals, beliefs);
+    auto found = lists.constFind(key);
     if (found == lists.constEnd())
-        found = lists.insert(list);
-    known = *found;
-    return known;
+        found = lists.insert(key, mappingRawData->getSharedTexts().keep(goals, beliefs));
+    last = found.value();
+    return last;
+}
+
+void MappingDataBuilder::forgetKept()
+{
+    texts.clear();
+    knownTexts.fill(Known());
+    knownIds.fill(Known());
+    lists.clear();
+    lastLists.clear();
+    if (!agentPending)
+        return;
+    agentId = keep(*agentId);
+    for (Emotion &emotion : emotions)
+        emotion = Emotion::withSharedName(keep(emotion.getName()), emotion.getIntensity());
 }
 
 MappingDataBuilder::Known &MappingDataBuilder::slotFor(std::array<Known, knownSize> &known,

@@ -2,19 +2,20 @@
 #define MAPPINGDATABUILDER_H
 
 #include "abstractmappingdatabuilder.h"
+#include "agent.h"
 #include "contentproblem.h"
 #include "emotion.h"
 
 #include <QHash>
 #include <QPointF>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <array>
 #include <functional>
+#include <utility>
+#include <vector>
 
-class Agent;
 class Frame;
 class MappingRawData;
 
@@ -67,12 +68,16 @@ private:
     void report(const QString &text);
     void commitAgent();
     void commitFrame();
-    // Returns the stored copy of a text, so that names, ids, goals and beliefs
-    // repeated over thousands of frames share one buffer.
-    QString shared(const QString &text);
-    // A copy, not a reference into the table of known lists: the next call
-    // may put another list in the same slot.
-    QStringList shared(const QStringList &list);
+    // The model's kept copy of a text, so that names, ids, goals and beliefs
+    // repeated over thousands of frames are kept once.
+    const QString *keep(const QString &text);
+    // The model's kept goals and beliefs of the pending agent: those it had
+    // in its last frame when they did not change, or an equal pair kept
+    // before.
+    const Agent::Lists *keepLists();
+    // Drops what points into the model being replaced; the pending agent's
+    // texts are kept again in the new one.
+    void forgetKept();
 
     // What was found for a text the last time the same buffer came in: the
     // reader hands a repeated text over in the buffer of its first copy, so
@@ -82,7 +87,7 @@ private:
     struct Known
     {
         QString given;
-        QString stored;
+        const QString *stored = nullptr;
         int agentNumber = -1;
     };
     static constexpr int knownSize = 256;
@@ -103,7 +108,7 @@ private:
     QHash<QString, int> agentNumbers;
     int nextAgentNumber = 0;
     QStringList timeUnits;
-    QSet<QString> texts;
+    QHash<QString, const QString *> texts;
     std::array<Known, knownSize> knownTexts;
     std::array<Known, knownSize> knownIds;
     // The pending agent, placed in the model when it is committed: its
@@ -111,12 +116,13 @@ private:
     // every agent that has the same.
     int agentNumber = 0;
     QPointF agentPosition;
-    QString agentId;
-    QList<Emotion> emotions;
+    const QString *agentId = nullptr;
+    std::vector<Emotion> emotions;
     QStringList goals;
     QStringList beliefs;
-    QSet<QStringList> lists;
-    std::array<QStringList, knownSize> knownLists;
+    QHash<std::pair<QStringList, QStringList>, const Agent::Lists *> lists;
+    // By agent number: the lists it had in the last frame that listed it.
+    std::vector<const Agent::Lists *> lastLists;
 };
 
 #endif

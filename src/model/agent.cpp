@@ -3,42 +3,46 @@
 #include "emotion.h"
 #include "modelarena.h"
 
-#include <QArrayDataPointer>
+#include <QtMath>
+
+#include <new>
 
 Agent::Agent(int number, const QPointF &position, const QString &id)
-    : number(number), position(position), id(id)
+    : position(position), id(new QString(id)), number(number), emotionCount(0), placed(0),
+      ownsId(1), ownsLists(0), ownsEmotions(0)
+{
+}
+
+Agent::Agent(Placed, int number, const QPointF &position, const QString *id, const Lists *lists)
+    : position(position), id(id), lists(lists), number(number), emotionCount(0), placed(1),
+      ownsId(0), ownsLists(0), ownsEmotions(0)
 {
 }
 
 Agent::~Agent()
 {
-    for (qsizetype i = 0; i < emotions.size(); ++i) {
-        if (i < placedEmotions)
-            emotions.at(i)->~Emotion();
-        else
-            delete emotions.at(i);
-    }
+    for (unsigned i = 0; i < emotionCount; ++i)
+        emotions[i].~Emotion();
+    if (ownsEmotions)
+        ::operator delete(emotions);
+    if (ownsId)
+        delete id;
+    if (ownsLists)
+        delete lists;
 }
 
-Agent *Agent::create(ModelArena &arena, int number, const QPointF &position, const QString &id,
-                     QList<Emotion> &emotions, const QStringList &goals, const QStringList &beliefs)
+Agent *Agent::create(ModelArena &arena, int number, const QPointF &position, const QString *id,
+                     const Emotion *emotions, qsizetype count, const Lists *lists)
 {
-    Agent *agent = arena.create<Agent>(number, position, id);
-    agent->placed = true;
-    agent->goals = goals;
-    agent->beliefs = beliefs;
-    const qsizetype count = emotions.size();
-    if (count == 0)
-        return agent;
-    auto *block = arena.allocateArray<Emotion>(size_t(count));
-    auto **pointers = arena.allocateArray<Emotion *>(size_t(count));
+    static_assert(sizeof(Agent) % alignof(Emotion) == 0, "emotions follow the agent");
+    void *memory =
+        arena.allocate(sizeof(Agent) + sizeof(Emotion) * std::size_t(count), alignof(Agent));
+    Agent *agent = new (memory) Agent(Placed(), number, position, id, lists);
+    auto *block = reinterpret_cast<Emotion *>(agent + 1);
     for (qsizetype i = 0; i < count; ++i)
-        pointers[i] = new (block + i) Emotion(std::move(emotions[i]));
-    // The list only looks at the arena's array of pointers, like a string
-    // made with fromRawData: it allocates nothing, and a change to it takes
-    // a copy of its own.
-    agent->emotions = QList<Emotion *>(QArrayDataPointer<Emotion *>::fromRawData(pointers, count));
-    agent->placedEmotions = int(count);
+        new (block + i) Emotion(emotions[i]);
+    agent->emotions = block;
+    agent->emotionCount = unsigned(count);
     return agent;
 }
 
@@ -52,27 +56,70 @@ void Agent::dispose(Agent *agent)
 
 void Agent::addEmotion(Emotion *emotion)
 {
-    emotions.append(emotion);
+    const quint32 count = emotionCount;
+    // Storage of its own doubles as it fills; emotions placed in the arena
+    // are moved out on the first addition.
+    if (!ownsEmotions || (count & (count - 1)) == 0) {
+        const quint32 capacity = qNextPowerOfTwo(count);
+        auto *grown = static_cast<Emotion *>(::operator new(sizeof(Emotion) * capacity));
+        for (quint32 i = 0; i < count; ++i) {
+            new (grown + i) Emotion(std::move(emotions[i]));
+            emotions[i].~Emotion();
+        }
+        if (ownsEmotions)
+            ::operator delete(emotions);
+        emotions = grown;
+        ownsEmotions = 1;
+    }
+    new (emotions + count) Emotion(std::move(*emotion));
+    delete emotion;
+    emotionCount = count + 1;
 }
 
 void Agent::addGoal(QString *goal)
 {
-    goals.append(std::move(*goal));
+    ownLists().goals.append(std::move(*goal));
     delete goal;
 }
 
 void Agent::addBelief(QString *belief)
 {
-    beliefs.append(std::move(*belief));
+    ownLists().beliefs.append(std::move(*belief));
     delete belief;
+}
+
+void Agent::addGoal(const QString &goal)
+{
+    ownLists().goals.append(goal);
+}
+
+void Agent::addBelief(const QString &belief)
+{
+    ownLists().beliefs.append(belief);
 }
 
 Emotion *Agent::getDominantEmotion() const
 {
     Emotion *candidate = nullptr;
-    for (Emotion *emotion : emotions) {
-        if (!candidate || emotion->getIntensity() > candidate->getIntensity())
-            candidate = emotion;
+    for (unsigned i = 0; i < emotionCount; ++i) {
+        if (!candidate || emotions[i].getIntensity() > candidate->getIntensity())
+            candidate = emotions + i;
     }
     return candidate;
+}
+
+const QStringList &Agent::noTexts()
+{
+    static const QStringList none;
+    return none;
+}
+
+Agent::Lists &Agent::ownLists()
+{
+    if (!ownsLists) {
+        lists = lists ? new Lists(*lists) : new Lists;
+        ownsLists = 1;
+    }
+    // Made by the agent itself, so not a shared one.
+    return *const_cast<Lists *>(lists);
 }

@@ -5,6 +5,7 @@
 #include "frameaggregates.h"
 #include "framearrays.h"
 #include "modelarena.h"
+#include "sharedtexts.h"
 
 #include <QColor>
 #include <QHash>
@@ -33,6 +34,10 @@ public:
     // long as the model.
     ModelArena &getArena() { return arena; }
     const ModelArena &getArena() const { return arena; }
+    // Where a builder keeps the ids, emotion names, goals and beliefs its
+    // agents point at: they too live as long as the model.
+    SharedTexts &getSharedTexts() { return sharedTexts; }
+    const SharedTexts &getSharedTexts() const { return sharedTexts; }
 
     QPointF getLowerLeft() const { return lowerLeft; }
     QPointF getUpperRight() const { return upperRight; }
@@ -85,6 +90,7 @@ public:
 private:
     QList<Frame *> frames;
     ModelArena arena;
+    SharedTexts sharedTexts;
     QPointF lowerLeft;
     QPointF upperRight;
     int frameCursor = 0;

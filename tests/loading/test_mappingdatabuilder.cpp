@@ -92,6 +92,9 @@ private slots:
     void destroyedBeforeHandingOver();
     void modelOutlivesTheBuilder();
     void manyTextsKeepTheirAgents();
+    void textsAreKeptOncePerModel();
+    void listsAreSharedUntilTheyChange();
+    void pendingAgentFollowsAReplacedModel();
 
 private:
     QTemporaryDir directory;
@@ -501,6 +504,104 @@ void TestMappingDataBuilder::manyTextsKeepTheirAgents()
         QCOMPARE(agent->getGoals(), QStringList{goal(i)});
         QCOMPARE(agent->getBeliefs(), (QStringList{belief(i), belief(i + 1)}));
     }
+}
+
+void TestMappingDataBuilder::textsAreKeptOncePerModel()
+{
+    // Every text comes in a buffer of its own, as from a reader that does not
+    // share them: the model still keeps each once.
+    MappingDataBuilder builder;
+    area(builder);
+    const auto fresh = [](const char *text) { return QString::fromLatin1(text); };
+    for (int f = 0; f < 3; ++f) {
+        builder.beginFrame(f);
+        for (const char *id : {"a", "b"}) {
+            builder.beginAgent(fresh(id), fresh("1 2"));
+            builder.addEmotion(fresh("fear"), 0.25);
+            builder.addEmotion(fresh("hope"), 0.5);
+        }
+    }
+    std::unique_ptr<MappingRawData> model(builder.getMappingRawData());
+    const Agent *first = model->getFrames().at(0)->getAgents().at(0);
+    QCOMPARE(first->getEmotions().at(0)->getName(), QStringLiteral("fear"));
+    QCOMPARE(first->getEmotions().at(1)->getName(), QStringLiteral("hope"));
+    for (const Frame *frame : model->getFrames()) {
+        for (const Agent *agent : frame->getAgents()) {
+            for (int e = 0; e < 2; ++e) {
+                QVERIFY(!agent->getEmotions().at(e)->ownsName());
+                QCOMPARE(&agent->getEmotions().at(e)->getName(),
+                         &first->getEmotions().at(e)->getName());
+            }
+            const Agent *sameId = model->getFrames().at(0)->getAgents().at(agent->getNumber());
+            QCOMPARE(agent->getId(), sameId->getId());
+            QCOMPARE(agent->getId().constData(), sameId->getId().constData());
+        }
+    }
+    // Two ids and two names are all it holds.
+    QCOMPARE(model->getSharedTexts().textCount(), qsizetype(4));
+}
+
+void TestMappingDataBuilder::listsAreSharedUntilTheyChange()
+{
+    // Goals of agent a frame by frame, and of agent b beside it.
+    const QList<QStringList> goalsOfA{{"eat"}, {"eat"}, {"sleep"}, {"eat"}, {}, {"eat"}};
+    MappingDataBuilder builder;
+    area(builder);
+    for (int f = 0; f < goalsOfA.size(); ++f) {
+        builder.beginFrame(f);
+        builder.beginAgent(QStringLiteral("a"), QString());
+        for (const QString &goal : goalsOfA.at(f))
+            builder.addGoal(QString(goal.constData(), goal.size()));
+        builder.beginAgent(QStringLiteral("b"), QString());
+        builder.addGoal(QStringLiteral("eat"));
+        if (f % 2)
+            builder.addBelief(QStringLiteral("food is near"));
+    }
+    std::unique_ptr<MappingRawData> model(builder.getMappingRawData());
+    const QList<Frame *> &frames = model->getFrames();
+    const auto lists = [&frames](int frame, int agent) {
+        return frames.at(frame)->getAgents().at(agent)->getLists();
+    };
+    for (int f = 0; f < goalsOfA.size(); ++f) {
+        const Agent *a = frames.at(f)->getAgents().at(0);
+        QCOMPARE(a->getGoals(), goalsOfA.at(f));
+        QVERIFY(a->getBeliefs().isEmpty());
+        const Agent *b = frames.at(f)->getAgents().at(1);
+        QCOMPARE(b->getGoals(), QStringList{QStringLiteral("eat")});
+        QCOMPARE(b->getBeliefs().size(), f % 2);
+    }
+    // Unchanged: the same lists; changed: new ones; changed back, or equal
+    // to another agent's: those kept before.
+    QCOMPARE(lists(1, 0), lists(0, 0));
+    QVERIFY(lists(2, 0) != lists(1, 0));
+    QCOMPARE(lists(3, 0), lists(0, 0));
+    QCOMPARE(lists(4, 0), nullptr);
+    QCOMPARE(lists(5, 0), lists(0, 0));
+    QCOMPARE(lists(0, 1), lists(0, 0));
+    QVERIFY(lists(1, 1) != lists(0, 1));
+    QCOMPARE(lists(3, 1), lists(1, 1));
+    QCOMPARE(model->getSharedTexts().listCount(), qsizetype(3));
+}
+
+void TestMappingDataBuilder::pendingAgentFollowsAReplacedModel()
+{
+    // A model handed over, then replaced while an agent is read: the agent's
+    // texts are kept again in the new model, so they outlive the old one.
+    MappingDataBuilder builder;
+    area(builder);
+    builder.beginFrame(0);
+    builder.beginAgent(QStringLiteral("a"), QString());
+    builder.addEmotion(QStringLiteral("fear"), 0.5);
+    std::unique_ptr<MappingRawData> old(builder.releaseModel());
+    builder.setCoordinates(QStringLiteral("2d_carthesian"), QPointF(0, 0), QPointF(10, 10));
+    builder.addEmotion(QStringLiteral("hope"), 0.75);
+    builder.endFrame();
+    std::unique_ptr<MappingRawData> model(builder.getMappingRawData());
+    old.reset();
+    const Agent *agent = model->getFrames().at(0)->getAgents().at(0);
+    QCOMPARE(agent->getId(), QStringLiteral("a"));
+    QCOMPARE(agent->getEmotions().at(0)->getName(), QStringLiteral("fear"));
+    QCOMPARE(agent->getEmotions().at(1)->getName(), QStringLiteral("hope"));
 }
 
 ORVELLE_TEST_CLASS(TestMappingDataBuilder)

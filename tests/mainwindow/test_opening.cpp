@@ -189,7 +189,7 @@ void TestOpening::replacementGivesMemoryBack()
 {
     TemporaryFolder folder;
     const QString small = folder.write("emotional_map.xml", RecordingWriter::grid(10, 2));
-    const QString large = folder.write("large.xml", RecordingWriter::grid(300, 50));
+    const QString large = folder.write("large.xml", RecordingWriter::grid(600, 50));
     ModalAnswerer user;
     OrvelleMainWindow window;
     window.show();

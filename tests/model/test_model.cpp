@@ -5,6 +5,7 @@
 #include "frameaggregates.h"
 #include "mappingrawdata.h"
 #include "modelarena.h"
+#include "sharedtexts.h"
 
 #include <QSet>
 #include <QTest>
@@ -64,6 +65,9 @@ private slots:
     void arenaTrimLeavesTheHeapAlone();
     void placedAgentHoldsWhatItIsGiven();
     void placedAndHeapAgentsShareAFrame();
+    void emotionOwnsANameMadeForIt();
+    void addedEmotionsKeepTheirOrder();
+    void keptTextsStayInPlace();
 };
 
 void TestModel::freshModel()
@@ -505,12 +509,13 @@ void TestModel::arenaTrimLeavesTheHeapAlone()
 void TestModel::placedAgentHoldsWhatItIsGiven()
 {
     ModelArena arena;
-    QList<Emotion> emotions{Emotion(QStringLiteral("happy"), 0.2),
-                            Emotion(QStringLiteral("fear"), 0.9),
-                            Emotion(QStringLiteral("hope"), 0.9)};
-    const QStringList goals{QStringLiteral("find food")};
-    Agent *agent = Agent::create(arena, 3, QPointF(1.5, -2), QStringLiteral("07"), emotions, goals,
-                                 QStringList());
+    const QList<Emotion> emotions{Emotion(QStringLiteral("happy"), 0.2),
+                                  Emotion(QStringLiteral("fear"), 0.9),
+                                  Emotion(QStringLiteral("hope"), 0.9)};
+    const QString id = QStringLiteral("07");
+    const Agent::Lists lists{{QStringLiteral("find food")}, {}};
+    Agent *agent =
+        Agent::create(arena, 3, QPointF(1.5, -2), &id, emotions.data(), emotions.size(), &lists);
     QCOMPARE(agent->getNumber(), 3);
     QCOMPARE(agent->getPosition(), QPointF(1.5, -2));
     QCOMPARE(agent->getId(), QStringLiteral("07"));
@@ -518,16 +523,22 @@ void TestModel::placedAgentHoldsWhatItIsGiven()
     QCOMPARE(agent->getEmotions().at(0)->getName(), QStringLiteral("happy"));
     QCOMPARE(agent->getEmotions().at(2)->getIntensity(), 0.9);
     QCOMPARE(agent->getDominantEmotion(), agent->getEmotions().at(1));
-    QCOMPARE(agent->getGoals(), goals);
+    QCOMPARE(agent->getGoals(), lists.goals);
+    QCOMPARE(&agent->getGoals(), &lists.goals);
     QVERIFY(agent->getBeliefs().isEmpty());
 
-    // A copy of the list stays valid and unchanged when the agent gets more.
-    const QList<Emotion *> before = agent->getEmotions();
+    // Emotions added later come after the placed ones, which keep their
+    // names and intensities; the shared lists stay as they were.
     agent->addEmotion(new Emotion(QStringLiteral("relieved"), 1.0));
-    QCOMPARE(before.size(), 3);
+    agent->addGoal(QStringLiteral("rest"));
     QCOMPARE(agent->getEmotions().size(), 4);
-    QCOMPARE(agent->getEmotions().mid(0, 3), before);
+    for (qsizetype i = 0; i < emotions.size(); ++i) {
+        QCOMPARE(agent->getEmotions().at(i)->getName(), emotions.at(i).getName());
+        QCOMPARE(agent->getEmotions().at(i)->getIntensity(), emotions.at(i).getIntensity());
+    }
     QCOMPARE(agent->getDominantEmotion()->getName(), QStringLiteral("relieved"));
+    QCOMPARE(agent->getGoals(), (QStringList{QStringLiteral("find food"), QStringLiteral("rest")}));
+    QCOMPARE(lists.goals, QStringList{QStringLiteral("find food")});
     Agent::dispose(agent);
 }
 
@@ -537,17 +548,118 @@ void TestModel::placedAndHeapAgentsShareAFrame()
     MappingRawData model(QPointF(0, 0), QPointF(1, 1));
     auto *frame = new Frame(0);
     model.addFrame(frame);
+    SharedTexts &texts = model.getSharedTexts();
+    const Agent::Lists *lists = texts.keep({}, {QStringLiteral("b")});
     for (int i = 0; i < 3000; ++i) {
-        QList<Emotion> emotions{Emotion(QStringLiteral("happy"), 0.5)};
-        frame->addAgent(Agent::create(model.getArena(), i, QPointF(i, i), QString::number(i),
-                                      emotions, QStringList(), {QStringLiteral("b")}));
+        // One placed emotion owns its name, one shares the model's.
+        const Emotion emotions[] = {
+            Emotion(QStringLiteral("happy"), 0.5),
+            Emotion::withSharedName(texts.keep(QStringLiteral("calm")), 0.25)};
+        frame->addAgent(Agent::create(model.getArena(), i, QPointF(i, i),
+                                      texts.keep(QString::number(i)), emotions, 2, lists));
         auto *made = new Agent(i, QPointF(), QStringLiteral("x"));
         made->addEmotion(new Emotion(QStringLiteral("fear"), 0.1));
         frame->addAgent(made);
     }
     QCOMPARE(frame->getAgents().size(), 6000);
     QCOMPARE(frame->getAgents().at(4000)->getId(), QStringLiteral("2000"));
+    QCOMPARE(frame->getAgents().at(4000)->getEmotions().at(1)->getName(), QStringLiteral("calm"));
+    QCOMPARE(frame->getAgents().at(4000)->getBeliefs(), QStringList{QStringLiteral("b")});
     QCOMPARE(frame->getAgents().at(5999)->getEmotions().at(0)->getName(), QStringLiteral("fear"));
+}
+
+void TestModel::emotionOwnsANameMadeForIt()
+{
+    // Under the sanitizers this also shows every owned copy freed once.
+    QString text = QStringLiteral("curious");
+    Emotion own(text, 0.5);
+    text[0] = QLatin1Char('X');
+    QVERIFY(own.ownsName());
+    QCOMPARE(own.getName(), QStringLiteral("curious"));
+
+    Emotion copy(own);
+    QVERIFY(copy.ownsName());
+    QVERIFY(&copy.getName() != &own.getName());
+    QCOMPARE(copy.getName(), QStringLiteral("curious"));
+    QCOMPARE(copy.getIntensity(), 0.5);
+    Emotion moved(std::move(copy));
+    QCOMPARE(moved.getName(), QStringLiteral("curious"));
+    QCOMPARE(moved.getIntensity(), 0.5);
+
+    const QString kept = QStringLiteral("calm");
+    Emotion shared = Emotion::withSharedName(&kept, 0.25);
+    QVERIFY(!shared.ownsName());
+    QCOMPARE(&shared.getName(), &kept);
+    const Emotion sharedCopy(shared);
+    QCOMPARE(&sharedCopy.getName(), &kept);
+
+    // Assigning frees the name held before and takes the other's kind.
+    moved = shared;
+    QVERIFY(!moved.ownsName());
+    QCOMPARE(&moved.getName(), &kept);
+    QCOMPARE(moved.getIntensity(), 0.25);
+    shared = own;
+    QVERIFY(shared.ownsName());
+    QVERIFY(&shared.getName() != &own.getName());
+    QCOMPARE(shared.getName(), QStringLiteral("curious"));
+    const Emotion &same = shared;
+    shared = same;
+    QCOMPARE(shared.getName(), QStringLiteral("curious"));
+    moved = std::move(shared);
+    QVERIFY(moved.ownsName());
+    QCOMPARE(moved.getName(), QStringLiteral("curious"));
+    QCOMPARE(&sharedCopy.getName(), &kept);
+
+    // Owned names survive the moves of a growing container.
+    std::vector<Emotion> many;
+    for (int i = 0; i < 100; ++i)
+        many.emplace_back(QString::number(i), i);
+    for (int i = 0; i < 100; ++i)
+        QCOMPARE(many.at(std::size_t(i)).getName(), QString::number(i));
+}
+
+void TestModel::addedEmotionsKeepTheirOrder()
+{
+    Agent agent(0, QPointF(), QStringLiteral("a"));
+    QVERIFY(agent.getEmotions().isEmpty());
+    QCOMPARE(agent.getEmotions().value(0), nullptr);
+    // Past several doublings of the agent's storage.
+    for (int i = 0; i < 9; ++i) {
+        agent.addEmotion(new Emotion(QString::number(i), i / 10.0));
+        const EmotionRange range = agent.getEmotions();
+        QCOMPARE(range.size(), qsizetype(i + 1));
+        int n = 0;
+        for (const Emotion *emotion : range) {
+            QCOMPARE(emotion->getName(), QString::number(n));
+            QCOMPARE(emotion->getIntensity(), n / 10.0);
+            ++n;
+        }
+        QCOMPARE(n, i + 1);
+        QCOMPARE(range.first()->getName(), QStringLiteral("0"));
+        QCOMPARE(range.last()->getName(), QString::number(i));
+        QCOMPARE(range[i], range.at(i));
+        QCOMPARE(range.value(i), range.at(i));
+        QCOMPARE(range.value(i + 1), nullptr);
+        QCOMPARE(range.value(-1), nullptr);
+        QCOMPARE(agent.getDominantEmotion(), range.last());
+    }
+}
+
+void TestModel::keptTextsStayInPlace()
+{
+    // A reader holds these while the loader keeps thousands more.
+    SharedTexts texts;
+    const QString *first = texts.keep(QStringLiteral("first"));
+    const Agent::Lists *lists = texts.keep({QStringLiteral("g")}, {QStringLiteral("b")});
+    for (int i = 0; i < 20000; ++i) {
+        texts.keep(QString::number(i));
+        texts.keep({QString::number(i)}, {});
+    }
+    QCOMPARE(texts.textCount(), qsizetype(20001));
+    QCOMPARE(texts.listCount(), qsizetype(20001));
+    QCOMPARE(*first, QStringLiteral("first"));
+    QCOMPARE(lists->goals, QStringList{QStringLiteral("g")});
+    QCOMPARE(lists->beliefs, QStringList{QStringLiteral("b")});
 }
 
 QTEST_GUILESS_MAIN(TestModel)
