@@ -28,7 +28,9 @@ class QThread;
 // published once it is complete; the model, once its area has been read, is
 // handed over and the published frames are added to it by adopt(), on the
 // model's thread. Waiting for more bytes costs nothing: the reader sleeps
-// until the file changes or a quarter of a second has passed.
+// until the file changes or a quarter of a second has passed. A named pipe
+// is read until its writer closes it, and a cancel stops the reader at once
+// even while no writer writes.
 //
 // The follower must go before the model it handed over: the worker places
 // the frames' agents in the model's memory.
@@ -108,6 +110,8 @@ private:
     void run();
     // Sleeps until poked, stopped or the poll interval has passed.
     void waitForChange();
+    // Sleeps until the pipe has bytes or an end to read; false when stopped.
+    bool waitForBytes(int handle);
     void finishWith(State state);
     void publishFrames();
     // The bytes before offset are still the tail read there.
@@ -133,6 +137,8 @@ private:
     std::mutex wakeMutex;
     std::condition_variable wake;
     bool poked = false;
+    // Written to wake a reader waiting on a pipe.
+    const int wakeHandle;
     // Written by the worker before it ends, read once ended.
     std::optional<LoadProblem> loadProblem;
     QList<ContentProblem> problems;

@@ -10,6 +10,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <QElapsedTimer>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <memory>
 
 namespace {
@@ -61,6 +67,9 @@ private slots:
     void takesABurstOfTenThousandFrames();
     void loadEndsAtTheEndOfTheFile();
     void cancelKeepsTheFramesRead();
+    void cancelStopsAWaitOnAPipe_data();
+    void cancelStopsAWaitOnAPipe();
+    void pipeEndsWithItsWriter();
 };
 
 void TestRecordingFollower::followsCompleteFramesAsTheyAreWritten()
@@ -230,6 +239,75 @@ void TestRecordingFollower::cancelKeepsTheFramesRead()
     live.model = live.follower.takeModel();
     QCOMPARE(live.follower.adopt(), 6);
     QCOMPARE(live.model->getFrames().size(), 6);
+}
+
+void TestRecordingFollower::cancelStopsAWaitOnAPipe_data()
+{
+    QTest::addColumn<bool>("writer");
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<int>("frames");
+    QTest::newRow("no writer") << false << QByteArray() << 0;
+    QTest::newRow("a writer that writes nothing") << true << QByteArray() << 0;
+    QTest::newRow("a writer gone quiet after a frame")
+        << true << RecordingWriter::growingStart() + RecordingWriter::compactFrame(0, 2) << 1;
+}
+
+void TestRecordingFollower::cancelStopsAWaitOnAPipe()
+{
+    QFETCH(bool, writer);
+    QFETCH(QByteArray, written);
+    QFETCH(int, frames);
+    TemporaryFolder folder;
+    const QString path = folder.path(QStringLiteral("pipe.xml"));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    RecordingFollower follower(path, RecordingFollower::Mode::Follow);
+    follower.start();
+    int handle = -1;
+    if (writer) {
+        // Blocks until the follower has opened its end.
+        handle = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+        QVERIFY(handle >= 0);
+        QCOMPARE(::write(handle, written.constData(), size_t(written.size())),
+                 ssize_t(written.size()));
+    }
+    QVERIFY(waitForFrames(follower, frames));
+    QTest::qWait(100);
+    QVERIFY(follower.isReading());
+
+    QElapsedTimer clock;
+    clock.start();
+    follower.cancel();
+    QVERIFY(waitForEnd(follower));
+    QVERIFY2(clock.elapsed() < 200, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(follower.state(), RecordingFollower::State::Cancelled);
+    QCOMPARE(follower.framesRead(), frames);
+    if (handle >= 0)
+        ::close(handle);
+}
+
+void TestRecordingFollower::pipeEndsWithItsWriter()
+{
+    TemporaryFolder folder;
+    const QString path = folder.path(QStringLiteral("pipe.xml"));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    // The model outlives the follower, which places frames in its memory.
+    std::unique_ptr<MappingRawData> model;
+    RecordingFollower follower(path, RecordingFollower::Mode::Follow);
+    follower.start();
+    const int handle = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+    QVERIFY(handle >= 0);
+    const QByteArray whole = RecordingWriter::growingStart() +
+                             RecordingWriter::compactFrames(0, 2) +
+                             RecordingWriter::compactEnd().toUtf8();
+    QCOMPARE(::write(handle, whole.constData(), size_t(whole.size())), ssize_t(whole.size()));
+    ::close(handle);
+    QVERIFY(waitForEnd(follower));
+    QCOMPARE(follower.state(), RecordingFollower::State::Complete);
+    QCOMPARE(follower.framesRead(), 2);
+    // The model comes with its frames, as from a file.
+    model = follower.takeModel();
+    QVERIFY(model);
+    QCOMPARE(follower.adopt(), 2);
 }
 
 ORVELLE_TEST_CLASS(TestRecordingFollower)
