@@ -106,7 +106,7 @@ void RecordingSession::keepPlot(QWidget *plot)
 EmotionAverages *RecordingSession::averages()
 {
     if (!emotionAverages && data && !data->getFrames().isEmpty())
-        emotionAverages = new EmotionAverages(data.get(), this);
+        emotionAverages = new EmotionAverages(data.get(), reader && !endReported, this);
     return emotionAverages;
 }
 
@@ -192,6 +192,8 @@ void RecordingSession::adoptFrames()
     if (waitingAtEnd && atEnd && !clock->isPlaying())
         clock->play();
     waitingAtEnd = false;
+    if (emotionAverages)
+        emotionAverages->grow();
     if (holdsNewEmotions(added))
         emit emotionsAppeared();
     emit grew();

@@ -44,7 +44,8 @@ public:
     void setFocused(bool focused);
     // A plot window that shows this run's series closes with it.
     void keepPlot(QWidget *plot);
-    // Worked out once, at the first plot that asks; null for a run without frames.
+    // Worked out at the first plot that asks, and on as frames join; null
+    // for a run without frames.
     EmotionAverages *averages();
     // For the end of the program: the model is left to the system instead of
     // being freed object by object (see OrvelleMainWindow::leaveRecordingToExit).
