@@ -5,6 +5,7 @@
 // frame flushed by a writer to that frame on screen.
 //
 // live_bench [FRAMES]   (default 9000 frames of 100 agents, about 200 MB)
+// live_bench --huge     (45000 such frames, about 1 GB)
 #include "orvellemainwindow.h"
 #include "recordingsession.h"
 #include "spacialandtemporalmapwidget.h"
@@ -119,7 +120,9 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int frames = argc > 1 ? QByteArray(argv[1]).toInt() : 9000;
+    const QByteArray argument = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    const int frames =
+        argument == "--huge" ? 45000 : (argument.isEmpty() ? 9000 : argument.toInt());
 
     const WindowBenchRecordings recordings(frames);
     if (!recordings.isValid())

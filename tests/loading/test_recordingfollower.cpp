@@ -70,6 +70,7 @@ private slots:
     void cancelStopsAWaitOnAPipe_data();
     void cancelStopsAWaitOnAPipe();
     void pipeEndsWithItsWriter();
+    void pipeWithItsFramesBeforeTheAreaFails();
 };
 
 void TestRecordingFollower::followsCompleteFramesAsTheyAreWritten()
@@ -308,6 +309,30 @@ void TestRecordingFollower::pipeEndsWithItsWriter()
     model = follower.takeModel();
     QVERIFY(model);
     QCOMPARE(follower.adopt(), 2);
+}
+
+void TestRecordingFollower::pipeWithItsFramesBeforeTheAreaFails()
+{
+    TemporaryFolder folder;
+    const QString path = folder.path(QStringLiteral("pipe.xml"));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    RecordingFollower follower(path, RecordingFollower::Mode::Follow);
+    follower.start();
+    const int handle = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+    QVERIFY(handle >= 0);
+    // Frames that came before the area could only be placed by reading them
+    // again, which a pipe cannot.
+    const QByteArray text = "<orvelle version=\"1.0\"><frame_set time_units=\"seg\">" +
+                            RecordingWriter::compactFrames(0, 2) +
+                            "</frame_set><geographic_bonduaries><type>2d_carthesian</type>"
+                            "<lower_left><x>0</x><y>0</y></lower_left><upper_right><x>9</x>"
+                            "<y>9</y></upper_right></geographic_bonduaries>";
+    QCOMPARE(::write(handle, text.constData(), size_t(text.size())), ssize_t(text.size()));
+    QVERIFY(waitForEnd(follower));
+    ::close(handle);
+    QCOMPARE(follower.state(), RecordingFollower::State::Failed);
+    QVERIFY(follower.problem()->text.contains(QLatin1String("frame_set comes before")));
+    QCOMPARE(follower.framesRead(), 0);
 }
 
 ORVELLE_TEST_CLASS(TestRecordingFollower)

@@ -67,6 +67,7 @@ private slots:
     void followToggleStopsAndStartsFollowing();
     void emotionFirstWrittenLaterGetsItsColour();
     void averagesAndPanelsTakeFramesWrittenLater();
+    void areaWrittenAfterTheFrames();
     void closingARunWhileAFileIsReadAgain_data();
     void closingARunWhileAFileIsReadAgain();
 };
@@ -239,6 +240,39 @@ void TestFollowing::averagesAndPanelsTakeFramesWrittenLater()
     QVERIFY(measures->findData(QStringLiteral("emotion:afraid")) >= 0);
     QVERIFY(measures->findData(QStringLiteral("strongest:afraid")) >= 0);
     QVERIFY(!groups->getMessage().contains(QLatin1String("afraid")));
+}
+
+void TestFollowing::areaWrittenAfterTheFrames()
+{
+    // The area is the root's first geographic_bonduaries wherever it
+    // stands, as in any recording; frames written before it wait for it.
+    TemporaryFolder folder;
+    ModalAnswerer answerer;
+    OrvelleMainWindow window;
+    const QString path =
+        folder.write(fileName, "<orvelle version=\"1.0\"><frame_set time_units=\"seg\">" +
+                                   RecordingWriter::compactFrames(0, 2));
+    window.followRecording(path);
+    window.show();
+    QTest::qWait(400);
+    QVERIFY(window.getSessions().isEmpty());
+
+    folder.append(fileName, RecordingWriter::compactFrames(2, 1) + "</frame_set>");
+    QTest::qWait(400);
+    QVERIFY(window.getSessions().isEmpty());
+    folder.append(fileName, "<geographic_bonduaries><type>2d_carthesian</type><lower_left><x>0"
+                            "</x><y>0</y></lower_left><upper_right><x>100</x><y>100</y>"
+                            "</upper_right></geographic_bonduaries>");
+    QTRY_COMPARE(window.getSessions().size(), 1);
+    const MappingRawData *model = window.getSessions().first()->model();
+    QCOMPARE(model->getFrames().size(), 3);
+    QCOMPARE(model->getUpperRight(), QPointF(100, 100));
+    QCOMPARE(window.getPlayback()->times(), QVector<double>({0, 1, 2}));
+
+    folder.append(fileName, "</orvelle>");
+    QTRY_COMPARE(window.windowTitle(), QStringLiteral("growing.xml - Orvelle"));
+    QCOMPARE(window.getSessions().first()->model()->getFrames().size(), 3);
+    QVERIFY(answerer.boxes.isEmpty());
 }
 
 void TestFollowing::closingARunWhileAFileIsReadAgain_data()
