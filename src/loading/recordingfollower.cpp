@@ -106,6 +106,7 @@ RecordingFollower::RecordingFollower(const QString &fileName, Mode mode, QObject
 RecordingFollower::~RecordingFollower()
 {
     if (worker) {
+        discarding = true;
         stopRequested = true;
         poke();
         worker->wait();
@@ -268,14 +269,8 @@ void RecordingFollower::run()
             if (read < 0 || !reader.finish())
                 loadProblem = reader.getProblem();
             problems = builder.getProblems();
-            if (!loadProblem) {
-                // Counted here, off the thread that shows the frames.
-                QList<Frame *> all;
-                all.reserve(frames.count());
-                for (qsizetype i = 0; i < frames.count(); ++i)
-                    all.append(frames.at(i));
-                counted.emplace(all);
-            }
+            if (!loadProblem)
+                countFrames();
             publishFrames();
             finishWith(loadProblem ? State::Failed : State::Complete);
             return;
@@ -333,8 +328,21 @@ void RecordingFollower::waitForChange()
     poked = false;
 }
 
+void RecordingFollower::countFrames()
+{
+    QList<Frame *> all;
+    all.reserve(frames.count());
+    for (qsizetype i = 0; i < frames.count(); ++i)
+        all.append(frames.at(i));
+    counted.emplace(all);
+}
+
 void RecordingFollower::finishWith(State state)
 {
+    // The frames read stay on screen: counted here, off the thread that
+    // shows them, unless nobody will show them.
+    if ((state == State::Cancelled || state == State::Deleted) && !counted && !discarding)
+        countFrames();
     currentState.store(state, std::memory_order_release);
     QMetaObject::invokeMethod(
         this, [this] { emit ended(); }, Qt::QueuedConnection);

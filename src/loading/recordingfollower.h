@@ -88,8 +88,8 @@ public:
     // problems.
     const std::optional<LoadProblem> &problem() const { return loadProblem; }
     const QList<ContentProblem> &contentProblems() const { return problems; }
-    // Once complete: the counts of every frame, worked out by the reader;
-    // empty before, and after they were taken.
+    // Once complete, cancelled or deleted: the counts of every frame read,
+    // worked out by the reader; empty before, and after they were taken.
     std::optional<FrameAggregates> takeAggregates() { return std::exchange(counted, {}); }
 
 signals:
@@ -113,6 +113,8 @@ private:
     // Sleeps until the pipe has bytes or an end to read; false when stopped.
     bool waitForBytes(int handle);
     void finishWith(State state);
+    // The counts of every frame read, for takeAggregates().
+    void countFrames();
     void publishFrames();
     // The bytes before offset are still the tail read there.
     static bool stillReads(QFile &input, qint64 offset, const QByteArray &tail);
@@ -133,6 +135,8 @@ private:
     std::atomic<qint64> position{0};
     std::atomic<qint64> size{0};
     std::atomic_bool stopRequested{false};
+    // Set when the frames read go with the follower: nothing is counted.
+    std::atomic_bool discarding{false};
     std::atomic_bool framesSignalPending{false};
     std::mutex wakeMutex;
     std::condition_variable wake;

@@ -240,6 +240,11 @@ void TestRecordingFollower::cancelKeepsTheFramesRead()
     live.model = live.follower.takeModel();
     QCOMPARE(live.follower.adopt(), 6);
     QCOMPARE(live.model->getFrames().size(), 6);
+    // Counted by the reader, so that the thread that shows them need not.
+    const std::optional<FrameAggregates> counts = live.follower.takeAggregates();
+    QVERIFY(counts);
+    QCOMPARE(counts->frameCount(), 6);
+    QCOMPARE(counts->agents(5), 3);
 }
 
 void TestRecordingFollower::cancelStopsAWaitOnAPipe_data()
