@@ -4,6 +4,7 @@
 #include "emotion.h"
 #include "emotionaverages.h"
 #include "frame.h"
+#include "framearrays.h"
 #include "mappingrawdata.h"
 #include "playback.h"
 #include "recordingfollower.h"
@@ -188,6 +189,18 @@ void RecordingSession::adoptFrames()
     for (const Frame *each : data->getFrames())
         times.append(each->getTime());
     clock->updateRun(mapWidget->getRunId(), times);
+    // The map's arrays take the new frames now, a few at a time, instead of
+    // all at once the next time the map asks for them.
+    const FrameArrays &arrays = data->getFrameArrays();
+    if (!arraysReserved && reader->mode() == RecordingFollower::Mode::Load &&
+        reader->bytesRead() > 0) {
+        // Room for the whole file, from the share read so far, so that the
+        // arrays do not move while it loads.
+        arraysReserved = true;
+        const double share = 1.1 * double(reader->fileSize()) / double(reader->bytesRead());
+        data->reserveFrameArrays(std::size_t(arrays.frameCount() * share),
+                                 std::size_t(double(arrays.rowCount()) * share));
+    }
     // Playing that stopped at the live end goes on with the new frames.
     if (waitingAtEnd && atEnd && !clock->isPlaying())
         clock->play();

@@ -96,6 +96,8 @@ private:
     // Playing stopped at the last frame while frames may still come.
     bool waitingAtEnd = false;
     bool endReported = false;
+    // The model's arrays have room for the whole file being loaded.
+    bool arraysReserved = false;
 };
 
 #endif
