@@ -37,6 +37,9 @@ public:
     void setTitle(const QString &title);
     // Emotions and averages: lines through the points, a marker on each.
     void addPointSeries(const PlotSeries &series);
+    // A series of the same name grown longer: its new points join it, in
+    // its look. A series the window does not hold is added.
+    void extendPointSeries(const PlotSeries &series);
     // Goals and beliefs: a step line on the description's level, which the
     // y axis labels with the description.
     void addLineSeries(const PlotSeries &series, const PlotLevel &level);

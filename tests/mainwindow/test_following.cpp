@@ -1,3 +1,4 @@
+#include "dataplot.h"
 #include "emotionaverages.h"
 #include "grouppanel.h"
 #include "heatmappanel.h"
@@ -5,6 +6,7 @@
 #include "orvelleactions.h"
 #include "orvellemainwindow.h"
 #include "playback.h"
+#include "plotwindows.h"
 #include "recordingfollower.h"
 #include "recordingsession.h"
 #include "recordingwriter.h"
@@ -206,6 +208,9 @@ void TestFollowing::averagesAndPanelsTakeFramesWrittenLater()
     QTRY_VERIFY(averages->isReady());
     QCOMPARE(averages->getSeries().size(), 1);
     QCOMPARE(averages->getSeries().first().times, QVector<double>({0, 1}));
+    const QPointer<DataPlot> plot = live.window.getPlotWindows()->windows().value(0);
+    QVERIFY(plot);
+    QTRY_COMPARE(plot->allSeries().size(), 1);
     auto *groups = live.window.findChild<GroupPanel *>();
     auto *field = groups->findChild<QLineEdit *>(QStringLiteral("groupField"));
     field->setText(QStringLiteral("afraid > 0.5"));
@@ -232,6 +237,10 @@ void TestFollowing::averagesAndPanelsTakeFramesWrittenLater()
     QCOMPARE(series.at(1).values.first(), 0.7);
     QVERIFY(std::isnan(series.at(1).values.last()));
     QVERIFY(series.at(1).color.isValid());
+    // The open plot shows them too.
+    QTRY_COMPARE(plot->allSeries().size(), 2);
+    QCOMPARE(plot->allSeries().at(0).times, series.at(0).times);
+    QCOMPARE(plot->allSeries().at(1).name, QStringLiteral("afraid"));
 
     // The panels list the new emotion; the group's notice no longer says
     // that no agent has it.
