@@ -56,7 +56,7 @@ EmotionPalette sharedPalette(const QList<RecordingSession *> &sessions)
 {
     if (sessions.isEmpty())
         return {};
-    const EmotionPalette first = sessions.first()->model()->getEmotionPalette();
+    const EmotionPalette first = sessions.first()->palette();
     if (sessions.size() == 1)
         return first;
     QHash<QString, QColor> table;
@@ -64,7 +64,7 @@ EmotionPalette sharedPalette(const QList<RecordingSession *> &sessions)
     for (const QString &name : names)
         table.insert(name, first.color(name));
     for (const RecordingSession *session : sessions) {
-        const EmotionPalette own = session->model()->getEmotionPalette();
+        const EmotionPalette own = session->palette();
         for (const QString &name : own.names()) {
             if (!names.contains(name))
                 names.append(name);

@@ -126,6 +126,11 @@ MappingRawData *RecordingSession::leaveModel()
 
 void RecordingSession::follow(std::unique_ptr<RecordingFollower> follower)
 {
+    if (!reader) {
+        // The model holds its first frames only: its names are quick to count.
+        emotionNames = data->getEmotionPalette().names();
+        knownEmotions = QSet<QString>(emotionNames.cbegin(), emotionNames.cend());
+    }
     reader = std::move(follower);
     if (!adoptTimer) {
         adoptTimer = new QTimer(this);
@@ -207,25 +212,34 @@ void RecordingSession::adoptFrames()
     waitingAtEnd = false;
     if (emotionAverages)
         emotionAverages->grow();
-    if (holdsNewEmotions(added))
+    if (learnEmotions(added))
         emit emotionsAppeared();
     emit grew();
 }
 
-bool RecordingSession::holdsNewEmotions(int added) const
+bool RecordingSession::learnEmotions(int added)
 {
-    const QStringList known = mapWidget->getEmotionPalette().names();
-    const QSet<QString> colored(known.cbegin(), known.cend());
+    const qsizetype before = emotionNames.size();
     const QList<Frame *> &frames = data->getFrames();
     for (qsizetype i = std::max<qsizetype>(0, frames.size() - added); i < frames.size(); ++i) {
         for (const Agent *agent : frames.at(i)->getAgents()) {
             for (const Emotion *emotion : agent->getEmotions()) {
-                if (!colored.contains(emotion->getName()))
-                    return true;
+                if (!knownEmotions.contains(emotion->getName())) {
+                    knownEmotions.insert(emotion->getName());
+                    emotionNames.append(emotion->getName());
+                }
             }
         }
     }
-    return false;
+    return emotionNames.size() > before;
+}
+
+EmotionPalette RecordingSession::palette() const
+{
+    // A growing model's own palette counts every frame again each time
+    // frames join; the names are known here as they come.
+    return reader ? EmotionPalette(data->getEmotionColors(), emotionNames)
+                  : data->getEmotionPalette();
 }
 
 bool RecordingSession::eventFilter(QObject *watched, QEvent *event)

@@ -1,10 +1,14 @@
 #ifndef RECORDINGSESSION_H
 #define RECORDINGSESSION_H
 
+#include "emotionpalette.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -60,6 +64,8 @@ public:
     bool isLive() const;
     // Stops reading on; the frames read stay.
     void stopFollowing();
+    // The colours of the run's emotions, in order of first appearance.
+    EmotionPalette palette() const;
 
 signals:
     // The user clicked this run's map.
@@ -77,8 +83,8 @@ protected:
 private:
     // Puts the frames the reader published into the model and on the clock.
     void adoptFrames();
-    // Whether the last ADDED frames hold an emotion the map has no colour for.
-    bool holdsNewEmotions(int added) const;
+    // Notes the emotions of the last ADDED frames; whether any was new.
+    bool learnEmotions(int added);
     // Once for each follower, however it ended.
     void reportEnd();
 
@@ -96,6 +102,9 @@ private:
     // Playing stopped at the last frame while frames may still come.
     bool waitingAtEnd = false;
     bool endReported = false;
+    // A run read on: its emotion names in order of first appearance.
+    QStringList emotionNames;
+    QSet<QString> knownEmotions;
     // The model's arrays have room for the whole file being loaded.
     bool arraysReserved = false;
 };
