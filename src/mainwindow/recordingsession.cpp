@@ -197,14 +197,19 @@ void RecordingSession::adoptFrames()
     // The map's arrays take the new frames now, a few at a time, instead of
     // all at once the next time the map asks for them.
     const FrameArrays &arrays = data->getFrameArrays();
+    // Room for the whole file, from the share read so far, so that the
+    // arrays do not move while it loads; worked out once enough has been
+    // read for a frame cut by the end of what was read not to count.
+    const qint64 enough = std::min(reader->fileSize(), qint64(16) << 20);
     if (!arraysReserved && reader->mode() == RecordingFollower::Mode::Load &&
-        reader->bytesRead() > 0) {
-        // Room for the whole file, from the share read so far, so that the
-        // arrays do not move while it loads.
+        reader->bytesRead() >= enough && reader->bytesRead() > 0) {
         arraysReserved = true;
-        const double share = 1.1 * double(reader->fileSize()) / double(reader->bytesRead());
-        data->reserveFrameArrays(std::size_t(arrays.frameCount() * share),
-                                 std::size_t(double(arrays.rowCount()) * share));
+        // The reader's count goes with the bytes it has read; the arrays may
+        // hold fewer frames yet.
+        const double frames = 1.1 * double(reader->framesRead()) * double(reader->fileSize()) /
+                              double(reader->bytesRead());
+        const double rowsPerFrame = double(arrays.rowCount()) / std::max(arrays.frameCount(), 1);
+        data->reserveFrameArrays(std::size_t(frames), std::size_t(frames * rowsPerFrame));
     }
     // Playing that stopped at the live end goes on with the new frames.
     if (waitingAtEnd && atEnd && !clock->isPlaying())
