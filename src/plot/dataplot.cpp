@@ -227,7 +227,9 @@ void DataPlot::extendPointSeries(const PlotSeries &series)
             return shown.series.name == series.name && !shown.isLevel && !shown.stacked;
         });
     if (found == shownSeries.end()) {
-        addPointSeries(series);
+        // One the user took away stays away.
+        if (!removedNames.contains(series.name))
+            addPointSeries(series);
         return;
     }
     Shown &shown = *found;
@@ -585,6 +587,7 @@ void DataPlot::removeSeries(QCPGraph *graph)
     // An area of a stack stays: the ones above it are drawn on it.
     if (found == shownSeries.end() || found->stacked)
         return;
+    removedNames.insert(found->series.name);
     shownSeries.erase(found);
     plot->removeGraph(graph);
     hoverMark->setVisible(false);
