@@ -5,6 +5,7 @@
 // frame flushed by a writer to that frame on screen.
 //
 // live_bench [FRAMES]   (default 9000 frames of 100 agents, about 200 MB)
+// live_bench --huge     (45000 such frames, about 1 GB)
 #include "orvellemainwindow.h"
 #include "recordingsession.h"
 #include "spacialandtemporalmapwidget.h"
@@ -119,7 +120,9 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int frames = argc > 1 ? QByteArray(argv[1]).toInt() : 9000;
+    const QByteArray argument = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    const int frames =
+        argument == "--huge" ? 45000 : (argument.isEmpty() ? 9000 : argument.toInt());
 
     const WindowBenchRecordings recordings(frames);
     if (!recordings.isValid())
@@ -141,9 +144,12 @@ int main(int argc, char **argv)
                 "load of %.2f s (at most 0.05 x) |\n",
                 megabytes, progressive.firstFrameSeconds,
                 progressive.firstFrameSeconds / whole.wholeSeconds, whole.wholeSeconds);
+    // While the whole load runs the GUI thread only waits: its longest gap
+    // then is what a busy machine alone costs.
     std::printf("| GUI-thread stall during a progressive %.1f MB load | %.1f ms | longest gap "
-                "between two event-loop turns (at most 50 ms) |\n",
-                megabytes, progressive.longestGapMs);
+                "between two event-loop turns (at most 50 ms); %.1f ms while it only waited "
+                "for the whole load |\n",
+                megabytes, progressive.longestGapMs, whole.longestGapMs);
     std::printf("| Whole load with progressive display | %.2f s | %.2f x the load without it "
                 "(at most 1.1 x) |\n",
                 progressive.wholeSeconds, progressive.wholeSeconds / whole.wholeSeconds);

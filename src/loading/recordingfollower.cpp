@@ -11,12 +11,16 @@
 #include <QFileSystemWatcher>
 #include <QThread>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include <chrono>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -60,6 +64,12 @@ qint64 readSome(int handle, char *buffer, qint64 size)
     }
 }
 
+bool isPipe(const QString &path)
+{
+    struct stat status = {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISFIFO(status.st_mode);
+}
+
 } // namespace
 
 qsizetype RecordingFollower::unclosedFrameCount(const QString &fileName)
@@ -88,18 +98,22 @@ qsizetype RecordingFollower::unclosedFrameCount(const QString &fileName)
 }
 
 RecordingFollower::RecordingFollower(const QString &fileName, Mode mode, QObject *parent)
-    : QObject(parent), file(fileName), readMode(mode)
+    : QObject(parent), file(fileName), readMode(mode),
+      wakeHandle(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
 }
 
 RecordingFollower::~RecordingFollower()
 {
     if (worker) {
+        discarding = true;
         stopRequested = true;
         poke();
         worker->wait();
         delete worker;
     }
+    if (wakeHandle >= 0)
+        ::close(wakeHandle);
     // What the worker published and nobody adopted goes to the model, which
     // frees frames with itself.
     MappingRawData *model = handedOver ? handedOver : published.load();
@@ -151,6 +165,9 @@ void RecordingFollower::poke()
         poked = true;
     }
     wake.notify_one();
+    // A reader waiting on a pipe wakes too.
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wakeHandle, &one, sizeof one);
 }
 
 void RecordingFollower::cancel()
@@ -162,7 +179,20 @@ void RecordingFollower::cancel()
 void RecordingFollower::run()
 {
     QFile input(file);
-    if (!input.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    // A pipe is opened without waiting for a writer, and read only once
+    // poll() says there are bytes, so that a cancel is never stuck in a
+    // read or open that waits for a writer.
+    const bool pipe = isPipe(file);
+    if (pipe) {
+        const int handle =
+            ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (handle >= 0)
+            input.open(handle, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                       QFileDevice::AutoCloseHandle);
+    } else {
+        input.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    if (!input.isOpen()) {
         loadProblem = LoadProblem{
             QCoreApplication::translate("XMLHandler", "Parse error at line %1, column %2:\n%3")
                 .arg(0)
@@ -194,12 +224,19 @@ void RecordingFollower::run()
             finishWith(State::Cancelled);
             return;
         }
+        if (pipe && !waitForBytes(input.handle())) {
+            finishWith(State::Cancelled);
+            return;
+        }
         const qint64 read = readSome(input.handle(), buffer.data(), bufferSize);
+        const bool nothingYet = read < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
         // A cancel that came while the read waited wins over what it brought.
         if (stopRequested) {
             finishWith(State::Cancelled);
             return;
         }
+        if (pipe && nothingYet)
+            continue;
         if (read > 0) {
             offset += read;
             const qint64 kept = qMin<qint64>(read, tailSize);
@@ -225,20 +262,15 @@ void RecordingFollower::run()
             }
             continue;
         }
-        if (read < 0 || reader.isClosed() || readMode == Mode::Load) {
+        if (read < 0 || reader.isClosed() || readMode == Mode::Load || pipe) {
             // The end of the file is the end of the recording: the checks of
-            // a whole file decide.
+            // a whole file decide. A pipe ends when its writer has gone: it
+            // cannot be read again.
             if (read < 0 || !reader.finish())
                 loadProblem = reader.getProblem();
             problems = builder.getProblems();
-            if (!loadProblem) {
-                // Counted here, off the thread that shows the frames.
-                QList<Frame *> all;
-                all.reserve(frames.count());
-                for (qsizetype i = 0; i < frames.count(); ++i)
-                    all.append(frames.at(i));
-                counted.emplace(all);
-            }
+            if (!loadProblem)
+                countFrames();
             publishFrames();
             finishWith(loadProblem ? State::Failed : State::Complete);
             return;
@@ -270,6 +302,25 @@ bool RecordingFollower::stillReads(QFile &input, qint64 offset, const QByteArray
     return input.seek(offset) && again == tail;
 }
 
+bool RecordingFollower::waitForBytes(int handle)
+{
+    pollfd watched[2] = {{handle, POLLIN, 0}, {wakeHandle, POLLIN, 0}};
+    while (!stopRequested) {
+        // Without a timeout: a pipe with no writer yet reports nothing, one
+        // whose writer has gone reports a hang-up, which the read then meets
+        // as its end.
+        if (::poll(watched, 2, -1) < 0 && errno != EINTR)
+            return true;
+        if (watched[1].revents != 0) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const ssize_t drained = ::read(wakeHandle, &count, sizeof count);
+        }
+        if (watched[0].revents != 0)
+            return !stopRequested;
+    }
+    return false;
+}
+
 void RecordingFollower::waitForChange()
 {
     std::unique_lock<std::mutex> lock(wakeMutex);
@@ -277,8 +328,21 @@ void RecordingFollower::waitForChange()
     poked = false;
 }
 
+void RecordingFollower::countFrames()
+{
+    QList<Frame *> all;
+    all.reserve(frames.count());
+    for (qsizetype i = 0; i < frames.count(); ++i)
+        all.append(frames.at(i));
+    counted.emplace(all);
+}
+
 void RecordingFollower::finishWith(State state)
 {
+    // The frames read stay on screen: counted here, off the thread that
+    // shows them, unless nobody will show them.
+    if ((state == State::Cancelled || state == State::Deleted) && !counted && !discarding)
+        countFrames();
     currentState.store(state, std::memory_order_release);
     QMetaObject::invokeMethod(
         this, [this] { emit ended(); }, Qt::QueuedConnection);

@@ -28,7 +28,9 @@ class QThread;
 // published once it is complete; the model, once its area has been read, is
 // handed over and the published frames are added to it by adopt(), on the
 // model's thread. Waiting for more bytes costs nothing: the reader sleeps
-// until the file changes or a quarter of a second has passed.
+// until the file changes or a quarter of a second has passed. A named pipe
+// is read until its writer closes it, and a cancel stops the reader at once
+// even while no writer writes.
 //
 // The follower must go before the model it handed over: the worker places
 // the frames' agents in the model's memory.
@@ -86,8 +88,8 @@ public:
     // problems.
     const std::optional<LoadProblem> &problem() const { return loadProblem; }
     const QList<ContentProblem> &contentProblems() const { return problems; }
-    // Once complete: the counts of every frame, worked out by the reader;
-    // empty before, and after they were taken.
+    // Once complete, cancelled or deleted: the counts of every frame read,
+    // worked out by the reader; empty before, and after they were taken.
     std::optional<FrameAggregates> takeAggregates() { return std::exchange(counted, {}); }
 
 signals:
@@ -108,7 +110,11 @@ private:
     void run();
     // Sleeps until poked, stopped or the poll interval has passed.
     void waitForChange();
+    // Sleeps until the pipe has bytes or an end to read; false when stopped.
+    bool waitForBytes(int handle);
     void finishWith(State state);
+    // The counts of every frame read, for takeAggregates().
+    void countFrames();
     void publishFrames();
     // The bytes before offset are still the tail read there.
     static bool stillReads(QFile &input, qint64 offset, const QByteArray &tail);
@@ -129,10 +135,14 @@ private:
     std::atomic<qint64> position{0};
     std::atomic<qint64> size{0};
     std::atomic_bool stopRequested{false};
+    // Set when the frames read go with the follower: nothing is counted.
+    std::atomic_bool discarding{false};
     std::atomic_bool framesSignalPending{false};
     std::mutex wakeMutex;
     std::condition_variable wake;
     bool poked = false;
+    // Written to wake a reader waiting on a pipe.
+    const int wakeHandle;
     // Written by the worker before it ends, read once ended.
     std::optional<LoadProblem> loadProblem;
     QList<ContentProblem> problems;

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <expat.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cstring>
@@ -190,6 +191,8 @@ public:
     bool areaHandedOver = false;
     bool hasFrameSet = false;
     bool frameSetBuilt = false;
+    // Passed over while building, to be read once the area is known.
+    bool frameSetBeforeArea = false;
     bool rootClosed = false;
 
 private:
@@ -490,8 +493,10 @@ XMLHandler::Pass::Role XMLHandler::Pass::rootChild(const char *name, const char 
         hasFrameSet = true;
         // A frame set before the area waits for a second pass, so the
         // builder always gets the area first.
-        if (!building || (mode == Mode::Build && !areaHandedOver))
+        if (!building || (mode == Mode::Build && !areaHandedOver)) {
+            frameSetBeforeArea = building;
             return Role::Ignored;
+        }
         builder->beginFrameSet(text(attribute(attributes, "time_units")));
         // The "size" attribute is not used: frames are counted as they are read.
         return Role::FrameSet;
@@ -676,6 +681,22 @@ bool XMLHandler::afterFirstPass(const Pass &first)
         return true;
     ++passesDone;
     passesPlanned = passesDone + 1;
+    return readFrameSetAgain();
+}
+
+bool XMLHandler::readFrameSetAgain()
+{
+    // The bytes of a pipe are gone once read, and opening it again would
+    // wait for a writer.
+    struct stat status = {};
+    const bool again = file.isOpen()
+                           ? !file.isSequential()
+                           : ::stat(QFile::encodeName(file.fileName()).constData(), &status) == 0 &&
+                                 S_ISREG(status.st_mode);
+    if (!again)
+        return fail(translated("The element frame_set comes before geographic_bonduaries, and "
+                               "the frames cannot be read a second time to place them in the "
+                               "area."));
     if (!file.isOpen() && !file.open(QIODevice::ReadOnly))
         return fail(parseErrorText(0, 0, file.errorString()));
     return Pass(*this, Pass::Mode::FrameSetOnly).run();
@@ -694,7 +715,15 @@ void XMLHandler::begin(AbstractMappingDataBuilder *builder)
 
 bool XMLHandler::feed(const char *bytes, int length)
 {
-    return fed && !problemFound && fed->feed(bytes, length, false);
+    if (!fed || problemFound || !fed->feed(bytes, length, false))
+        return false;
+    if (fed->areaHandedOver && fed->frameSetBeforeArea && !fed->frameSetBuilt) {
+        // The frame set came before the area and has ended, as the area
+        // follows it: its frames are read now that they can be placed.
+        fed->frameSetBuilt = true;
+        return readFrameSetAgain();
+    }
+    return true;
 }
 
 bool XMLHandler::isClosed() const

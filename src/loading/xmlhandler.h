@@ -77,6 +77,9 @@ private:
     bool readFile();
     // The checks after the first pass, and the second pass when needed.
     bool afterFirstPass(const Pass &first);
+    // Reads the first frame set from the start of the file, when it came
+    // before the area; a file that cannot be read twice is a problem.
+    bool readFrameSetAgain();
     bool fail(const QString &text, qint64 line = 0, qint64 column = 0);
     // False when the caller cancelled.
     bool reportProgress(qint64 done);

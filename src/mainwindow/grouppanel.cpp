@@ -117,10 +117,11 @@ void GroupPanel::addExpression()
     const GroupExpression expression = GroupExpression::parse(field->text());
     if (!expression.isValid()) {
         message->setText(expression.getError());
+        noticed.clear();
         return;
     }
-    const QString notice = missingNotice(expression);
-    message->setText(notice);
+    noticed = field->text();
+    message->setText(missingNotice(expression));
     groups->add(AgentGroup::fromExpression(groups->nextName(), expression));
 }
 
@@ -128,10 +129,18 @@ void GroupPanel::addIds(const QStringList &ids)
 {
     if (ids.isEmpty()) {
         message->setText(tr("No agent inside the shape."));
+        noticed.clear();
         return;
     }
     message->clear();
+    noticed.clear();
     groups->add(AgentGroup::fromIds(groups->nextName(), ids));
+}
+
+void GroupPanel::emotionsChanged()
+{
+    if (!noticed.isEmpty())
+        message->setText(missingNotice(GroupExpression::parse(noticed)));
 }
 
 void GroupPanel::removeCurrent()

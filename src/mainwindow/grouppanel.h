@@ -62,6 +62,9 @@ public slots:
     void removeCurrent();
     // The count under the field for each map's frame on screen.
     void updateCount();
+    // Frames that joined a run brought emotions: a name the message said no
+    // agent has may be there now.
+    void emotionsChanged();
 
 private:
     struct Shown
@@ -86,6 +89,9 @@ private:
     void refreshMaps();
 
     QList<Shown> runs;
+    // The expression whose missing names the message tells; empty while it
+    // tells something else.
+    QString noticed;
     AgentGroups *groups;
     QLineEdit *field;
     QLabel *message;

@@ -110,6 +110,11 @@ void HeatMapPanel::setAgentsHidden(bool hidden)
     agentsBox->setChecked(hidden);
 }
 
+void HeatMapPanel::emotionsChanged()
+{
+    fillMeasures();
+}
+
 void HeatMapPanel::fillMeasures()
 {
     const QString chosen = measureBox->currentData().toString();

@@ -43,6 +43,9 @@ signals:
 
 public slots:
     void setAgentsHidden(bool hidden);
+    // The maps know more emotions: each can be measured, the one measured
+    // stays.
+    void emotionsChanged();
 
 private:
     void fillMeasures();

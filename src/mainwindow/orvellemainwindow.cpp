@@ -56,7 +56,7 @@ EmotionPalette sharedPalette(const QList<RecordingSession *> &sessions)
 {
     if (sessions.isEmpty())
         return {};
-    const EmotionPalette first = sessions.first()->model()->getEmotionPalette();
+    const EmotionPalette first = sessions.first()->palette();
     if (sessions.size() == 1)
         return first;
     QHash<QString, QColor> table;
@@ -64,7 +64,7 @@ EmotionPalette sharedPalette(const QList<RecordingSession *> &sessions)
     for (const QString &name : names)
         table.insert(name, first.color(name));
     for (const RecordingSession *session : sessions) {
-        const EmotionPalette own = session->model()->getEmotionPalette();
+        const EmotionPalette own = session->palette();
         for (const QString &name : own.names()) {
             if (!names.contains(name))
                 names.append(name);
@@ -786,6 +786,7 @@ void OrvelleMainWindow::removeSession(RecordingSession *session)
         loadBar->clear();
         dropShelved();
     }
+    dropReloadOf(session);
     // Its plots, map and model go with it; its times leave the clock.
     delete session;
     if (sessions.isEmpty())
@@ -794,6 +795,24 @@ void OrvelleMainWindow::removeSession(RecordingSession *session)
         runsChanged();
     if (focused) {
         focusSession(focused);
+    }
+}
+
+void OrvelleMainWindow::dropReloadOf(const RecordingSession *session)
+{
+    // A reading that was to replace the run is not wanted any more; were it
+    // to go on, it would find its run gone and take the place of every run.
+    if (pendingFollow && followReplaces == session)
+        pendingFollow.reset();
+    if (progressiveLoad && progressivePurpose == LoadPurpose::Reload &&
+        progressiveReplaces == session) {
+        progressiveLoad.reset();
+        actions->setLoading(false);
+        loadBar->clear();
+    }
+    if (reloaded == session) {
+        reloaded = nullptr;
+        loader->cancel();
     }
 }
 
@@ -985,7 +1004,8 @@ void OrvelleMainWindow::showFollowed()
     }
     session->follow(std::move(follower));
     connect(session, &RecordingSession::grew, this, &OrvelleMainWindow::runGrew);
-    connect(session, &RecordingSession::emotionsAppeared, this, &OrvelleMainWindow::shareColours);
+    connect(session, &RecordingSession::emotionsAppeared, this,
+            &OrvelleMainWindow::showNewEmotions);
     connect(session, &RecordingSession::followEnded, this,
             [this, session] { followEnded(session); });
     showLive();
@@ -1045,6 +1065,13 @@ void OrvelleMainWindow::shareColours()
     for (RecordingSession *session : std::as_const(sessions))
         session->map()->setEmotionPalette(palette);
     plots->setPalette(palette);
+}
+
+void OrvelleMainWindow::showNewEmotions()
+{
+    shareColours();
+    heatPanel->emotionsChanged();
+    groupPanel->emotionsChanged();
 }
 
 void OrvelleMainWindow::runGrew()
@@ -1136,7 +1163,8 @@ void OrvelleMainWindow::showProgressive()
     progressiveRun = session;
     session->follow(std::move(follower));
     connect(session, &RecordingSession::grew, this, &OrvelleMainWindow::runGrew);
-    connect(session, &RecordingSession::emotionsAppeared, this, &OrvelleMainWindow::shareColours);
+    connect(session, &RecordingSession::emotionsAppeared, this,
+            &OrvelleMainWindow::showNewEmotions);
     // Queued: a broken recording's run is taken away, which must not happen
     // while it reports.
     connect(

@@ -142,12 +142,17 @@ private:
     RecordingSession *addSession(std::unique_ptr<MappingRawData> model, const QString &fileName,
                                  int index);
     void removeSession(RecordingSession *session);
+    // Stops a reading that was to replace SESSION, which is closing.
+    void dropReloadOf(const RecordingSession *session);
     // Grid, captions, colours, title and controls after runs came or went.
     void runsChanged();
     // The run a reload of MAPFILE replaces.
     RecordingSession *runToReload(const QString &mapFile) const;
     // One colour table for every run's maps and legend.
     void shareColours();
+    // Frames that joined a run hold emotions no run had: colours, and the
+    // panels' lists of emotions.
+    void showNewEmotions();
     // Captions, the navigation row, the panels and the agent box after the
     // focused run changed.
     void showFocus();

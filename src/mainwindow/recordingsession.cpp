@@ -4,6 +4,7 @@
 #include "emotion.h"
 #include "emotionaverages.h"
 #include "frame.h"
+#include "framearrays.h"
 #include "mappingrawdata.h"
 #include "playback.h"
 #include "recordingfollower.h"
@@ -106,7 +107,7 @@ void RecordingSession::keepPlot(QWidget *plot)
 EmotionAverages *RecordingSession::averages()
 {
     if (!emotionAverages && data && !data->getFrames().isEmpty())
-        emotionAverages = new EmotionAverages(data.get(), this);
+        emotionAverages = new EmotionAverages(data.get(), reader && !endReported, this);
     return emotionAverages;
 }
 
@@ -125,6 +126,11 @@ MappingRawData *RecordingSession::leaveModel()
 
 void RecordingSession::follow(std::unique_ptr<RecordingFollower> follower)
 {
+    if (!reader) {
+        // The model holds its first frames only: its names are quick to count.
+        emotionNames = data->getEmotionPalette().names();
+        knownEmotions = QSet<QString>(emotionNames.cbegin(), emotionNames.cend());
+    }
     reader = std::move(follower);
     if (!adoptTimer) {
         adoptTimer = new QTimer(this);
@@ -188,29 +194,57 @@ void RecordingSession::adoptFrames()
     for (const Frame *each : data->getFrames())
         times.append(each->getTime());
     clock->updateRun(mapWidget->getRunId(), times);
+    // The map's arrays take the new frames now, a few at a time, instead of
+    // all at once the next time the map asks for them.
+    const FrameArrays &arrays = data->getFrameArrays();
+    // Room for the whole file, from the share read so far, so that the
+    // arrays do not move while it loads; worked out once enough has been
+    // read for a frame cut by the end of what was read not to count.
+    const qint64 enough = std::min(reader->fileSize(), qint64(16) << 20);
+    if (!arraysReserved && reader->mode() == RecordingFollower::Mode::Load &&
+        reader->bytesRead() >= enough && reader->bytesRead() > 0) {
+        arraysReserved = true;
+        // The reader's count goes with the bytes it has read; the arrays may
+        // hold fewer frames yet.
+        const double frames = 1.1 * double(reader->framesRead()) * double(reader->fileSize()) /
+                              double(reader->bytesRead());
+        const double rowsPerFrame = double(arrays.rowCount()) / std::max(arrays.frameCount(), 1);
+        data->reserveFrameArrays(std::size_t(frames), std::size_t(frames * rowsPerFrame));
+    }
     // Playing that stopped at the live end goes on with the new frames.
     if (waitingAtEnd && atEnd && !clock->isPlaying())
         clock->play();
     waitingAtEnd = false;
-    if (holdsNewEmotions(added))
+    if (emotionAverages)
+        emotionAverages->grow();
+    if (learnEmotions(added))
         emit emotionsAppeared();
     emit grew();
 }
 
-bool RecordingSession::holdsNewEmotions(int added) const
+bool RecordingSession::learnEmotions(int added)
 {
-    const QStringList known = mapWidget->getEmotionPalette().names();
-    const QSet<QString> colored(known.cbegin(), known.cend());
+    const qsizetype before = emotionNames.size();
     const QList<Frame *> &frames = data->getFrames();
     for (qsizetype i = std::max<qsizetype>(0, frames.size() - added); i < frames.size(); ++i) {
         for (const Agent *agent : frames.at(i)->getAgents()) {
             for (const Emotion *emotion : agent->getEmotions()) {
-                if (!colored.contains(emotion->getName()))
-                    return true;
+                if (!knownEmotions.contains(emotion->getName())) {
+                    knownEmotions.insert(emotion->getName());
+                    emotionNames.append(emotion->getName());
+                }
             }
         }
     }
-    return false;
+    return emotionNames.size() > before;
+}
+
+EmotionPalette RecordingSession::palette() const
+{
+    // A growing model's own palette counts every frame again each time
+    // frames join; the names are known here as they come.
+    return reader ? EmotionPalette(data->getEmotionColors(), emotionNames)
+                  : data->getEmotionPalette();
 }
 
 bool RecordingSession::eventFilter(QObject *watched, QEvent *event)

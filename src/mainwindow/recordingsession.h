@@ -1,10 +1,14 @@
 #ifndef RECORDINGSESSION_H
 #define RECORDINGSESSION_H
 
+#include "emotionpalette.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -44,7 +48,8 @@ public:
     void setFocused(bool focused);
     // A plot window that shows this run's series closes with it.
     void keepPlot(QWidget *plot);
-    // Worked out once, at the first plot that asks; null for a run without frames.
+    // Worked out at the first plot that asks, and on as frames join; null
+    // for a run without frames.
     EmotionAverages *averages();
     // For the end of the program: the model is left to the system instead of
     // being freed object by object (see OrvelleMainWindow::leaveRecordingToExit).
@@ -59,6 +64,8 @@ public:
     bool isLive() const;
     // Stops reading on; the frames read stay.
     void stopFollowing();
+    // The colours of the run's emotions, in order of first appearance.
+    EmotionPalette palette() const;
 
 signals:
     // The user clicked this run's map.
@@ -76,8 +83,8 @@ protected:
 private:
     // Puts the frames the reader published into the model and on the clock.
     void adoptFrames();
-    // Whether the last ADDED frames hold an emotion the map has no colour for.
-    bool holdsNewEmotions(int added) const;
+    // Notes the emotions of the last ADDED frames; whether any was new.
+    bool learnEmotions(int added);
     // Once for each follower, however it ended.
     void reportEnd();
 
@@ -95,6 +102,11 @@ private:
     // Playing stopped at the last frame while frames may still come.
     bool waitingAtEnd = false;
     bool endReported = false;
+    // A run read on: its emotion names in order of first appearance.
+    QStringList emotionNames;
+    QSet<QString> knownEmotions;
+    // The model's arrays have room for the whole file being loaded.
+    bool arraysReserved = false;
 };
 
 #endif

@@ -49,6 +49,16 @@ void FrameArrays::squeeze()
     intensities.shrink_to_fit();
 }
 
+void FrameArrays::reserve(std::size_t frameTotal, std::size_t rowTotal)
+{
+    starts.reserve(frameTotal + 1);
+    numbers.reserve(rowTotal);
+    xs.reserve(rowTotal);
+    ys.reserve(rowTotal);
+    emotions.reserve(rowTotal);
+    intensities.reserve(rowTotal);
+}
+
 FrameArrays::Rows FrameArrays::frame(int index) const
 {
     if (index < 0 || index >= frameCount())

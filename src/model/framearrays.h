@@ -38,8 +38,12 @@ public:
     void clear();
     // Gives back the room the arrays grew into but do not use.
     void squeeze();
+    // Room for that many frames and rows, so that the arrays of a recording
+    // known to grow that far are not moved while it does.
+    void reserve(std::size_t frameTotal, std::size_t rowTotal);
 
     int frameCount() const { return int(starts.size()) - 1; }
+    std::size_t rowCount() const { return numbers.size(); }
     // Empty rows for an index out of range.
     Rows frame(int index) const;
     // Emotion names by index, in order of first appearance.

@@ -65,6 +65,12 @@ const FrameArrays &MappingRawData::getFrameArrays() const
     return arrays;
 }
 
+void MappingRawData::reserveFrameArrays(std::size_t frames, std::size_t rows)
+{
+    const QMutexLocker locker(&arraysMutex);
+    arrays.reserve(frames, rows);
+}
+
 void MappingRawData::refreshFrameArrays()
 {
     const QMutexLocker locker(&arraysMutex);

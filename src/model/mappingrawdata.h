@@ -72,6 +72,9 @@ public:
     void appendFrameArrays(const Frame &frame) { arrays.appendFrame(frame); }
     // Once the last frame is in: gives back the room the arrays grew into.
     void squeezeFrameArrays() { arrays.squeeze(); }
+    // Room in the arrays for a recording expected to grow to that many
+    // frames and agent rows.
+    void reserveFrameArrays(std::size_t frames, std::size_t rows);
     // Makes the arrays again from the frames, for frames changed after
     // they were added.
     void refreshFrameArrays();

@@ -1,9 +1,9 @@
 #include "dataplot.h"
 
 #include "elidedlegenditem.h"
+#include "prompts.h"
 #include "revealfront.h"
 #include "revealgraph.h"
-#include "prompts.h"
 #include "seriescsv.h"
 #include "viewpicture.h"
 
@@ -218,6 +218,47 @@ void DataPlot::setTitle(const QString &title)
 void DataPlot::addPointSeries(const PlotSeries &series)
 {
     addSeries(series, false, PlotLevel{0, QString()});
+}
+
+void DataPlot::extendPointSeries(const PlotSeries &series)
+{
+    const auto found =
+        std::find_if(shownSeries.begin(), shownSeries.end(), [&series](const Shown &shown) {
+            return shown.series.name == series.name && !shown.isLevel && !shown.stacked;
+        });
+    if (found == shownSeries.end()) {
+        // One the user took away stays away.
+        if (!removedNames.contains(series.name))
+            addPointSeries(series);
+        return;
+    }
+    Shown &shown = *found;
+    const qsizetype held = std::min(shown.series.times.size(), shown.series.values.size());
+    const qsizetype n = std::min(series.times.size(), series.values.size());
+    bool inOrder = true;
+    for (qsizetype i = held; i < n; ++i) {
+        if (!std::isfinite(series.times.at(i)))
+            continue;
+        inOrder =
+            inOrder && (shown.sorted.isEmpty() || shown.sorted.last().key <= series.times.at(i));
+        shown.sorted.append(QCPGraphData(series.times.at(i), series.values.at(i)));
+    }
+    const QColor color = shown.series.color;
+    shown.series = series;
+    shown.series.color = color;
+    if (!inOrder) {
+        // A point before those shown: the series is revealed again from its start.
+        std::stable_sort(
+            shown.sorted.begin(), shown.sorted.end(),
+            [](const QCPGraphData &a, const QCPGraphData &b) { return a.key < b.key; });
+        shown.graph->data()->clear();
+        shown.revealed = 0;
+    }
+    shown.graph->setSeries(shown.sorted);
+    if (reveal(shown) || !inOrder)
+        redrawAll();
+    else
+        frontLayer->replot();
 }
 
 void DataPlot::addLineSeries(const PlotSeries &series, const PlotLevel &level)
@@ -546,6 +587,7 @@ void DataPlot::removeSeries(QCPGraph *graph)
     // An area of a stack stays: the ones above it are drawn on it.
     if (found == shownSeries.end() || found->stacked)
         return;
+    removedNames.insert(found->series.name);
     shownSeries.erase(found);
     plot->removeGraph(graph);
     hoverMark->setVisible(false);

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QSet>
 #include <QSharedPointer>
 #include <QString>
 #include <QVector>
@@ -37,6 +38,10 @@ public:
     void setTitle(const QString &title);
     // Emotions and averages: lines through the points, a marker on each.
     void addPointSeries(const PlotSeries &series);
+    // A series of the same name grown longer: its new points join it, in
+    // its look. A series the window does not hold is added, unless the user
+    // removed it.
+    void extendPointSeries(const PlotSeries &series);
     // Goals and beliefs: a step line on the description's level, which the
     // y axis labels with the description.
     void addLineSeries(const PlotSeries &series, const PlotLevel &level);
@@ -135,6 +140,8 @@ private:
     QComboBox *legendPlace;
     QSharedPointer<QCPAxisTickerText> levelTicker;
     std::vector<Shown> shownSeries;
+    // Series the user removed, which a growing run does not bring back.
+    QSet<QString> removedNames;
     int levelCount = 0;
     LegendPlace legendPlaceNow = LegendPlace::Right;
     qreal shownTime;

@@ -125,6 +125,20 @@ DataPlot *PlotWindows::plotAverages(const QList<PlotRun> &runs)
         if (run.averages && !run.averages->isReady())
             waiting.append(run.averages);
     }
+    // Runs that grow (followed, or shown while they load) add their new
+    // points, once the window has been filled.
+    for (const PlotRun &run : runs) {
+        if (!run.averages)
+            continue;
+        connect(run.averages, &EmotionAverages::grew, plot, [this, plot, runs, run] {
+            for (const PlotRun &each : runs) {
+                if (each.averages && !each.averages->isReady())
+                    return;
+            }
+            for (const PlotSeries &series : averagesOf(run))
+                plot->extendPointSeries(series);
+        });
+    }
     if (waiting.isEmpty()) {
         fillAverages(plot, runs);
         return plot;
@@ -236,13 +250,19 @@ DataPlot *PlotWindows::newPlotWindow(const QString &windowTitle)
 void PlotWindows::fillAverages(DataPlot *plot, const QList<PlotRun> &runs) const
 {
     for (const PlotRun &run : runs) {
-        const QList<PlotSeries> averages = run.averages
-                                               ? run.averages->getSeries()
-                                               : SeriesOperations(run.model).averageEmotions();
-        for (PlotSeries series : averages) {
-            if (sharedPalette && palette.color(series.name).isValid())
-                series.color = palette.color(series.name);
-            plot->addPointSeries(forRun(series, run));
-        }
+        for (const PlotSeries &series : averagesOf(run))
+            plot->addPointSeries(series);
     }
+}
+
+QList<PlotSeries> PlotWindows::averagesOf(const PlotRun &run) const
+{
+    QList<PlotSeries> averages =
+        run.averages ? run.averages->getSeries() : SeriesOperations(run.model).averageEmotions();
+    for (PlotSeries &series : averages) {
+        if (sharedPalette && palette.color(series.name).isValid())
+            series.color = palette.color(series.name);
+        series = forRun(series, run);
+    }
+    return averages;
 }

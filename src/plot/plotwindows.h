@@ -2,6 +2,7 @@
 #define PLOTWINDOWS_H
 
 #include "emotionpalette.h"
+#include "plotseries.h"
 
 #include <QList>
 #include <QObject>
@@ -85,6 +86,9 @@ public:
 private:
     DataPlot *newPlotWindow(const QString &title);
     void fillAverages(DataPlot *plot, const QList<PlotRun> &runs) const;
+    // The run's averages as its plot shows them: in the shared colours,
+    // named for the run among several.
+    QList<PlotSeries> averagesOf(const PlotRun &run) const;
 
     QPointer<Playback> clock;
     EmotionPalette palette;

@@ -5,12 +5,12 @@
 #include "frame.h"
 #include "frameaggregates.h"
 #include "mappingrawdata.h"
+#include "seriescollector.h"
 
 #include <QCoreApplication>
 #include <QHash>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -27,50 +27,6 @@ const Agent *agentNumbered(const Frame *frame, int number)
     }
     return nullptr;
 }
-
-// Gathers points frame by frame into series named in order of first
-// appearance, and breaks a series where its entry stops being present.
-class Collector
-{
-public:
-    void beginFrame(double time)
-    {
-        ++frame;
-        frameTime = time;
-    }
-
-    void add(const QString &name, double value)
-    {
-        auto found = index.constFind(name);
-        if (found == index.constEnd()) {
-            found = index.insert(name, series.size());
-            series.append(PlotSeries{name, QColor(), {}, {}});
-            lastFrame.append(-1);
-        }
-        PlotSeries &s = series[found.value()];
-        s.times.append(frameTime);
-        s.values.append(value);
-        lastFrame[found.value()] = frame;
-    }
-
-    void endFrame()
-    {
-        for (qsizetype i = 0; i < series.size(); ++i) {
-            if (lastFrame.at(i) == frame - 1) {
-                series[i].times.append(frameTime);
-                series[i].values.append(std::numeric_limits<double>::quiet_NaN());
-            }
-        }
-    }
-
-    QList<PlotSeries> series;
-
-private:
-    QHash<QString, qsizetype> index;
-    QList<int> lastFrame;
-    int frame = -1;
-    double frameTime = 0;
-};
 
 } // namespace
 
@@ -107,7 +63,7 @@ QString SeriesOperations::agentId(int number) const
 QList<PlotSeries> SeriesOperations::agentSeries(Kind kind, int number, int firstLevel,
                                                 QList<PlotLevel> *levels) const
 {
-    Collector collector;
+    SeriesCollector collector;
     QHash<QString, double> levelOf;
     int nextLevel = firstLevel;
     for (const Frame *frame : data->getFrames()) {
@@ -146,22 +102,29 @@ QList<PlotSeries> SeriesOperations::agentSeries(Kind kind, int number, int first
 QList<PlotSeries> SeriesOperations::averageEmotions(const std::atomic<bool> *cancelled) const
 {
     // The recording's counts per frame, made while it loaded.
-    const FrameAggregates &sums = data->getAggregates();
-    const QList<Frame *> &frames = data->getFrames();
-    Collector collector;
+    SeriesCollector collector;
+    if (!collectAverages(data->getAggregates(), data->getFrames(), 0, collector, cancelled))
+        return {};
+    for (PlotSeries &series : collector.series)
+        series.color = palette.color(series.name);
+    return collector.series;
+}
+
+bool SeriesOperations::collectAverages(const FrameAggregates &sums, const QList<Frame *> &frames,
+                                       qsizetype first, SeriesCollector &collector,
+                                       const std::atomic<bool> *cancelled)
+{
     for (qsizetype f = 0; f < sums.frameCount(); ++f) {
         if (cancelled && *cancelled)
-            return {};
-        collector.beginFrame(frames.at(f)->getTime());
+            return false;
+        collector.beginFrame(frames.at(first + f)->getTime());
         for (qsizetype e = 0; e < sums.emotions().size(); ++e) {
             if (sums.holders(f, e) > 0)
                 collector.add(sums.emotions().at(e), sums.mean(f, e));
         }
         collector.endFrame();
     }
-    for (PlotSeries &series : collector.series)
-        series.color = palette.color(series.name);
-    return collector.series;
+    return true;
 }
 
 double SeriesOperations::level(int index)

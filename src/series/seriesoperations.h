@@ -11,7 +11,9 @@
 
 class Agent;
 class Frame;
+class FrameAggregates;
 class MappingRawData;
+class SeriesCollector;
 
 // The y level a goal or belief description is drawn on, with its text for
 // the axis.
@@ -66,6 +68,11 @@ public:
     // number left out. Safe on any thread; gives up,
     // with no series, once cancelled is set.
     QList<PlotSeries> averageEmotions(const std::atomic<bool> *cancelled = nullptr) const;
+    // The means of SUMS, counted over frames FIRST, FIRST + 1, … of FRAMES,
+    // added to COLLECTOR; false, with part of them added, once cancelled.
+    static bool collectAverages(const FrameAggregates &sums, const QList<Frame *> &frames,
+                                qsizetype first, SeriesCollector &collector,
+                                const std::atomic<bool> *cancelled = nullptr);
 
     // Level number index: 0.10, 0.15, ... 0.95, then 1.0 for every later one.
     static double level(int index);

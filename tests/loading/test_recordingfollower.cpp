@@ -10,6 +10,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <QElapsedTimer>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <memory>
 
 namespace {
@@ -61,6 +67,10 @@ private slots:
     void takesABurstOfTenThousandFrames();
     void loadEndsAtTheEndOfTheFile();
     void cancelKeepsTheFramesRead();
+    void cancelStopsAWaitOnAPipe_data();
+    void cancelStopsAWaitOnAPipe();
+    void pipeEndsWithItsWriter();
+    void pipeWithItsFramesBeforeTheAreaFails();
 };
 
 void TestRecordingFollower::followsCompleteFramesAsTheyAreWritten()
@@ -230,6 +240,104 @@ void TestRecordingFollower::cancelKeepsTheFramesRead()
     live.model = live.follower.takeModel();
     QCOMPARE(live.follower.adopt(), 6);
     QCOMPARE(live.model->getFrames().size(), 6);
+    // Counted by the reader, so that the thread that shows them need not.
+    const std::optional<FrameAggregates> counts = live.follower.takeAggregates();
+    QVERIFY(counts);
+    QCOMPARE(counts->frameCount(), 6);
+    QCOMPARE(counts->agents(5), 3);
+}
+
+void TestRecordingFollower::cancelStopsAWaitOnAPipe_data()
+{
+    QTest::addColumn<bool>("writer");
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<int>("frames");
+    QTest::newRow("no writer") << false << QByteArray() << 0;
+    QTest::newRow("a writer that writes nothing") << true << QByteArray() << 0;
+    QTest::newRow("a writer gone quiet after a frame")
+        << true << RecordingWriter::growingStart() + RecordingWriter::compactFrame(0, 2) << 1;
+}
+
+void TestRecordingFollower::cancelStopsAWaitOnAPipe()
+{
+    QFETCH(bool, writer);
+    QFETCH(QByteArray, written);
+    QFETCH(int, frames);
+    TemporaryFolder folder;
+    const QString path = folder.path(QStringLiteral("pipe.xml"));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    RecordingFollower follower(path, RecordingFollower::Mode::Follow);
+    follower.start();
+    int handle = -1;
+    if (writer) {
+        // Blocks until the follower has opened its end.
+        handle = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+        QVERIFY(handle >= 0);
+        QCOMPARE(::write(handle, written.constData(), size_t(written.size())),
+                 ssize_t(written.size()));
+    }
+    QVERIFY(waitForFrames(follower, frames));
+    QTest::qWait(100);
+    QVERIFY(follower.isReading());
+
+    QElapsedTimer clock;
+    clock.start();
+    follower.cancel();
+    QVERIFY(waitForEnd(follower));
+    QVERIFY2(clock.elapsed() < 200, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(follower.state(), RecordingFollower::State::Cancelled);
+    QCOMPARE(follower.framesRead(), frames);
+    if (handle >= 0)
+        ::close(handle);
+}
+
+void TestRecordingFollower::pipeEndsWithItsWriter()
+{
+    TemporaryFolder folder;
+    const QString path = folder.path(QStringLiteral("pipe.xml"));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    // The model outlives the follower, which places frames in its memory.
+    std::unique_ptr<MappingRawData> model;
+    RecordingFollower follower(path, RecordingFollower::Mode::Follow);
+    follower.start();
+    const int handle = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+    QVERIFY(handle >= 0);
+    const QByteArray whole = RecordingWriter::growingStart() +
+                             RecordingWriter::compactFrames(0, 2) +
+                             RecordingWriter::compactEnd().toUtf8();
+    QCOMPARE(::write(handle, whole.constData(), size_t(whole.size())), ssize_t(whole.size()));
+    ::close(handle);
+    QVERIFY(waitForEnd(follower));
+    QCOMPARE(follower.state(), RecordingFollower::State::Complete);
+    QCOMPARE(follower.framesRead(), 2);
+    // The model comes with its frames, as from a file.
+    model = follower.takeModel();
+    QVERIFY(model);
+    QCOMPARE(follower.adopt(), 2);
+}
+
+void TestRecordingFollower::pipeWithItsFramesBeforeTheAreaFails()
+{
+    TemporaryFolder folder;
+    const QString path = folder.path(QStringLiteral("pipe.xml"));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    RecordingFollower follower(path, RecordingFollower::Mode::Follow);
+    follower.start();
+    const int handle = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+    QVERIFY(handle >= 0);
+    // Frames that came before the area could only be placed by reading them
+    // again, which a pipe cannot.
+    const QByteArray text = "<orvelle version=\"1.0\"><frame_set time_units=\"seg\">" +
+                            RecordingWriter::compactFrames(0, 2) +
+                            "</frame_set><geographic_bonduaries><type>2d_carthesian</type>"
+                            "<lower_left><x>0</x><y>0</y></lower_left><upper_right><x>9</x>"
+                            "<y>9</y></upper_right></geographic_bonduaries>";
+    QCOMPARE(::write(handle, text.constData(), size_t(text.size())), ssize_t(text.size()));
+    QVERIFY(waitForEnd(follower));
+    ::close(handle);
+    QCOMPARE(follower.state(), RecordingFollower::State::Failed);
+    QVERIFY(follower.problem()->text.contains(QLatin1String("frame_set comes before")));
+    QCOMPARE(follower.framesRead(), 0);
 }
 
 ORVELLE_TEST_CLASS(TestRecordingFollower)

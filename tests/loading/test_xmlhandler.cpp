@@ -873,17 +873,23 @@ void TestXMLHandler::exampleRecordingLoads()
 void TestXMLHandler::fedInPiecesGivesTheCallsOfAWholeRead_data()
 {
     QTest::addColumn<int>("pieceSize");
-    QTest::newRow("one byte at a time") << 1;
-    QTest::newRow("seven bytes") << 7;
-    QTest::newRow("all at once") << 4096;
+    // The frame set before the area is read once the area has come.
+    QTest::addColumn<bool>("frameSetFirst");
+    QTest::newRow("one byte at a time") << 1 << false;
+    QTest::newRow("seven bytes") << 7 << false;
+    QTest::newRow("all at once") << 4096 << false;
+    QTest::newRow("frame set first, one byte at a time") << 1 << true;
+    QTest::newRow("frame set first, all at once") << 4096 << true;
 }
 
 void TestXMLHandler::fedInPiecesGivesTheCallsOfAWholeRead()
 {
     QFETCH(int, pieceSize);
-    const QByteArray text = document(
-        plainArea + frameSet("<f t=\"1\"><a n=\"x\" c=\"1 2\"><el><e n=\"happy\" i=\"0.5\"/></el>"
-                             "<gl><g d=\"eat\"/></gl></a></f><f t=\"2\"></f>"));
+    QFETCH(bool, frameSetFirst);
+    const QByteArray frames =
+        frameSet("<f t=\"1\"><a n=\"x\" c=\"1 2\"><el><e n=\"happy\" i=\"0.5\"/></el>"
+                 "<gl><g d=\"eat\"/></gl></a></f><f t=\"2\"></f>");
+    const QByteArray text = document(frameSetFirst ? frames + plainArea : plainArea + frames);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("whole.xml"));
     QFile file(path);
@@ -903,9 +909,10 @@ void TestXMLHandler::fedInPiecesGivesTheCallsOfAWholeRead()
         QVERIFY(handler.feed(text.constData() + at, length));
         QCOMPARE(handler.isClosed(), at + length >= rootEnd);
     }
+    // Every frame is built as soon as it can be, before the checks at the end.
+    QVERIFY(fed.calls.contains(QStringLiteral("beginFrame(2)")));
     QVERIFY(handler.finish());
     QCOMPARE(fed.calls, whole.calls);
-    QVERIFY(fed.calls.contains(QStringLiteral("beginFrame(2)")));
 }
 
 void TestXMLHandler::fedBytesStopAnywhereWithoutAProblem()

@@ -1,7 +1,12 @@
+#include "dataplot.h"
+#include "emotionaverages.h"
+#include "grouppanel.h"
+#include "heatmappanel.h"
 #include "modalanswerer.h"
 #include "orvelleactions.h"
 #include "orvellemainwindow.h"
 #include "playback.h"
+#include "plotwindows.h"
 #include "recordingfollower.h"
 #include "recordingsession.h"
 #include "recordingwriter.h"
@@ -12,7 +17,9 @@
 #include "mappingrawdata.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QtTest>
 
 namespace {
@@ -61,6 +68,10 @@ private slots:
     void contentProblemsAreReportedWhenComplete();
     void followToggleStopsAndStartsFollowing();
     void emotionFirstWrittenLaterGetsItsColour();
+    void averagesAndPanelsTakeFramesWrittenLater();
+    void areaWrittenAfterTheFrames();
+    void closingARunWhileAFileIsReadAgain_data();
+    void closingARunWhileAFileIsReadAgain();
 };
 
 void TestFollowing::showsFramesAsTheyAreWritten()
@@ -186,6 +197,134 @@ void TestFollowing::emotionFirstWrittenLaterGetsItsColour()
     const QColor afraid = map->getEmotionPalette().color(QStringLiteral("afraid"));
     QVERIFY(afraid.isValid());
     QVERIFY(afraid != map->getEmotionPalette().color(QStringLiteral("happy")));
+}
+
+void TestFollowing::averagesAndPanelsTakeFramesWrittenLater()
+{
+    Following live(2);
+    QTRY_COMPARE(live.window.windowTitle(), liveTitle(2));
+    live.window.plotAllEmotions();
+    EmotionAverages *averages = live.window.getSessions().first()->averages();
+    QTRY_VERIFY(averages->isReady());
+    QCOMPARE(averages->getSeries().size(), 1);
+    QCOMPARE(averages->getSeries().first().times, QVector<double>({0, 1}));
+    const QPointer<DataPlot> plot = live.window.getPlotWindows()->windows().value(0);
+    QVERIFY(plot);
+    QTRY_COMPARE(plot->allSeries().size(), 1);
+    auto *groups = live.window.findChild<GroupPanel *>();
+    auto *field = groups->findChild<QLineEdit *>(QStringLiteral("groupField"));
+    field->setText(QStringLiteral("afraid > 0.5"));
+    groups->addExpression();
+    QVERIFY(groups->getMessage().contains(QLatin1String("afraid")));
+    QSignalSpy grew(averages, &EmotionAverages::grew);
+
+    live.folder.append(fileName, "<f t=\"2\"><a n=\"a0\" c=\"0 1\"><el><e n=\"afraid\" "
+                                 "i=\"0.9\"/></el></a><a n=\"a1\" c=\"0 1\"><el><e "
+                                 "n=\"afraid\" i=\"0.5\"/><e n=\"happy\" i=\"0.1\"/></el>"
+                                 "</a></f>" +
+                                     RecordingWriter::compactFrames(3, 1));
+    QTRY_COMPARE(averages->frameCount(), 4);
+    QVERIFY(!grew.isEmpty());
+    // Each frame counted once, in its place: the new emotion's mean where it
+    // is, the old one's over the agents that have it.
+    const QList<PlotSeries> &series = averages->getSeries();
+    QCOMPARE(series.size(), 2);
+    QCOMPARE(series.at(0).name, QStringLiteral("happy"));
+    QCOMPARE(series.at(0).times, QVector<double>({0, 1, 2, 3}));
+    QCOMPARE(series.at(0).values, QVector<double>({0.5, 0.5, 0.1, 0.5}));
+    QCOMPARE(series.at(1).name, QStringLiteral("afraid"));
+    QCOMPARE(series.at(1).times, QVector<double>({2, 3}));
+    QCOMPARE(series.at(1).values.first(), 0.7);
+    QVERIFY(std::isnan(series.at(1).values.last()));
+    QVERIFY(series.at(1).color.isValid());
+    // The open plot shows them too.
+    QTRY_COMPARE(plot->allSeries().size(), 2);
+    QCOMPARE(plot->allSeries().at(0).times, series.at(0).times);
+    QCOMPARE(plot->allSeries().at(1).name, QStringLiteral("afraid"));
+
+    // The panels list the new emotion; the group's notice no longer says
+    // that no agent has it.
+    const auto *measures = live.window.findChild<HeatMapPanel *>()->findChild<QComboBox *>(
+        QStringLiteral("heatMeasureBox"));
+    QVERIFY(measures->findData(QStringLiteral("emotion:afraid")) >= 0);
+    QVERIFY(measures->findData(QStringLiteral("strongest:afraid")) >= 0);
+    QVERIFY(!groups->getMessage().contains(QLatin1String("afraid")));
+}
+
+void TestFollowing::areaWrittenAfterTheFrames()
+{
+    // The area is the root's first geographic_bonduaries wherever it
+    // stands, as in any recording; frames written before it wait for it.
+    TemporaryFolder folder;
+    ModalAnswerer answerer;
+    OrvelleMainWindow window;
+    const QString path =
+        folder.write(fileName, "<orvelle version=\"1.0\"><frame_set time_units=\"seg\">" +
+                                   RecordingWriter::compactFrames(0, 2));
+    window.followRecording(path);
+    window.show();
+    QTest::qWait(400);
+    QVERIFY(window.getSessions().isEmpty());
+
+    folder.append(fileName, RecordingWriter::compactFrames(2, 1) + "</frame_set>");
+    QTest::qWait(400);
+    QVERIFY(window.getSessions().isEmpty());
+    folder.append(fileName, "<geographic_bonduaries><type>2d_carthesian</type><lower_left><x>0"
+                            "</x><y>0</y></lower_left><upper_right><x>100</x><y>100</y>"
+                            "</upper_right></geographic_bonduaries>");
+    QTRY_COMPARE(window.getSessions().size(), 1);
+    const MappingRawData *model = window.getSessions().first()->model();
+    QCOMPARE(model->getFrames().size(), 3);
+    QCOMPARE(model->getUpperRight(), QPointF(100, 100));
+    QCOMPARE(window.getPlayback()->times(), QVector<double>({0, 1, 2}));
+
+    folder.append(fileName, "</orvelle>");
+    QTRY_COMPARE(window.windowTitle(), QStringLiteral("growing.xml - Orvelle"));
+    QCOMPARE(window.getSessions().first()->model()->getFrames().size(), 3);
+    QVERIFY(answerer.boxes.isEmpty());
+}
+
+void TestFollowing::closingARunWhileAFileIsReadAgain_data()
+{
+    QTest::addColumn<bool>("closeFollowed");
+    QTest::newRow("the run read again") << true;
+    QTest::newRow("the other run") << false;
+}
+
+void TestFollowing::closingARunWhileAFileIsReadAgain()
+{
+    QFETCH(bool, closeFollowed);
+    Following live(3);
+    QTRY_COMPARE(live.window.windowTitle(), liveTitle(3));
+    const QString other = live.folder.write(QStringLiteral("other.xml"),
+                                            RecordingWriter::fromFrameLines({"0: b happy=0.5"}));
+    live.window.openBeside(other);
+    QTRY_COMPARE(live.window.getSessions().size(), 2);
+    RecordingSession *followed = live.window.getSessions().first();
+    RecordingSession *beside = live.window.getSessions().last();
+
+    // Written anew, with only part of its first frame: read again, it waits.
+    const QByteArray first = RecordingWriter::compactFrame(0, 2);
+    live.folder.write(fileName, RecordingWriter::growingStart() + first.left(30));
+    QTRY_VERIFY(!live.window.windowTitle().contains(QLatin1String("live")));
+    RecordingSession *closing = closeFollowed ? followed : beside;
+    emit closing->focusRequested(closing);
+    live.window.closeRun();
+    QCOMPARE(live.window.getSessions().size(), 1);
+
+    live.folder.append(fileName, first.mid(30) + RecordingWriter::compactFrame(1, 2));
+    if (closeFollowed) {
+        // Closed, the run is not read again, and the other run stays alone.
+        QTest::qWait(700);
+        QCOMPARE(live.window.getSessions().size(), 1);
+        QCOMPARE(live.window.getSessions().first()->fileName(), other);
+        QCOMPARE(live.window.windowTitle(), QStringLiteral("other.xml - Orvelle"));
+    } else {
+        QTRY_COMPARE(live.window.windowTitle(), liveTitle(2));
+        QCOMPARE(live.window.getSessions().size(), 1);
+        QCOMPARE(live.window.getSessions().first()->fileName(), live.path);
+    }
+    QVERIFY(live.answerer.boxes.isEmpty());
 }
 
 #include "test_following.moc"

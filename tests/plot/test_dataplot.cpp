@@ -434,6 +434,38 @@ void TestDataPlot::rightClickOnLegendRemovesSeries()
     QCOMPARE(plot->allSeries().size(), 1);
 }
 
+void TestDataPlot::extendedSeriesTakeTheirNewPoints()
+{
+    auto plot = shownPlot();
+    QVERIFY(plot);
+    plot->addPointSeries(series("happy", Qt::red, {0, 1}, {0.5, 0.6}));
+    plot->addPointSeries(series("fear", Qt::blue, {0}, {0.5}));
+    plot->showInd(10);
+    layOut(plot.get());
+
+    plot->extendPointSeries(series("happy", Qt::green, {0, 1, 2}, {0.5, 0.6, 0.7}));
+    QCOMPARE(graphNamed(plot.get(), "happy")->data()->size(), 3);
+    QCOMPARE(plot->allSeries().at(0).times, QVector<double>({0, 1, 2}));
+    // It keeps its look.
+    QCOMPARE(plot->allSeries().at(0).color, QColor(Qt::red));
+    // A point before those shown takes its place in time.
+    plot->extendPointSeries(series("happy", Qt::red, {0, 1, 2, 0.5}, {0.5, 0.6, 0.7, 0.1}));
+    const QCPGraph *happy = graphNamed(plot.get(), "happy");
+    QCOMPARE(happy->data()->size(), 4);
+    QCOMPARE(happy->data()->at(1)->key, 0.5);
+    QCOMPARE(happy->data()->at(1)->value, 0.1);
+
+    plot->extendPointSeries(series("hope", Qt::yellow, {3}, {0.2}));
+    QCOMPARE(legendTexts(plot.get()), (QStringList{"happy", "fear", "hope"}));
+    // One the user removed does not come back.
+    layOut(plot.get());
+    QCustomPlot *custom = customPlot(plot.get());
+    QTest::mouseClick(custom, Qt::RightButton, {}, custom->legend->item(1)->outerRect().center());
+    QCOMPARE(legendTexts(plot.get()), (QStringList{"happy", "hope"}));
+    plot->extendPointSeries(series("fear", Qt::blue, {0, 1}, {0.5, 0.4}));
+    QCOMPARE(legendTexts(plot.get()), (QStringList{"happy", "hope"}));
+}
+
 void TestDataPlot::markersOnlyWhereThereIsRoom_data()
 {
     QTest::addColumn<QList<double>>("times");

@@ -25,6 +25,7 @@ private slots:
     void wheelZoomsAroundPointerDoubleClickFits();
     void hoverReadsNearestPoint();
     void rightClickOnLegendRemovesSeries();
+    void extendedSeriesTakeTheirNewPoints();
     void markersOnlyWhereThereIsRoom_data();
     void markersOnlyWhereThereIsRoom();
     void legendTakesAThirdAtMost_data();
