@@ -263,6 +263,10 @@ void TestOpening::failedLoadKeepsTheShownRecording()
     SpacialAndTemporalMapWidget *map = mapOf(window);
     window.findChild<QPushButton *>("playPauseButton")->click();
     QVERIFY(map->isPlaying());
+    // The map keeps its picture of the frame once drawn; draw it before
+    // counting, so only what the failed load leaves is measured.
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(50);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const std::ptrdiff_t before = LiveHeap::bytes();
 
