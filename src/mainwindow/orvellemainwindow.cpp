@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -229,19 +230,32 @@ OrvelleMainWindow::OrvelleMainWindow(const QStringList &startFiles, QWidget *par
     });
     connect(drops, &FileDrops::fileDropped, this, &OrvelleMainWindow::openRecording);
     connect(drops, &FileDrops::fileDroppedBeside, this, &OrvelleMainWindow::openBeside);
-    connect(actions, &OrvelleActions::exportMapRequested, this, [this] {
-        if (focused)
-            focused->map()->exportToImage();
+    // An export asks questions and shows progress, so the event loop turns
+    // while it reads the focused run: the run holds still meanwhile, and
+    // frames read or a rewritten file's new reading wait until it is done.
+    const auto exportHeld = [this](const std::function<void(RecordingSession *)> &work) {
+        const QPointer<RecordingSession> session = focused;
+        if (!session)
+            return;
+        session->hold();
+        work(session);
+        if (session)
+            session->release();
+    };
+    connect(actions, &OrvelleActions::exportMapRequested, this, [exportHeld] {
+        exportHeld([](RecordingSession *session) { session->map()->exportToImage(); });
     });
     auto *videoExport = new VideoExport(this);
-    connect(actions, &OrvelleActions::exportVideoRequested, this, [this, videoExport] {
-        if (focused)
-            videoExport->exportVideo(focused->map(), int(focused->model()->getFrames().size()));
+    connect(actions, &OrvelleActions::exportVideoRequested, this, [exportHeld, videoExport] {
+        exportHeld([videoExport](RecordingSession *session) {
+            videoExport->exportVideo(session->map(), int(session->model()->getFrames().size()));
+        });
     });
     auto *tableExport = new TableExport(this);
-    connect(actions, &OrvelleActions::exportTableRequested, this, [this, tableExport] {
-        if (focused)
-            tableExport->exportTable(focused->model(), focused->fileName());
+    connect(actions, &OrvelleActions::exportTableRequested, this, [exportHeld, tableExport] {
+        exportHeld([tableExport](RecordingSession *session) {
+            tableExport->exportTable(session->model(), session->fileName());
+        });
     });
 
     // The start files, else the default file, are loaded before the window is

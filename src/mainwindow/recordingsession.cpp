@@ -147,6 +147,7 @@ void RecordingSession::follow(std::unique_ptr<RecordingFollower> follower)
             adoptTimer->start();
     });
     endReported = false;
+    endWaiting = false;
     connect(reader.get(), &RecordingFollower::ended, this, &RecordingSession::reportEnd);
     adoptFrames();
     // One that ended before it came here has told nobody here.
@@ -158,6 +159,10 @@ void RecordingSession::reportEnd()
 {
     if (endReported)
         return;
+    if (holds > 0) {
+        endWaiting = true;
+        return;
+    }
     endReported = true;
     adoptFrames();
     if (std::optional<FrameAggregates> counted = reader->takeAggregates())
@@ -182,8 +187,26 @@ void RecordingSession::stopFollowing()
         reader->cancel();
 }
 
+void RecordingSession::hold()
+{
+    ++holds;
+}
+
+void RecordingSession::release()
+{
+    if (holds == 0 || --holds > 0)
+        return;
+    adoptFrames();
+    if (endWaiting) {
+        endWaiting = false;
+        reportEnd();
+    }
+}
+
 void RecordingSession::adoptFrames()
 {
+    if (holds > 0)
+        return;
     const int added = reader ? reader->adopt() : 0;
     if (added == 0)
         return;

@@ -64,6 +64,12 @@ public:
     bool isLive() const;
     // Stops reading on; the frames read stay.
     void stopFollowing();
+    // While held, frames read meanwhile wait and the end of the reading is
+    // told only once released: an export is reading the model on another
+    // thread or draws the map between questions, and a rewritten file must
+    // not replace the run under it. Holds nest.
+    void hold();
+    void release();
     // The colours of the run's emotions, in order of first appearance.
     EmotionPalette palette() const;
 
@@ -102,6 +108,9 @@ private:
     // Playing stopped at the last frame while frames may still come.
     bool waitingAtEnd = false;
     bool endReported = false;
+    int holds = 0;
+    // The reading ended while the run was held.
+    bool endWaiting = false;
     // A run read on: its emotion names in order of first appearance.
     QStringList emotionNames;
     QSet<QString> knownEmotions;

@@ -7,10 +7,12 @@
 #include "orvellemainwindow.h"
 #include "playback.h"
 #include "plotwindows.h"
+#include "prompts.h"
 #include "recordingfollower.h"
 #include "recordingsession.h"
 #include "recordingwriter.h"
 #include "spacialandtemporalmapwidget.h"
+#include "tableexport.h"
 #include "temporaryfolder.h"
 #include "testclasses.h"
 
@@ -21,6 +23,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -53,6 +57,36 @@ struct Following
     OrvelleMainWindow window;
 };
 
+// Answers Export Table's questions slowly: while the file question is
+// open, the simulation writes on and the follower has time to notice.
+class SlowPrompts : public Prompts
+{
+public:
+    SlowPrompts(std::function<void()> meanwhile, std::function<void()> answering, QString target)
+        : meanwhile(std::move(meanwhile)), answering(std::move(answering)),
+          target(std::move(target))
+    {
+    }
+    QString saveFileName(QWidget *, const QString &, const QString &, QString *) override
+    {
+        meanwhile();
+        QTest::qWait(800);
+        answering();
+        return target;
+    }
+    void warn(QWidget *, const QString &, const QString &text) override { warnings << text; }
+    int chooseItem(QWidget *, const QString &, const QString &, const QStringList &) override
+    {
+        return int(TableExport::kindLabels().indexOf(
+            TableExport::tr("Frames: count and mean of each emotion")));
+    }
+
+    std::function<void()> meanwhile;
+    std::function<void()> answering;
+    QString target;
+    QStringList warnings;
+};
+
 } // namespace
 
 // A recording that a simulation is still writing, followed by the window.
@@ -72,6 +106,8 @@ private slots:
     void areaWrittenAfterTheFrames();
     void closingARunWhileAFileIsReadAgain_data();
     void closingARunWhileAFileIsReadAgain();
+    void exportHoldsTheRunStill_data();
+    void exportHoldsTheRunStill();
 };
 
 void TestFollowing::showsFramesAsTheyAreWritten()
@@ -135,6 +171,66 @@ void TestFollowing::rewrittenFileIsReadAgainAtTheSameTime()
     QCOMPARE(live.window.getPlayback()->currentTime(), 2.0);
     QCOMPARE(live.window.getSessions().first()->map()->getShownTime(), 2.0);
     QVERIFY(live.answerer.boxes.isEmpty());
+}
+
+void TestFollowing::exportHoldsTheRunStill_data()
+{
+    QTest::addColumn<bool>("rewrite");
+    QTest::addColumn<int>("framesAfter");
+    QTest::newRow("frames appended") << false << 4;
+    QTest::newRow("file written anew, shorter") << true << 1;
+}
+
+void TestFollowing::exportHoldsTheRunStill()
+{
+    QFETCH(bool, rewrite);
+    QFETCH(int, framesAfter);
+    // A window that showed another recording, so the exports are on.
+    TemporaryFolder folder;
+    OrvelleMainWindow shown(folder.write("first.xml", RecordingWriter::grid(3, 2)));
+    QVERIFY(!shown.startFailed);
+    struct
+    {
+        TemporaryFolder &folder;
+        OrvelleMainWindow &window;
+    } live{folder, shown};
+    ModalAnswerer answerer;
+    folder.write(fileName, RecordingWriter::growingStart() + RecordingWriter::compactFrames(0, 2));
+    shown.followRecording(folder.path(fileName));
+    QTRY_COMPARE(live.window.windowTitle(), liveTitle(2));
+    QVERIFY(live.window.getActions()->getExportTableAction()->isEnabled());
+    const QPointer<RecordingSession> exported = live.window.getSessions().first();
+    qsizetype framesWhileAsked = -1;
+    bool sameRunWhileAsked = false;
+    SlowPrompts prompts(
+        [&] {
+            if (rewrite)
+                live.folder.write(fileName, RecordingWriter::growingStart() +
+                                                RecordingWriter::compactFrames(0, 1));
+            else
+                live.folder.append(fileName, RecordingWriter::compactFrames(2, 2));
+        },
+        [&] {
+            sameRunWhileAsked =
+                !exported.isNull() && live.window.getSessions().first() == exported.data();
+            if (exported)
+                framesWhileAsked = exported->model()->getFrames().size();
+        },
+        live.folder.path("frames.csv"));
+    Prompts::install(&prompts);
+    live.window.getActions()->getExportTableAction()->trigger();
+    Prompts::install(nullptr);
+
+    QVERIFY(sameRunWhileAsked);
+    QCOMPARE(framesWhileAsked, 2);
+    QVERIFY(prompts.warnings.isEmpty());
+    // The table holds the frames there were when it was asked for.
+    QFile table(live.folder.path("frames.csv"));
+    QVERIFY(table.open(QIODevice::ReadOnly));
+    QCOMPARE(table.readAll().count('\n'), 1 + 2);
+    // Then the run takes what came meanwhile.
+    QTRY_COMPARE(live.window.windowTitle(), liveTitle(framesAfter));
+    QCOMPARE(exported.isNull(), rewrite);
 }
 
 void TestFollowing::deletedFileKeepsItsFrames()
