@@ -52,6 +52,7 @@
 #include <malloc.h>
 #include <memory>
 #include <numeric>
+#include <unistd.h>
 
 namespace {
 
@@ -231,7 +232,12 @@ bool generate(const QString &path, int frames, int agents = 100, double step = 0
                      "--step", QString::number(step, 'g', 17), "--background", "", "--output",
                      path});
     generator.waitForFinished(-1);
-    return generator.exitStatus() == QProcess::NormalExit && generator.exitCode() == 0;
+    if (generator.exitStatus() != QProcess::NormalExit || generator.exitCode() != 0)
+        return false;
+    // Written to disk before anything is timed: otherwise the system writes
+    // the fresh file back while the first loads read it, and they pay for it.
+    QFile written(path);
+    return written.open(QIODevice::ReadOnly) && fsync(written.handle()) == 0;
 #else
     Q_UNUSED(path);
     Q_UNUSED(frames);
