@@ -31,6 +31,20 @@ struct Load
     double longestGapMs = 0;
 };
 
+// Each figure's median over the loads, taken on its own.
+Load medianLoad(const QList<Load> &loads)
+{
+    const auto median = [&loads](double Load::*figure) {
+        QList<double> values;
+        for (const Load &load : loads)
+            values << load.*figure;
+        std::sort(values.begin(), values.end());
+        return values.at(values.size() / 2);
+    };
+    return {median(&Load::firstFrameSeconds), median(&Load::wholeSeconds),
+            median(&Load::longestGapMs)};
+}
+
 // Opens a recording and turns the event loop until it has loaded, noting
 // when its run first stood on screen and the longest gap between two turns.
 Load openAndWatch(OrvelleMainWindow &window, const QString &path)
@@ -133,23 +147,34 @@ int main(int argc, char **argv)
 
     OrvelleMainWindow window(small);
     window.show();
-    // The same file, whole first and then shown while it loads.
-    OrvelleMainWindow::setProgressiveThreshold(qint64(1) << 50);
-    const Load whole = openAndWatch(window, large);
-    openAndWatch(window, small);
-    OrvelleMainWindow::setProgressiveThreshold(0);
-    const Load progressive = openAndWatch(window, large);
+    // The same file whole and shown while it loads, taking turns three
+    // times: a single pair varies by a quarter on a shared machine.
+    QList<Load> wholeLoads, progressiveLoads;
+    for (int turn = 0; turn < 3; ++turn) {
+        for (const bool shownWhileLoading : {turn % 2 == 1, turn % 2 == 0}) {
+            OrvelleMainWindow::setProgressiveThreshold(shownWhileLoading ? 0 : qint64(1) << 50);
+            (shownWhileLoading ? progressiveLoads : wholeLoads) << openAndWatch(window, large);
+            openAndWatch(window, small);
+        }
+    }
+    const Load whole = medianLoad(wholeLoads);
+    const Load progressive = medianLoad(progressiveLoads);
+    // The stall counts at its worst, not its median.
+    double longestStall = 0;
+    for (const Load &load : std::as_const(progressiveLoads))
+        longestStall = std::max(longestStall, load.longestGapMs);
 
-    std::printf("| First frame of a %.1f MB recording on screen | %.3f s | %.3f x its whole "
-                "load of %.2f s (at most 0.05 x) |\n",
-                megabytes, progressive.firstFrameSeconds,
-                progressive.firstFrameSeconds / whole.wholeSeconds, whole.wholeSeconds);
+    std::printf(
+        "| First frame of a %.1f MB recording on screen | %.3f s | %.3f x its whole "
+        "load of %.2f s (at most 0.05 x); medians of 3, the two kinds of load taking turns |\n",
+        megabytes, progressive.firstFrameSeconds,
+        progressive.firstFrameSeconds / whole.wholeSeconds, whole.wholeSeconds);
     // While the whole load runs the GUI thread only waits: its longest gap
     // then is what a busy machine alone costs.
     std::printf("| GUI-thread stall during a progressive %.1f MB load | %.1f ms | longest gap "
-                "between two event-loop turns (at most 50 ms); %.1f ms while it only waited "
-                "for the whole load |\n",
-                megabytes, progressive.longestGapMs, whole.longestGapMs);
+                "between two event-loop turns, the worst of 3 loads (at most 50 ms); %.1f ms "
+                "(median) while it only waited for the whole load |\n",
+                megabytes, longestStall, whole.longestGapMs);
     std::printf("| Whole load with progressive display | %.2f s | %.2f x the load without it "
                 "(at most 1.1 x) |\n",
                 progressive.wholeSeconds, progressive.wholeSeconds / whole.wholeSeconds);
