@@ -21,10 +21,9 @@ constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
 // One empty series per emotion, then "none" when asked for, each to get
 // one point per frame.
-QList<PlotSeries> emptySeries(const MappingRawData &data, bool withNone, const QString &groupName)
+QList<PlotSeries> emptySeries(const QStringList &names, const EmotionPalette &palette,
+                              qsizetype frames, bool withNone, const QString &groupName)
 {
-    const EmotionPalette palette = data.getEmotionPalette();
-    const QStringList &names = data.getAggregates().emotions();
     QList<PlotSeries> series;
     series.reserve(names.size() + 1);
     for (const QString &name : names)
@@ -36,7 +35,6 @@ QList<PlotSeries> emptySeries(const MappingRawData &data, bool withNone, const Q
                        PopulationSeries::noneColor(),
                        {},
                        {}});
-    const qsizetype frames = data.getFrames().size();
     for (PlotSeries &one : series) {
         one.times.reserve(frames);
         one.values.reserve(frames);
@@ -83,16 +81,16 @@ private:
 // Walks the frames and hands each frame's sums over the group's agents to
 // take(frameIndex, sums).
 template <typename Take>
-void walkGroup(const MappingRawData &data, const AgentGroup &group, Take take)
+void walkGroup(const MappingRawData &data, const AgentGroup &group, const QStringList &names,
+               qsizetype first, Take take)
 {
     Membership isMember(group);
-    const QStringList &names = data.getAggregates().emotions();
     QHash<QString, int> indexOf;
     for (qsizetype i = 0; i < names.size(); ++i)
         indexOf.insert(names.at(i), int(i));
     GroupFrame sums;
     const QList<Frame *> &frames = data.getFrames();
-    for (qsizetype f = 0; f < frames.size(); ++f) {
+    for (qsizetype f = first; f < frames.size(); ++f) {
         sums.agents = 0;
         sums.none = 0;
         sums.strongest.assign(std::size_t(names.size()), 0);
@@ -128,16 +126,16 @@ void addPoint(PlotSeries &series, double time, double value)
     series.values.append(value);
 }
 
-} // namespace
-
-QList<PlotSeries> PopulationSeries::shares(const MappingRawData &data)
+// The shares of the frames SUMS counted, the first of them frame FIRST.
+QList<PlotSeries> sharesOf(const MappingRawData &data, const FrameAggregates &sums,
+                           const EmotionPalette &palette, qsizetype first)
 {
-    QList<PlotSeries> series = emptySeries(data, true, QString());
-    const FrameAggregates &sums = data.getAggregates();
+    QList<PlotSeries> series =
+        emptySeries(sums.emotions(), palette, sums.frameCount(), true, QString());
     const qsizetype emotions = sums.emotions().size();
     const QList<Frame *> &frames = data.getFrames();
     for (qsizetype f = 0; f < sums.frameCount(); ++f) {
-        const double time = frames.at(f)->getTime();
+        const double time = frames.at(first + f)->getTime();
         const int agents = sums.agents(f);
         const auto share = [agents](int count) {
             return agents > 0 ? double(count) / agents : 0.0;
@@ -147,6 +145,80 @@ QList<PlotSeries> PopulationSeries::shares(const MappingRawData &data)
         addPoint(series[emotions], time, share(sums.withoutEmotion(f)));
     }
     return series;
+}
+
+QList<PlotSeries> groupSharesOf(const MappingRawData &data, const AgentGroup &group,
+                                const QString &groupName, qsizetype first, const QStringList &names,
+                                const EmotionPalette &palette)
+{
+    const QList<Frame *> &frames = data.getFrames();
+    QList<PlotSeries> series = emptySeries(names, palette, frames.size() - first, true, groupName);
+    const qsizetype emotions = series.size() - 1;
+    walkGroup(data, group, names, first, [&](qsizetype f, const GroupFrame &sums) {
+        const double time = frames.at(f)->getTime();
+        const auto share = [&sums](int count) {
+            return sums.agents > 0 ? double(count) / sums.agents : notANumber;
+        };
+        for (qsizetype e = 0; e < emotions; ++e)
+            addPoint(series[e], time, share(sums.strongest[std::size_t(e)]));
+        addPoint(series[emotions], time, share(sums.none));
+    });
+    return series;
+}
+
+QList<PlotSeries> groupAverageOf(const MappingRawData &data, const AgentGroup &group,
+                                 const QString &groupName, qsizetype first,
+                                 const QStringList &names, const EmotionPalette &palette)
+{
+    const QList<Frame *> &frames = data.getFrames();
+    QList<PlotSeries> series = emptySeries(names, palette, frames.size() - first, false, groupName);
+    walkGroup(data, group, names, first, [&](qsizetype f, const GroupFrame &sums) {
+        const double time = frames.at(f)->getTime();
+        for (qsizetype e = 0; e < series.size(); ++e) {
+            const int count = sums.counts[std::size_t(e)];
+            addPoint(series[e], time, count > 0 ? sums.sums[std::size_t(e)] / count : notANumber);
+        }
+    });
+    return series;
+}
+
+// What the frames from first on hold, counted afresh: a growing model's
+// own counts would be worked out again over every frame.
+FrameAggregates countFrom(const MappingRawData &data, qsizetype first)
+{
+    const QList<Frame *> &frames = data.getFrames();
+    return FrameAggregates(frames.mid(first, frames.size() - first));
+}
+
+} // namespace
+
+QList<PlotSeries> PopulationSeries::shares(const MappingRawData &data)
+{
+    return sharesOf(data, data.getAggregates(), data.getEmotionPalette(), 0);
+}
+
+QList<PlotSeries> PopulationSeries::sharesFrom(const MappingRawData &data, qsizetype first)
+{
+    const FrameAggregates sums = countFrom(data, first);
+    return sharesOf(data, sums, EmotionPalette(data.getEmotionColors(), sums.emotions()), first);
+}
+
+QList<PlotSeries> PopulationSeries::groupSharesFrom(const MappingRawData &data,
+                                                    const AgentGroup &group,
+                                                    const QString &groupName, qsizetype first)
+{
+    const QStringList names = countFrom(data, first).emotions();
+    return groupSharesOf(data, group, groupName, first, names,
+                         EmotionPalette(data.getEmotionColors(), names));
+}
+
+QList<PlotSeries> PopulationSeries::groupAverageFrom(const MappingRawData &data,
+                                                     const AgentGroup &group,
+                                                     const QString &groupName, qsizetype first)
+{
+    const QStringList names = countFrom(data, first).emotions();
+    return groupAverageOf(data, group, groupName, first, names,
+                          EmotionPalette(data.getEmotionColors(), names));
 }
 
 QList<PlotSeries> PopulationSeries::groupShares(const MappingRawData &data,
@@ -166,34 +238,15 @@ QList<PlotSeries> PopulationSeries::groupAverage(const MappingRawData &data,
 QList<PlotSeries> PopulationSeries::groupShares(const MappingRawData &data, const AgentGroup &group,
                                                 const QString &groupName)
 {
-    QList<PlotSeries> series = emptySeries(data, true, groupName);
-    const qsizetype emotions = series.size() - 1;
-    const QList<Frame *> &frames = data.getFrames();
-    walkGroup(data, group, [&](qsizetype f, const GroupFrame &sums) {
-        const double time = frames.at(f)->getTime();
-        const auto share = [&sums](int count) {
-            return sums.agents > 0 ? double(count) / sums.agents : notANumber;
-        };
-        for (qsizetype e = 0; e < emotions; ++e)
-            addPoint(series[e], time, share(sums.strongest[std::size_t(e)]));
-        addPoint(series[emotions], time, share(sums.none));
-    });
-    return series;
+    return groupSharesOf(data, group, groupName, 0, data.getAggregates().emotions(),
+                         data.getEmotionPalette());
 }
 
 QList<PlotSeries> PopulationSeries::groupAverage(const MappingRawData &data,
                                                  const AgentGroup &group, const QString &groupName)
 {
-    QList<PlotSeries> series = emptySeries(data, false, groupName);
-    const QList<Frame *> &frames = data.getFrames();
-    walkGroup(data, group, [&](qsizetype f, const GroupFrame &sums) {
-        const double time = frames.at(f)->getTime();
-        for (qsizetype e = 0; e < series.size(); ++e) {
-            const int count = sums.counts[std::size_t(e)];
-            addPoint(series[e], time, count > 0 ? sums.sums[std::size_t(e)] / count : notANumber);
-        }
-    });
-    return series;
+    return groupAverageOf(data, group, groupName, 0, data.getAggregates().emotions(),
+                          data.getEmotionPalette());
 }
 
 QString PopulationSeries::noneName()

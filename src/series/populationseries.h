@@ -44,6 +44,14 @@ public:
                                          const QString &groupName = QString());
     static QList<PlotSeries> groupAverage(const MappingRawData &data, const AgentGroup &group,
                                           const QString &groupName = QString());
+    // The same over the frames from first on, for a recording that grew:
+    // only the emotions those frames hold, in order of their first
+    // appearance there.
+    static QList<PlotSeries> sharesFrom(const MappingRawData &data, qsizetype first);
+    static QList<PlotSeries> groupSharesFrom(const MappingRawData &data, const AgentGroup &group,
+                                             const QString &groupName, qsizetype first);
+    static QList<PlotSeries> groupAverageFrom(const MappingRawData &data, const AgentGroup &group,
+                                              const QString &groupName, qsizetype first);
 
     // The name of the series for the agents without any emotion.
     static QString noneName();

@@ -31,3 +31,16 @@ void SeriesCollector::endFrame()
         }
     }
 }
+
+QList<PlotSeries> SeriesCollector::takePoints()
+{
+    QList<PlotSeries> taken;
+    for (PlotSeries &one : series) {
+        if (one.times.isEmpty())
+            continue;
+        taken.append(one);
+        one.times = {};
+        one.values = {};
+    }
+    return taken;
+}

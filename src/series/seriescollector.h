@@ -16,6 +16,10 @@ public:
     void beginFrame(double time);
     void add(const QString &name, double value);
     void endFrame();
+    // The points gathered since the last take, of the series that have any,
+    // in series order; the collector keeps only the names and where each
+    // series stands, so that feeding it more frames goes on from there.
+    QList<PlotSeries> takePoints();
 
     QList<PlotSeries> series;
 

@@ -1,6 +1,7 @@
 #include "seriesoperations.h"
 
 #include "agent.h"
+#include "agentseriescollector.h"
 #include "emotion.h"
 #include "frame.h"
 #include "frameaggregates.h"
@@ -63,40 +64,8 @@ QString SeriesOperations::agentId(int number) const
 QList<PlotSeries> SeriesOperations::agentSeries(Kind kind, int number, int firstLevel,
                                                 QList<PlotLevel> *levels) const
 {
-    SeriesCollector collector;
-    QHash<QString, double> levelOf;
-    int nextLevel = firstLevel;
-    for (const Frame *frame : data->getFrames()) {
-        collector.beginFrame(frame->getTime());
-        if (const Agent *agent = agentNumbered(frame, number)) {
-            if (kind == Kind::Emotions) {
-                for (const Emotion *emotion : agent->getEmotions())
-                    collector.add(emotion->getName(), emotion->getIntensity());
-            } else {
-                const QStringList &texts =
-                    kind == Kind::Goals ? agent->getGoals() : agent->getBeliefs();
-                for (const QString &text : texts) {
-                    // Each description keeps one level for the whole plot.
-                    auto found = levelOf.constFind(text);
-                    if (found == levelOf.constEnd()) {
-                        found = levelOf.insert(text, level(nextLevel++));
-                        if (levels)
-                            levels->append(PlotLevel{found.value(), text});
-                    }
-                    collector.add(text, found.value());
-                }
-            }
-        }
-        collector.endFrame();
-    }
-
-    const QString id = agentId(number);
-    for (PlotSeries &series : collector.series) {
-        if (kind == Kind::Emotions)
-            series.color = palette.color(series.name);
-        series.name = legendName(series.name, id);
-    }
-    return collector.series;
+    AgentSeriesCollector collector(kind, number, agentId(number), palette, firstLevel);
+    return collector.collect(data->getFrames(), data->getFrames().size(), levels);
 }
 
 QList<PlotSeries> SeriesOperations::averageEmotions(const std::atomic<bool> *cancelled) const
