@@ -1018,6 +1018,8 @@ void OrvelleMainWindow::showFollowed()
     }
     session->follow(std::move(follower));
     connect(session, &RecordingSession::grew, this, &OrvelleMainWindow::runGrew);
+    connect(session, &RecordingSession::grew, plots,
+            [this, session] { plots->runGrew(session->model()); });
     connect(session, &RecordingSession::emotionsAppeared, this,
             &OrvelleMainWindow::showNewEmotions);
     connect(session, &RecordingSession::followEnded, this,
@@ -1177,6 +1179,8 @@ void OrvelleMainWindow::showProgressive()
     progressiveRun = session;
     session->follow(std::move(follower));
     connect(session, &RecordingSession::grew, this, &OrvelleMainWindow::runGrew);
+    connect(session, &RecordingSession::grew, plots,
+            [this, session] { plots->runGrew(session->model()); });
     connect(session, &RecordingSession::emotionsAppeared, this,
             &OrvelleMainWindow::showNewEmotions);
     // Queued: a broken recording's run is taken away, which must not happen

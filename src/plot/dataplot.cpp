@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 namespace {
 
@@ -232,33 +233,162 @@ void DataPlot::extendPointSeries(const PlotSeries &series)
             addPointSeries(series);
         return;
     }
-    Shown &shown = *found;
-    const qsizetype held = std::min(shown.series.times.size(), shown.series.values.size());
+    const qsizetype held = std::min(found->series.times.size(), found->series.values.size());
     const qsizetype n = std::min(series.times.size(), series.values.size());
-    bool inOrder = true;
-    for (qsizetype i = held; i < n; ++i) {
-        if (!std::isfinite(series.times.at(i)))
+    if (n <= held)
+        return;
+    const bool all = showsAllTimes();
+    const QVector<double> values = series.values.mid(held, n - held);
+    const bool settle = appendPoints(*found, series.times.mid(held, n - held), values, values);
+    if (all)
+        fitTimes();
+    if (settle || all)
+        redrawAll();
+    else
+        frontLayer->replot();
+}
+
+void DataPlot::appendSeries(const QList<PlotSeries> &points, const QList<PlotLevel> &levels)
+{
+    const bool all = showsAllTimes();
+    bool settle = false;
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const PlotSeries &one = points.at(i);
+        const auto found =
+            std::find_if(shownSeries.begin(), shownSeries.end(), [&one](const Shown &shown) {
+                return shown.series.name == one.name && !shown.stacked;
+            });
+        if (found != shownSeries.end()) {
+            settle = appendPoints(*found, one.times, one.values, one.values) || settle;
             continue;
-        inOrder =
-            inOrder && (shown.sorted.isEmpty() || shown.sorted.last().key <= series.times.at(i));
-        shown.sorted.append(QCPGraphData(series.times.at(i), series.values.at(i)));
+        }
+        // One the user took away stays away.
+        if (removedNames.contains(one.name))
+            continue;
+        if (levels.size() == points.size())
+            addLineSeries(one, levels.at(i));
+        else
+            addPointSeries(one);
+        settle = true;
     }
-    const QColor color = shown.series.color;
-    shown.series = series;
-    shown.series.color = color;
+    if (all)
+        fitTimes();
+    if (settle || all)
+        redrawAll();
+    else
+        frontLayer->replot();
+}
+
+void DataPlot::appendStacked(const QList<PlotSeries> &points)
+{
+    if (points.isEmpty())
+        return;
+    const bool all = showsAllTimes();
+    // The frames' times, as every series of points has them.
+    const QVector<double> times = points.first().times;
+    QVector<double> stack(times.size(), 0.0);
+    QCPGraph *below = nullptr;
+    QList<bool> used(points.size(), false);
+    for (Shown &shown : shownSeries) {
+        if (!shown.stacked)
+            continue;
+        below = shown.graph;
+        QVector<double> own(times.size(), 0.0);
+        for (qsizetype i = 0; i < points.size(); ++i) {
+            if (points.at(i).name == shown.series.name) {
+                own = points.at(i).values;
+                own.resize(times.size());
+                used[i] = true;
+            }
+        }
+        QVector<double> drawn(times.size());
+        for (qsizetype f = 0; f < times.size(); ++f) {
+            stack[f] += own.at(f);
+            drawn[f] = stack.at(f);
+        }
+        appendPoints(shown, times, drawn, own);
+    }
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        if (used.at(i))
+            continue;
+        // A new area on top of the others, filled down to them.
+        PlotSeries drawn = points.at(i);
+        drawn.values.resize(times.size());
+        drawn.times = times;
+        const QVector<double> own = drawn.values;
+        for (qsizetype f = 0; f < times.size(); ++f) {
+            stack[f] += own.at(f);
+            drawn.values[f] = stack.at(f);
+        }
+        addSeries(drawn, false, PlotLevel{0, QString()});
+        Shown &shown = shownSeries.back();
+        shown.series.values = own;
+        shown.stacked = true;
+        shown.ownValues = own;
+        const QColor color = shown.series.color;
+        shown.marker = QCPScatterStyle(QCPScatterStyle::ssNone);
+        shown.graph->setScatterStyle(shown.marker);
+        shown.graph->setPen(QPen(color.darker(130), 1));
+        shown.graph->setBrush(color);
+        shown.graph->setChannelFillGraph(below);
+        below = shown.graph;
+    }
+    updateAxes();
+    if (all)
+        fitTimes();
+    redrawAll();
+}
+
+bool DataPlot::appendPoints(Shown &shown, const QVector<double> &times,
+                            const QVector<double> &drawn, const QVector<double> &own)
+{
+    const qsizetype n = std::min({times.size(), drawn.size(), own.size()});
+    // The graph lets go of its share of the points, so that they grow in
+    // place instead of being copied whole for every few new ones.
+    shown.graph->setSeries({});
+    bool inOrder = true;
+    for (qsizetype i = 0; i < n; ++i) {
+        shown.series.times.append(times.at(i));
+        shown.series.values.append(own.at(i));
+        if (!std::isfinite(times.at(i)))
+            continue;
+        inOrder = inOrder && (shown.sorted.isEmpty() || shown.sorted.last().key <= times.at(i));
+        shown.sorted.append(QCPGraphData(times.at(i), drawn.at(i)));
+        if (shown.stacked)
+            shown.ownValues.append(own.at(i));
+    }
     if (!inOrder) {
-        // A point before those shown: the series is revealed again from its start.
-        std::stable_sort(
-            shown.sorted.begin(), shown.sorted.end(),
-            [](const QCPGraphData &a, const QCPGraphData &b) { return a.key < b.key; });
+        // A point before those shown: the series is revealed again from its
+        // start, its own values sorted along with the points.
+        QVector<qsizetype> order(shown.sorted.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&shown](qsizetype a, qsizetype b) {
+            return shown.sorted.at(a).key < shown.sorted.at(b).key;
+        });
+        QVector<QCPGraphData> sorted;
+        QVector<double> ownValues;
+        for (const qsizetype i : std::as_const(order)) {
+            sorted.append(shown.sorted.at(i));
+            if (i < shown.ownValues.size())
+                ownValues.append(shown.ownValues.at(i));
+        }
+        shown.sorted = sorted;
+        if (shown.stacked)
+            shown.ownValues = ownValues;
         shown.graph->data()->clear();
         shown.revealed = 0;
     }
     shown.graph->setSeries(shown.sorted);
-    if (reveal(shown) || !inOrder)
-        redrawAll();
-    else
-        frontLayer->replot();
+    return reveal(shown) || !inOrder;
+}
+
+bool DataPlot::showsAllTimes() const
+{
+    const QCPRange range = plot->xAxis->range();
+    return std::all_of(shownSeries.begin(), shownSeries.end(), [&range](const Shown &shown) {
+        return shown.sorted.isEmpty() ||
+               (range.lower <= shown.sorted.first().key && range.upper >= shown.sorted.last().key);
+    });
 }
 
 void DataPlot::addLineSeries(const PlotSeries &series, const PlotLevel &level)
@@ -398,6 +528,13 @@ void DataPlot::showAllInds()
 
 void DataPlot::fit()
 {
+    fitTimes();
+    plot->yAxis->setRange(-valueMargin, 1 + valueMargin);
+    redrawAll();
+}
+
+void DataPlot::fitTimes()
+{
     // Unrevealed points count too: fitting shows the whole recording.
     bool found = false;
     QCPRange range;
@@ -416,8 +553,6 @@ void DataPlot::fit()
         range = QCPRange(range.lower - 0.5, range.upper + 0.5);
     const double margin = range.size() * 0.02;
     plot->xAxis->setRange(range.lower - margin, range.upper + margin);
-    plot->yAxis->setRange(-valueMargin, 1 + valueMargin);
-    redrawAll();
 }
 
 void DataPlot::zoomIn()

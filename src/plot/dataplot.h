@@ -42,6 +42,11 @@ public:
     // its look. A series the window does not hold is added, unless the user
     // removed it.
     void extendPointSeries(const PlotSeries &series);
+    // New points of the series, as a run grows: each joins the series of its
+    // name, in its look. A name the window does not hold is added (on the
+    // level given, when levels has one per series) unless the user removed
+    // it. A time axis that showed every point goes on showing every point.
+    void appendSeries(const QList<PlotSeries> &points, const QList<PlotLevel> &levels = {});
     // Goals and beliefs: a step line on the description's level, which the
     // y axis labels with the description.
     void addLineSeries(const PlotSeries &series, const PlotLevel &level);
@@ -49,6 +54,9 @@ public:
     // colour. The series keep their own values for the data and the
     // readout; only the drawing is stacked.
     void addStackedSeries(const QList<PlotSeries> &series);
+    // New points of the stacked areas, the same frames in each: an area the
+    // points do not name takes 0 in them, and a new name is stacked on top.
+    void appendStacked(const QList<PlotSeries> &points);
     // Says in the window that its series are still being worked out.
     void setWaiting(bool waiting);
     // Levels handed out so far, so that goals added later take new ones.
@@ -108,6 +116,14 @@ private:
     };
 
     bool writePicture(const QString &fileName);
+    // Adds points in the order given, drawn at DRAWN (a stacked area's top)
+    // and reading OWN; true when everything must be redrawn.
+    bool appendPoints(Shown &shown, const QVector<double> &times, const QVector<double> &drawn,
+                      const QVector<double> &own);
+    // Whether the time axis shows every point of every series.
+    bool showsAllTimes() const;
+    // The time axis spans every point, the value axis stays.
+    void fitTimes();
     void addSeries(const PlotSeries &series, bool isLevel, const PlotLevel &level);
     QColor chooseColor(const QColor &preferred) const;
     int sharingColor(const QColor &color) const;

@@ -1,6 +1,7 @@
 #include "plotwindows.h"
 
 #include "agentgroup.h"
+#include "agentseriescollector.h"
 #include "dataplot.h"
 #include "emotionaverages.h"
 #include "frameaggregates.h"
@@ -71,22 +72,12 @@ bool PlotWindows::fill(DataPlot *plot, Kind kind, const QList<PlotRun> &runs,
     }
     bool found = false;
     for (const PlotRun &run : runs) {
-        const SeriesOperations operations =
-            sharedPalette ? SeriesOperations(run.model, palette) : SeriesOperations(run.model);
-        const int number = operations.agentNumber(agentId);
-        if (number < 0)
+        const std::shared_ptr<AgentSeriesCollector> collector =
+            agentCollector(kind, run, agentId, plot->levelsInUse());
+        if (!collector)
             continue;
         found = true;
-        if (kind == Kind::Emotions) {
-            for (const PlotSeries &series : operations.agentSeries(seriesKind(kind), number))
-                plot->addPointSeries(forRun(series, run));
-            continue;
-        }
-        QList<PlotLevel> levels;
-        const QList<PlotSeries> series =
-            operations.agentSeries(seriesKind(kind), number, plot->levelsInUse(), &levels);
-        for (qsizetype i = 0; i < series.size(); ++i)
-            plot->addLineSeries(forRun(series.at(i), run), levels.at(i));
+        addAgentPoints(plot, kind, run, *collector, false);
     }
     return found;
 }
@@ -112,7 +103,16 @@ DataPlot *PlotWindows::plotAgent(Kind kind, const QList<PlotRun> &runs, const QS
     } else {
         plot = newPlotWindow(title(kind, agentId));
     }
-    fill(plot, kind, runs, agentId);
+    for (const PlotRun &run : runs) {
+        const std::shared_ptr<AgentSeriesCollector> collector =
+            agentCollector(kind, run, agentId, plot->levelsInUse());
+        if (!collector)
+            continue;
+        addAgentPoints(plot, kind, run, *collector, false);
+        growWith(plot, run.model, [this, kind, run, collector](DataPlot *grown, qsizetype) {
+            addAgentPoints(grown, kind, run, *collector, true);
+        });
+    }
     return plot;
 }
 
@@ -162,6 +162,11 @@ DataPlot *PlotWindows::plotShares(const PlotRun &run)
     // From the counts the loader made: no agent is walked again.
     DataPlot *plot = newPlotWindow(title(Kind::Shares, QString()));
     fill(plot, Kind::Shares, {run}, QString());
+    growWith(plot, run.model, [this, run](DataPlot *grown, qsizetype first) {
+        QList<PlotSeries> series = PopulationSeries::sharesFrom(*run.model, first);
+        shareColours(series, QString());
+        grown->appendStacked(series);
+    });
     return plot;
 }
 
@@ -199,8 +204,17 @@ DataPlot *PlotWindows::plotGroupAverage(const QList<PlotRun> &runs, const AgentG
     if (runs.isEmpty())
         return nullptr;
     DataPlot *plot = newPlotWindow(groupTitle(false, group.getName()));
-    for (const PlotRun &run : runs)
+    for (const PlotRun &run : runs) {
         fillGroup(plot, false, run, group);
+        growWith(plot, run.model, [this, run, group](DataPlot *grown, qsizetype first) {
+            QList<PlotSeries> series =
+                PopulationSeries::groupAverageFrom(*run.model, group, group.getName(), first);
+            shareColours(series, group.getName());
+            for (PlotSeries &one : series)
+                one = forRun(one, run);
+            grown->appendSeries(series);
+        });
+    }
     return plot;
 }
 
@@ -210,6 +224,14 @@ DataPlot *PlotWindows::plotGroupShares(const PlotRun &run, const AgentGroup &gro
     DataPlot *plot =
         newPlotWindow(run.caption.isEmpty() ? title : tr("%1 (%2)").arg(title, run.caption));
     fillGroup(plot, true, run, group);
+    growWith(plot, run.model, [this, run, group](DataPlot *grown, qsizetype first) {
+        QList<PlotSeries> series =
+            PopulationSeries::groupSharesFrom(*run.model, group, group.getName(), first);
+        shareColours(series, group.getName());
+        for (PlotSeries &one : series)
+            one.name = forRun(one, run).name;
+        grown->appendStacked(series);
+    });
     return plot;
 }
 
@@ -228,6 +250,80 @@ QList<DataPlot *> PlotWindows::windows() const
             open.append(plot);
     }
     return open;
+}
+
+void PlotWindows::runGrew(const MappingRawData *model)
+{
+    // Windows closed meanwhile are forgotten; a new model may take the
+    // address of a closed run's.
+    growths.erase(std::remove_if(growths.begin(), growths.end(),
+                                 [](const Growth &growth) { return !growth.plot; }),
+                  growths.end());
+    for (Growth &growth : growths) {
+        const qsizetype end = model->getFrames().size();
+        if (growth.model != model || end <= growth.frames)
+            continue;
+        growth.grow(growth.plot, growth.frames);
+        growth.frames = end;
+    }
+}
+
+void PlotWindows::growWith(DataPlot *plot, const MappingRawData *model,
+                           std::function<void(DataPlot *, qsizetype)> grow)
+{
+    growths.push_back(Growth{plot, model, model->getFrames().size(), std::move(grow)});
+}
+
+std::shared_ptr<AgentSeriesCollector> PlotWindows::agentCollector(Kind kind, const PlotRun &run,
+                                                                  const QString &agentId,
+                                                                  int firstLevel) const
+{
+    const SeriesOperations operations(run.model, EmotionPalette());
+    const int number = operations.agentNumber(agentId);
+    if (number < 0)
+        return nullptr;
+    return std::make_shared<AgentSeriesCollector>(
+        seriesKind(kind), number, operations.agentId(number),
+        sharedPalette ? palette : run.model->getEmotionPalette(), firstLevel);
+}
+
+void PlotWindows::addAgentPoints(DataPlot *plot, Kind kind, const PlotRun &run,
+                                 AgentSeriesCollector &collector, bool growing) const
+{
+    // Descriptions met later take levels after every one the window holds,
+    // and emotions met later the colours they have been given meanwhile.
+    collector.setNextLevel(plot->levelsInUse());
+    if (sharedPalette)
+        collector.setPalette(palette);
+    QList<PlotLevel> levels;
+    QList<PlotSeries> series =
+        collector.collect(run.model->getFrames(), run.model->getFrames().size(),
+                          kind == Kind::Emotions ? nullptr : &levels);
+    for (PlotSeries &one : series)
+        one = forRun(one, run);
+    if (growing) {
+        plot->appendSeries(series, levels);
+        return;
+    }
+    for (qsizetype i = 0; i < series.size(); ++i) {
+        if (kind == Kind::Emotions)
+            plot->addPointSeries(series.at(i));
+        else
+            plot->addLineSeries(series.at(i), levels.at(i));
+    }
+}
+
+void PlotWindows::shareColours(QList<PlotSeries> &series, const QString &groupName) const
+{
+    if (!sharedPalette)
+        return;
+    for (PlotSeries &one : series) {
+        for (const QString &emotion : palette.names()) {
+            if (PopulationSeries::seriesName(emotion, groupName) == one.name &&
+                palette.color(emotion).isValid())
+                one.color = palette.color(emotion);
+        }
+    }
 }
 
 DataPlot *PlotWindows::newPlotWindow(const QString &windowTitle)

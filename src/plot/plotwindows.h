@@ -11,7 +11,12 @@
 
 #include <Qt>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 class AgentGroup;
+class AgentSeriesCollector;
 class DataPlot;
 class EmotionAverages;
 class MappingRawData;
@@ -82,8 +87,32 @@ public:
     DataPlot *plotGroupShares(const PlotRun &run, const AgentGroup &group);
     void closeAll();
     QList<DataPlot *> windows() const;
+    // Frames joined the run of model: the windows opened on it take their
+    // points, each window from where it stood, keeping what the user changed.
+    void runGrew(const MappingRawData *model);
 
 private:
+    // How one window takes the frames its run gains: grow adds the points
+    // of the frames from first to the model's end.
+    struct Growth
+    {
+        QPointer<DataPlot> plot;
+        const MappingRawData *model;
+        qsizetype frames;
+        std::function<void(DataPlot *plot, qsizetype first)> grow;
+    };
+
+    void growWith(DataPlot *plot, const MappingRawData *model,
+                  std::function<void(DataPlot *, qsizetype)> grow);
+    // The agent's series of kind in the run, gathered so far; null when the
+    // run lacks the agent.
+    std::shared_ptr<AgentSeriesCollector>
+    agentCollector(Kind kind, const PlotRun &run, const QString &agentId, int firstLevel) const;
+    // Puts the series the collector gathers from the run's frames into plot.
+    void addAgentPoints(DataPlot *plot, Kind kind, const PlotRun &run,
+                        AgentSeriesCollector &collector, bool growing) const;
+    // Emotion series, named for groupName, take the colours shared by every run.
+    void shareColours(QList<PlotSeries> &series, const QString &groupName) const;
     DataPlot *newPlotWindow(const QString &title);
     void fillAverages(DataPlot *plot, const QList<PlotRun> &runs) const;
     // The run's averages as its plot shows them: in the shared colours,
@@ -94,6 +123,7 @@ private:
     EmotionPalette palette;
     bool sharedPalette = false;
     QList<QPointer<DataPlot>> plots;
+    std::vector<Growth> growths;
 };
 
 #endif

@@ -28,6 +28,8 @@ public:
     // level (goals and beliefs).
     QList<PlotSeries> collect(const QList<Frame *> &frames, qsizetype end,
                               QList<PlotLevel> *levels = nullptr);
+    // Emotions met from now on take their colours from palette.
+    void setPalette(const EmotionPalette &colours) { palette = colours; }
     // Descriptions met from now on take levels from this one on.
     void setNextLevel(int level);
     qsizetype frameCount() const { return gathered; }
