@@ -1,3 +1,4 @@
+#include "agentgroup.h"
 #include "dataplot.h"
 #include "emotionaverages.h"
 #include "grouppanel.h"
@@ -7,10 +8,12 @@
 #include "orvellemainwindow.h"
 #include "playback.h"
 #include "plotwindows.h"
+#include "populationseries.h"
 #include "prompts.h"
 #include "recordingfollower.h"
 #include "recordingsession.h"
 #include "recordingwriter.h"
+#include "seriesoperations.h"
 #include "spacialandtemporalmapwidget.h"
 #include "tableexport.h"
 #include "temporaryfolder.h"
@@ -103,6 +106,8 @@ private slots:
     void followToggleStopsAndStartsFollowing();
     void emotionFirstWrittenLaterGetsItsColour();
     void averagesAndPanelsTakeFramesWrittenLater();
+    void plotsTakeFramesWrittenLater_data();
+    void plotsTakeFramesWrittenLater();
     void areaWrittenAfterTheFrames();
     void closingARunWhileAFileIsReadAgain_data();
     void closingARunWhileAFileIsReadAgain();
@@ -345,6 +350,122 @@ void TestFollowing::averagesAndPanelsTakeFramesWrittenLater()
     QVERIFY(measures->findData(QStringLiteral("emotion:afraid")) >= 0);
     QVERIFY(measures->findData(QStringLiteral("strongest:afraid")) >= 0);
     QVERIFY(!groups->getMessage().contains(QLatin1String("afraid")));
+}
+
+namespace {
+
+enum class PlotKind
+{
+    Emotions,
+    Goals,
+    Beliefs,
+    Shares,
+    GroupAverage,
+    GroupShares
+};
+
+} // namespace
+
+void TestFollowing::plotsTakeFramesWrittenLater_data()
+{
+    QTest::addColumn<int>("kind");
+    // A series the plot held, which the frames extend (at 0, 1, 2, 3)...
+    QTest::addColumn<QString>("extended");
+    QTest::addColumn<QVector<double>>("extendedValues");
+    // ...and one the frames bring (at 2, 3).
+    QTest::addColumn<QString>("added");
+    QTest::addColumn<QVector<double>>("addedValues");
+
+    const auto agent = [](const char *name) {
+        return SeriesOperations::legendName(QLatin1String(name), QStringLiteral("a0"));
+    };
+    const auto group = [](const char *name) {
+        return PopulationSeries::seriesName(QLatin1String(name), QStringLiteral("g"));
+    };
+    const double level = SeriesOperations::level(0);
+    QTest::newRow("emotions") << int(PlotKind::Emotions) << agent("happy")
+                              << QVector<double>{0.5, 0.5, 0.2, 0.6} << agent("afraid")
+                              << QVector<double>{0.9, 0.4};
+    QTest::newRow("goals") << int(PlotKind::Goals) << QString() << QVector<double>()
+                           << agent("flee") << QVector<double>{level, level};
+    QTest::newRow("beliefs") << int(PlotKind::Beliefs) << QString() << QVector<double>()
+                             << agent("wolf near") << QVector<double>{level, level};
+    // a0's strongest is afraid at 2 and happy at 3; a1 is happy throughout.
+    QTest::newRow("shares") << int(PlotKind::Shares) << QStringLiteral("happy")
+                            << QVector<double>{1, 1, 0.5, 1} << QStringLiteral("afraid")
+                            << QVector<double>{0.5, 0};
+    QTest::newRow("group average")
+        << int(PlotKind::GroupAverage) << group("happy") << QVector<double>{0.5, 0.5, 0.2, 0.6}
+        << group("afraid") << QVector<double>{0.9, 0.4};
+    QTest::newRow("group shares") << int(PlotKind::GroupShares) << group("happy")
+                                  << QVector<double>{1, 1, 0, 1} << group("afraid")
+                                  << QVector<double>{1, 0};
+}
+
+void TestFollowing::plotsTakeFramesWrittenLater()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, extended);
+    QFETCH(QVector<double>, extendedValues);
+    QFETCH(QString, added);
+    QFETCH(QVector<double>, addedValues);
+
+    Following live(2);
+    QTRY_COMPARE(live.window.windowTitle(), liveTitle(2));
+    const AgentGroup a0 = AgentGroup::fromIds(QStringLiteral("g"), {QStringLiteral("a0")});
+    live.window.selectAgent(QStringLiteral("a0"));
+    switch (PlotKind(kind)) {
+    case PlotKind::Emotions:
+        live.window.plotEmotions();
+        break;
+    case PlotKind::Goals:
+        live.window.plotGoals();
+        break;
+    case PlotKind::Beliefs:
+        live.window.plotBeliefs();
+        break;
+    case PlotKind::Shares:
+        live.window.plotShares();
+        break;
+    case PlotKind::GroupAverage:
+        live.window.plotGroupAverage(a0);
+        break;
+    case PlotKind::GroupShares:
+        live.window.plotGroupShares(a0);
+        break;
+    }
+    const QPointer<DataPlot> plot = live.window.getPlotWindows()->windows().value(0);
+    QVERIFY(plot);
+    const auto series = [&plot](const QString &name) {
+        const QList<PlotSeries> all = plot->allSeries();
+        const auto found = std::find_if(
+            all.begin(), all.end(), [&name](const PlotSeries &one) { return one.name == name; });
+        return found == all.end() ? PlotSeries() : *found;
+    };
+    QVERIFY(series(added).times.isEmpty());
+    if (!extended.isEmpty())
+        QCOMPARE(series(extended).times, QVector<double>({0, 1}));
+
+    // Frame 2 brings a0 an emotion, a goal and a belief, which it keeps in 3.
+    const QByteArray a0Then[] = {"<el><e n=\"afraid\" i=\"0.9\"/><e n=\"happy\" i=\"0.2\"/></el>",
+                                 "<el><e n=\"afraid\" i=\"0.4\"/><e n=\"happy\" i=\"0.6\"/></el>"};
+    QByteArray frames;
+    for (int i = 0; i < 2; ++i) {
+        frames += "<f t=\"" + QByteArray::number(2 + i) + "\"><a n=\"a0\" c=\"0 1\">" + a0Then[i] +
+                  "<gl><g d=\"flee\"/></gl><bl><b d=\"wolf near\"/></bl></a>"
+                  "<a n=\"a1\" c=\"1 1\"><el><e n=\"happy\" i=\"0.5\"/></el></a></f>";
+    }
+    live.folder.append(fileName, frames);
+    QTRY_COMPARE(series(added).times, QVector<double>({2, 3}));
+    QCOMPARE(series(added).values, addedValues);
+    QVERIFY(series(added).color.isValid());
+    if (!extended.isEmpty()) {
+        QCOMPARE(series(extended).times, QVector<double>({0, 1, 2, 3}));
+        QCOMPARE(series(extended).values, extendedValues);
+    }
+    // The time axis showed the whole run, so it follows its new end.
+    const auto *drawing = plot->findChild<QCustomPlot *>(QStringLiteral("plot"));
+    QVERIFY(drawing->xAxis->range().upper >= 3);
 }
 
 void TestFollowing::areaWrittenAfterTheFrames()
