@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -31,10 +32,16 @@ QString parseErrorText(qint64 line, qint64 column, const QString &message)
 // name has a namespace; elements are matched by their local name.
 constexpr char namespaceSeparator = '\x01';
 
+// Element names are short, so one inline walk beats a call to strrchr for
+// each of the millions of elements in a recording.
 const char *localName(const char *name)
 {
-    const char *separator = std::strrchr(name, namespaceSeparator);
-    return separator ? separator + 1 : name;
+    const char *local = name;
+    for (; *name; ++name) {
+        if (*name == namespaceSeparator)
+            local = name + 1;
+    }
+    return local;
 }
 
 bool is(const char *name, const char *wanted)
@@ -78,16 +85,15 @@ public:
     {
         if (!utf8)
             return null;
-        // One walk over the text gives its length and its hash.
-        std::size_t hash = 14695981039346656037u;
-        qsizetype length = 0;
-        for (; utf8[length]; ++length)
-            hash = (hash ^ uchar(utf8[length])) * 1099511628211u;
+        const qsizetype length = qsizetype(std::strlen(utf8));
         if (length == 0)
             return empty;
         const QByteArrayView bytes(utf8, length);
-        Entry &entry = entries[hash % entries.size()];
-        if (entry.key != bytes) {
+        Entry &entry = entries[slot(bytes)];
+        // Compared here rather than through QByteArrayView's out-of-line
+        // comparison: this runs for nearly every element of a recording.
+        if (entry.key.size() != length ||
+            std::memcmp(entry.key.constData(), utf8, size_t(length)) != 0) {
             // The key is never shared, so resizing keeps its storage.
             entry.key.resize(length);
             std::memcpy(entry.key.data(), utf8, size_t(length));
@@ -102,6 +108,28 @@ private:
         QByteArray key;
         QString text;
     };
+
+    // Hashes only the length and the first and last eight bytes: a byte by
+    // byte hash of every text cost more than the rest of the cache. Texts
+    // that differ only in the middle share a slot, which costs a conversion
+    // each time they alternate, never a wrong text.
+    std::size_t slot(QByteArrayView bytes) const
+    {
+        const qsizetype length = bytes.size();
+        std::uint64_t first = 0, last = 0;
+        if (length >= 8) {
+            std::memcpy(&first, bytes.data(), 8);
+            std::memcpy(&last, bytes.data() + length - 8, 8);
+        } else {
+            for (qsizetype i = 0; i < length; ++i)
+                first |= std::uint64_t(uchar(bytes[i])) << (8 * i);
+        }
+        constexpr std::uint64_t odd = 0x9E3779B97F4A7C15u;
+        std::uint64_t hash = (first * odd) ^ (last * (odd + 2)) ^ std::uint64_t(length);
+        hash *= odd;
+        return std::size_t(hash >> 52) % entries.size();
+    }
+
     std::array<Entry, 4096> entries;
     const QString null;
     const QString empty = QLatin1String("");
