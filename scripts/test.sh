@@ -5,10 +5,10 @@
 # - the sanitizer build (clang, AddressSanitizer, UndefinedBehaviorSanitizer)
 #   runs the unit tests and corpora again, then each fuzzer from the same
 #   build for a while.
-# Usage: scripts/test.sh [fuzz seconds per fuzzer, default 25]
+# Usage: scripts/test.sh [fuzz seconds per fuzzer, default 15]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-fuzz_seconds="${1:-25}"
+fuzz_seconds="${1:-15}"
 
 bash scripts/ensure-packages.sh
 

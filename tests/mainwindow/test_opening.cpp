@@ -185,6 +185,20 @@ void TestOpening::replacementStartsAfresh()
     QCOMPARE(window.getActions()->getRecentFiles()->files().first(), second);
 }
 
+namespace {
+
+// The live heap once the map has drawn its frame: the map keeps its picture
+// of the frame from its first paint on, so drawing it before counting leaves
+// only what the recordings themselves keep.
+std::ptrdiff_t heapWithMapDrawn(OrvelleMainWindow &window)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    mapOf(window)->repaint();
+    return LiveHeap::bytes();
+}
+
+} // namespace
+
 void TestOpening::replacementGivesMemoryBack()
 {
     TemporaryFolder folder;
@@ -199,17 +213,14 @@ void TestOpening::replacementGivesMemoryBack()
         window.openRecording(file);
         QVERIFY(waitForLoad(window));
     }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    const std::ptrdiff_t before = LiveHeap::bytes();
+    const std::ptrdiff_t before = heapWithMapDrawn(window);
 
     window.openRecording(large);
     QVERIFY(waitForLoad(window));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    const std::ptrdiff_t withLarge = LiveHeap::bytes();
+    const std::ptrdiff_t withLarge = heapWithMapDrawn(window);
     window.openRecording(small);
     QVERIFY(waitForLoad(window));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    const std::ptrdiff_t after = LiveHeap::bytes();
+    const std::ptrdiff_t after = heapWithMapDrawn(window);
 
     qInfo("live heap: %td kB with the small recording, %td kB with the large one, %td kB after "
           "going back",
@@ -263,12 +274,8 @@ void TestOpening::failedLoadKeepsTheShownRecording()
     SpacialAndTemporalMapWidget *map = mapOf(window);
     window.findChild<QPushButton *>("playPauseButton")->click();
     QVERIFY(map->isPlaying());
-    // The map keeps its picture of the frame once drawn; draw it before
-    // counting, so only what the failed load leaves is measured.
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTest::qWait(50);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    const std::ptrdiff_t before = LiveHeap::bytes();
+    const std::ptrdiff_t before = heapWithMapDrawn(window);
 
     window.openRecording(path);
     QVERIFY(waitForLoad(window));
@@ -283,9 +290,8 @@ void TestOpening::failedLoadKeepsTheShownRecording()
     QVERIFY(map->isPlaying());
     QCOMPARE(window.windowTitle(), QStringLiteral("emotional_map.xml - Orvelle"));
     QVERIFY(!window.startFailed);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY2(LiveHeap::bytes() - before < 128 * 1024,
-             qPrintable(QString::number(LiveHeap::bytes() - before)));
+    const std::ptrdiff_t after = heapWithMapDrawn(window);
+    QVERIFY2(after - before < 128 * 1024, qPrintable(QString::number(after - before)));
 }
 
 void TestOpening::reloadReadsTheFileAgain()
