@@ -1017,11 +1017,7 @@ void OrvelleMainWindow::showFollowed()
         session = addSession(std::move(model), mapFile, 0);
     }
     session->follow(std::move(follower));
-    connect(session, &RecordingSession::grew, this, &OrvelleMainWindow::runGrew);
-    connect(session, &RecordingSession::grew, plots,
-            [this, session] { plots->runGrew(session->model()); });
-    connect(session, &RecordingSession::emotionsAppeared, this,
-            &OrvelleMainWindow::showNewEmotions);
+    followGrowth(session);
     connect(session, &RecordingSession::followEnded, this,
             [this, session] { followEnded(session); });
     showLive();
@@ -1081,6 +1077,15 @@ void OrvelleMainWindow::shareColours()
     for (RecordingSession *session : std::as_const(sessions))
         session->map()->setEmotionPalette(palette);
     plots->setPalette(palette);
+}
+
+void OrvelleMainWindow::followGrowth(RecordingSession *session)
+{
+    connect(session, &RecordingSession::grew, this, &OrvelleMainWindow::runGrew);
+    connect(session, &RecordingSession::grew, plots,
+            [this, session] { plots->runGrew(session->model()); });
+    connect(session, &RecordingSession::emotionsAppeared, this,
+            &OrvelleMainWindow::showNewEmotions);
 }
 
 void OrvelleMainWindow::showNewEmotions()
@@ -1178,11 +1183,7 @@ void OrvelleMainWindow::showProgressive()
     }
     progressiveRun = session;
     session->follow(std::move(follower));
-    connect(session, &RecordingSession::grew, this, &OrvelleMainWindow::runGrew);
-    connect(session, &RecordingSession::grew, plots,
-            [this, session] { plots->runGrew(session->model()); });
-    connect(session, &RecordingSession::emotionsAppeared, this,
-            &OrvelleMainWindow::showNewEmotions);
+    followGrowth(session);
     // Queued: a broken recording's run is taken away, which must not happen
     // while it reports.
     connect(

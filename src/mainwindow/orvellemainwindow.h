@@ -150,6 +150,8 @@ private:
     RecordingSession *runToReload(const QString &mapFile) const;
     // One colour table for every run's maps and legend.
     void shareColours();
+    // The window's views take the frames and emotions a run gains.
+    void followGrowth(RecordingSession *session);
     // Frames that joined a run hold emotions no run had: colours, and the
     // panels' lists of emotions.
     void showNewEmotions();

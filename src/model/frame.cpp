@@ -33,3 +33,14 @@ Agent *Frame::getCurrentAgent() const
         return nullptr;
     return agents.at(agentCursor);
 }
+
+const Agent *Frame::agentNumbered(int number) const
+{
+    if (number >= 0 && number < agents.size() && agents.at(number)->getNumber() == number)
+        return agents.at(number);
+    for (const Agent *agent : agents) {
+        if (agent->getNumber() == number)
+            return agent;
+    }
+    return nullptr;
+}

@@ -22,6 +22,10 @@ public:
 
     double getTime() const { return time; }
     const QList<Agent *> &getAgents() const { return agents; }
+    // The agent of that number; null when the frame leaves it out. Agents
+    // are normally listed in the order of their numbers, but a frame may
+    // leave some out or reorder them.
+    const Agent *agentNumbered(int number) const;
 
     void resetAgentCursor() { agentCursor = 0; }
     bool nextAgent();

@@ -325,12 +325,7 @@ void DataPlot::appendStacked(const QList<PlotSeries> &points)
         shown.series.values = own;
         shown.stacked = true;
         shown.ownValues = own;
-        const QColor color = shown.series.color;
-        shown.marker = QCPScatterStyle(QCPScatterStyle::ssNone);
-        shown.graph->setScatterStyle(shown.marker);
-        shown.graph->setPen(QPen(color.darker(130), 1));
-        shown.graph->setBrush(color);
-        shown.graph->setChannelFillGraph(below);
+        styleAsArea(shown, below);
         below = shown.graph;
     }
     updateAxes();
@@ -426,18 +421,23 @@ void DataPlot::addStackedSeries(const QList<PlotSeries> &series)
         for (const QCPGraphData &point : std::as_const(own))
             shown.ownValues.append(point.value);
 
-        const QColor color = shown.series.color;
-        shown.marker = QCPScatterStyle(QCPScatterStyle::ssNone);
-        shown.graph->setScatterStyle(shown.marker);
-        shown.graph->setPen(QPen(color.darker(130), 1));
-        shown.graph->setBrush(color);
-        // The lowest area fills down to 0, each other one down to the area
-        // below it.
-        shown.graph->setChannelFillGraph(below);
+        styleAsArea(shown, below);
         below = shown.graph;
     }
     updateAxes();
     redrawAll();
+}
+
+void DataPlot::styleAsArea(Shown &shown, QCPGraph *below)
+{
+    const QColor color = shown.series.color;
+    shown.marker = QCPScatterStyle(QCPScatterStyle::ssNone);
+    shown.graph->setScatterStyle(shown.marker);
+    shown.graph->setPen(QPen(color.darker(130), 1));
+    shown.graph->setBrush(color);
+    // The lowest area fills down to 0, each other one down to the area below
+    // it.
+    shown.graph->setChannelFillGraph(below);
 }
 
 void DataPlot::setWaiting(bool waiting)

@@ -120,6 +120,9 @@ private:
     // and reading OWN; true when everything must be redrawn.
     bool appendPoints(Shown &shown, const QVector<double> &times, const QVector<double> &drawn,
                       const QVector<double> &own);
+    // Draws a stacked series as a filled area on the one below (none: down
+    // to 0).
+    static void styleAsArea(Shown &shown, QCPGraph *below);
     // Whether the time axis shows every point of every series.
     bool showsAllTimes() const;
     // The time axis spans every point, the value axis stays.

@@ -4,24 +4,6 @@
 #include "emotion.h"
 #include "frame.h"
 
-namespace {
-
-// The agent of that number in the frame. Agents are normally listed in the
-// order of their numbers, but a frame may leave some out or reorder them.
-const Agent *agentNumbered(const Frame *frame, int number)
-{
-    const QList<Agent *> &agents = frame->getAgents();
-    if (number >= 0 && number < agents.size() && agents.at(number)->getNumber() == number)
-        return agents.at(number);
-    for (const Agent *agent : agents) {
-        if (agent->getNumber() == number)
-            return agent;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 AgentSeriesCollector::AgentSeriesCollector(SeriesOperations::Kind kind, int number,
                                            const QString &agentId, const EmotionPalette &palette,
                                            int firstLevel)
@@ -35,7 +17,7 @@ QList<PlotSeries> AgentSeriesCollector::collect(const QList<Frame *> &frames, qs
     for (; gathered < end && gathered < frames.size(); ++gathered) {
         const Frame *frame = frames.at(gathered);
         collector.beginFrame(frame->getTime());
-        if (const Agent *agent = agentNumbered(frame, number)) {
+        if (const Agent *agent = frame->agentNumbered(number)) {
             if (kind == SeriesOperations::Kind::Emotions) {
                 for (const Emotion *emotion : agent->getEmotions())
                     collector.add(emotion->getName(), emotion->getIntensity());

@@ -13,24 +13,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// The agent of that number in the frame. Agents are normally listed in the
-// order of their numbers, but a frame may leave some out or reorder them.
-const Agent *agentNumbered(const Frame *frame, int number)
-{
-    const QList<Agent *> &agents = frame->getAgents();
-    if (number >= 0 && number < agents.size() && agents.at(number)->getNumber() == number)
-        return agents.at(number);
-    for (const Agent *agent : agents) {
-        if (agent->getNumber() == number)
-            return agent;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 SeriesOperations::SeriesOperations(const MappingRawData *data)
     : data(data), palette(data->getEmotionPalette())
 {
@@ -55,7 +37,7 @@ int SeriesOperations::agentNumber(const QString &id) const
 QString SeriesOperations::agentId(int number) const
 {
     for (const Frame *frame : data->getFrames()) {
-        if (const Agent *agent = agentNumbered(frame, number))
+        if (const Agent *agent = frame->agentNumbered(number))
             return agent->getId();
     }
     return QString();
