@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -187,5 +188,21 @@ int main(int argc, char **argv)
                 "%.2f s together; alone: %s (target <= 1.2 x) |\n",
                 static_cast<long long>(tasks.size()), megabytes, median(together) / slowest,
                 median(together), qPrintable(each.join(QLatin1String(", "))));
+    std::fflush(stdout);
+
+    // Keeping a recording's index against only reading it.
+    QList<double> indexed, checked;
+    const QString cache = folder.filePath(QStringLiteral("cache"));
+    for (int round = 0; round < rounds; ++round) {
+        checked << timed(folder.path(), {files.first(), "--check"});
+        indexed << timed(folder.path(), {files.first(), "--index", "--cache-dir", cache});
+    }
+    qint64 indexBytes = 0;
+    for (const QFileInfo &entry : QDir(cache).entryInfoList(QDir::Files))
+        indexBytes += entry.size();
+    std::printf("| --index against --check, %.1f MB | %.2f x | %.2f s against %.2f s; the "
+                "index takes %.1f MB |\n",
+                megabytes, median(indexed) / median(checked), median(indexed), median(checked),
+                indexBytes / 1e6);
     return 0;
 }

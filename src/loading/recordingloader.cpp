@@ -98,6 +98,7 @@ LoadResult RecordingLoader::run(const QString &fileName, QThread *modelThread,
     if (outcome.problem)
         outcome.model.reset();
     if (outcome.model) {
+        outcome.frameOffsets = reader.getFrameOffsets();
         // Counted here, off the thread that shows the model: the population
         // plots and tables read these counts instead of every agent.
         outcome.model->getAggregates();

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class MappingRawData;
 class QThread;
@@ -24,6 +25,8 @@ struct LoadResult
     std::unique_ptr<MappingRawData> model;
     QList<ContentProblem> contentProblems;
     std::optional<LoadProblem> problem;
+    // Where each frame of the model begins in the file, in bytes.
+    std::vector<qint64> frameOffsets;
     bool cancelled = false;
 
     // Loaded without any problem, content problem or cancel.

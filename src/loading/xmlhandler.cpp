@@ -446,6 +446,7 @@ XMLHandler::Pass::Role XMLHandler::Pass::roleOf(const char *fullName, const char
     case Role::FrameSet:
         if (!is(name, "f"))
             return Role::Ignored;
+        handler.frameOffsets.push_back(qint64(XML_GetCurrentByteIndex(parser)));
         builder->beginFrame(number(attribute(attributes, "t")));
         return Role::Frame;
     case Role::Frame:
@@ -665,6 +666,7 @@ bool XMLHandler::parse(AbstractMappingDataBuilder *builder)
     cancelled = false;
     passesDone = 0;
     lastReported = 0;
+    frameOffsets.clear();
 
     if (!file.open(QIODevice::ReadOnly)) {
         fail(parseErrorText(0, 0, file.errorString()));
@@ -737,6 +739,7 @@ void XMLHandler::begin(AbstractMappingDataBuilder *builder)
     problem = LoadProblem();
     cancelled = false;
     building = builder->canDiscard();
+    frameOffsets.clear();
     fed = std::make_unique<Pass>(*this, Pass::Mode::Build);
     fed->parseAtOnce();
 }

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class AbstractMappingDataBuilder;
 
@@ -46,6 +47,10 @@ public:
     // The structural problem that stopped the last parse().
     const LoadProblem &getProblem() const;
     bool wasCancelled() const;
+
+    // Where in the file each frame handed to the builder begins: the byte
+    // offset of its start tag, in the order the frames were handed over.
+    const std::vector<qint64> &getFrameOffsets() const { return frameOffsets; }
 
     // Called between buffers while reading, from the reading thread.
     void setProgressCallback(ProgressCallback callback);
@@ -96,6 +101,7 @@ private:
     int passesDone = 0;
     int passesPlanned = 1;
     qint64 lastReported = 0;
+    std::vector<qint64> frameOffsets;
     // The pass that bytes are fed to, between begin() and finish().
     std::unique_ptr<Pass> fed;
 };

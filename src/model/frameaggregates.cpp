@@ -94,6 +94,39 @@ FrameAggregates::FrameAggregates(const QList<Frame *> &frames)
     cellStart.push_back(cells.size());
 }
 
+FrameAggregates::FrameAggregates(Parts parts)
+{
+    const std::size_t frames = parts.agentCounts.size();
+    bool fits = parts.noneCounts.size() == frames && parts.cellStart.size() == frames + 1 &&
+                parts.cellStart.front() == 0 && parts.cellStart.back() == parts.cells.size();
+    for (std::size_t frame = 0; fits && frame < frames; ++frame) {
+        const std::size_t begin = parts.cellStart[frame];
+        const std::size_t end = parts.cellStart[frame + 1];
+        fits = begin <= end && end <= parts.cells.size();
+        for (std::size_t i = begin; fits && i < end; ++i)
+            fits = parts.cells[i].emotion >= 0 && parts.cells[i].emotion < parts.names.size() &&
+                   (i == begin || parts.cells[i - 1].emotion < parts.cells[i].emotion);
+    }
+    if (!fits)
+        return;
+    names = std::move(parts.names);
+    agentCounts = std::move(parts.agentCounts);
+    noneCounts = std::move(parts.noneCounts);
+    cellStart = std::move(parts.cellStart);
+    cells = std::move(parts.cells);
+}
+
+FrameAggregates::Parts FrameAggregates::parts() const
+{
+    Parts whole;
+    whole.names = names;
+    whole.agentCounts = agentCounts;
+    whole.noneCounts = noneCounts;
+    whole.cellStart = cellStart.empty() ? std::vector<std::size_t>{0} : cellStart;
+    whole.cells = cells;
+    return whole;
+}
+
 int FrameAggregates::strongest(qsizetype frame, qsizetype emotion) const
 {
     return field(frame, emotion, &Cell::strongest);

@@ -17,8 +17,36 @@ class Frame;
 class FrameAggregates
 {
 public:
+    // One emotion present in one frame. Only those are kept: a recording
+    // whose frames each hold different names must not cost frames times
+    // names.
+    struct Cell
+    {
+        int emotion = 0;
+        int strongest = 0;
+        int holders = 0;
+        int count = 0;
+        double sum = 0;
+    };
+    // The counts whole, as an index keeps them: per frame its agents and
+    // those without emotion, and its cells, ordered by emotion, from
+    // cellStart[frame] up to cellStart[frame + 1].
+    struct Parts
+    {
+        QStringList names;
+        std::vector<int> agentCounts;
+        std::vector<int> noneCounts;
+        std::vector<std::size_t> cellStart{0};
+        std::vector<Cell> cells;
+    };
+
     FrameAggregates() = default;
     explicit FrameAggregates(const QList<Frame *> &frames);
+    // Counts read back; parts that do not fit together (lengths, cells out
+    // of order or naming an emotion past the names) give none.
+    explicit FrameAggregates(Parts parts);
+
+    Parts parts() const;
 
     const QStringList &emotions() const { return names; }
     qsizetype frameCount() const { return agentCounts.size(); }
@@ -36,18 +64,6 @@ public:
     double mean(qsizetype frame, qsizetype emotion) const;
 
 private:
-    // One emotion present in one frame. Only those are kept: a recording
-    // whose frames each hold different names must not cost frames times
-    // names.
-    struct Cell
-    {
-        int emotion = 0;
-        int strongest = 0;
-        int holders = 0;
-        int count = 0;
-        double sum = 0;
-    };
-
     // Null when the emotion is absent from the frame.
     const Cell *find(qsizetype frame, qsizetype emotion) const;
     // A field of the emotion's cell in the frame; zero where it is absent.

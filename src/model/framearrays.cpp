@@ -21,6 +21,30 @@ float positionFloat(double value)
 
 } // namespace
 
+FrameArrays::FrameArrays(Columns columns)
+{
+    const std::size_t rows = columns.numbers.size();
+    bool fits = !columns.starts.empty() && columns.starts.front() == 0 &&
+                columns.starts.back() == rows && columns.x.size() == rows &&
+                columns.y.size() == rows && columns.emotion.size() == rows &&
+                columns.intensity.size() == rows && columns.names.size() < NoEmotion;
+    for (std::size_t i = 1; fits && i < columns.starts.size(); ++i)
+        fits = columns.starts[i - 1] <= columns.starts[i];
+    for (std::size_t i = 0; fits && i < rows; ++i)
+        fits = columns.emotion[i] == NoEmotion || columns.emotion[i] < columns.names.size();
+    if (!fits)
+        return;
+    starts = std::move(columns.starts);
+    numbers = std::move(columns.numbers);
+    xs = std::move(columns.x);
+    ys = std::move(columns.y);
+    emotions = std::move(columns.emotion);
+    intensities = std::move(columns.intensity);
+    names = std::move(columns.names);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        indexes.insert(names.at(i), std::uint16_t(i));
+}
+
 void FrameArrays::appendFrame(const Frame &frame)
 {
     for (const Agent *agent : frame.getAgents()) {
@@ -71,6 +95,18 @@ FrameArrays::Rows FrameArrays::frame(int index) const
     rows.y = ys.data() + start;
     rows.emotion = emotions.data() + start;
     rows.intensity = intensities.data() + start;
+    return rows;
+}
+
+FrameArrays::Rows FrameArrays::allRows() const
+{
+    Rows rows;
+    rows.count = numbers.size();
+    rows.numbers = numbers.data();
+    rows.x = xs.data();
+    rows.y = ys.data();
+    rows.emotion = emotions.data();
+    rows.intensity = intensities.data();
     return rows;
 }
 

@@ -33,6 +33,25 @@ public:
         std::size_t count = 0;
     };
 
+    // The arrays whole, as an index keeps them: where each frame's rows
+    // start (one more than the frames, from 0 to the row count) and every
+    // row's columns, with the emotion names the rows point into.
+    struct Columns
+    {
+        std::vector<std::size_t> starts{0};
+        std::vector<std::int32_t> numbers;
+        std::vector<float> x;
+        std::vector<float> y;
+        std::vector<std::uint16_t> emotion;
+        std::vector<float> intensity;
+        QStringList names;
+    };
+
+    FrameArrays() = default;
+    // Arrays made of columns read back; columns that do not fit together
+    // (lengths, starts out of order, an emotion past the names) give none.
+    explicit FrameArrays(Columns columns);
+
     // Appends the frame's agents as the next frame.
     void appendFrame(const Frame &frame);
     void clear();
@@ -46,6 +65,9 @@ public:
     std::size_t rowCount() const { return numbers.size(); }
     // Empty rows for an index out of range.
     Rows frame(int index) const;
+    // Every row of every frame in one run, and where each frame's start.
+    Rows allRows() const;
+    const std::vector<std::size_t> &frameStarts() const { return starts; }
     // Emotion names by index, in order of first appearance.
     const QStringList &emotionNames() const { return names; }
     std::size_t bytes() const;

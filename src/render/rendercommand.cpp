@@ -8,6 +8,7 @@
 #include "groupexpression.h"
 #include "heatgridcsv.h"
 #include "heatmaplayer.h"
+#include "indextask.h"
 #include "interruptcleanup.h"
 #include "mapmovie.h"
 #include "mappingrawdata.h"
@@ -88,7 +89,7 @@ int RenderCommand::run()
     }
     const bool several = options.inputs.size() > 1;
     if (options.runs == RenderOptions::Runs::SideBySide &&
-        options.task != RenderOptions::Task::Check)
+        options.task != RenderOptions::Task::Check && options.task != RenderOptions::Task::Index)
         return SideBySideRender(options).run();
     if (options.runs == RenderOptions::Runs::Each && options.jobs > 1 && several)
         return EachRunner(options).run();
@@ -141,6 +142,8 @@ void RenderCommand::say(const QString &message)
 
 int RenderCommand::runFile(const QString &file, const QString &label)
 {
+    if (options.task == RenderOptions::Task::Index)
+        return IndexTask(options.cacheFolder).run(file);
     input = file;
     model = load(file);
     if (!model)

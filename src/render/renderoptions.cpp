@@ -29,12 +29,12 @@ constexpr int fastestFrameRate = 240;
 const QSet<QString> &valueOptions()
 {
     static const QSet<QString> options{
-        QStringLiteral("--time"), QStringLiteral("-o"),        QStringLiteral("--output"),
-        QStringLiteral("--size"), QStringLiteral("--select"),  QStringLiteral("--video"),
-        QStringLiteral("--from"), QStringLiteral("--to"),      QStringLiteral("--fps"),
-        QStringLiteral("--plot"), QStringLiteral("--agent"),   QStringLiteral("--table"),
-        QStringLiteral("--jobs"), QStringLiteral("--heatmap"), QStringLiteral("--cells"),
-        QStringLiteral("--group")};
+        QStringLiteral("--time"),  QStringLiteral("-o"),         QStringLiteral("--output"),
+        QStringLiteral("--size"),  QStringLiteral("--select"),   QStringLiteral("--video"),
+        QStringLiteral("--from"),  QStringLiteral("--to"),       QStringLiteral("--fps"),
+        QStringLiteral("--plot"),  QStringLiteral("--agent"),    QStringLiteral("--table"),
+        QStringLiteral("--jobs"),  QStringLiteral("--heatmap"),  QStringLiteral("--cells"),
+        QStringLiteral("--group"), QStringLiteral("--cache-dir")};
     return options;
 }
 
@@ -43,26 +43,33 @@ const QSet<QString> &switchOptions()
     static const QSet<QString> options{QStringLiteral("--legend"),  QStringLiteral("--check"),
                                        QStringLiteral("--help"),    QStringLiteral("-h"),
                                        QStringLiteral("--version"), QStringLiteral("--each"),
-                                       QStringLiteral("--quiet")};
+                                       QStringLiteral("--quiet"),   QStringLiteral("--index")};
     return options;
 }
 
 // Options that start a task.
 const QStringList &taskOptions()
 {
-    static const QStringList options{QStringLiteral("--check"), QStringLiteral("--time"),
-                                     QStringLiteral("--video"), QStringLiteral("--plot"),
-                                     QStringLiteral("--table"), QStringLiteral("--heatmap")};
+    static const QStringList options{QStringLiteral("--check"),  QStringLiteral("--index"),
+                                     QStringLiteral("--time"),   QStringLiteral("--video"),
+                                     QStringLiteral("--plot"),   QStringLiteral("--table"),
+                                     QStringLiteral("--heatmap")};
     return options;
 }
 
 // Options of the whole command rather than of a task.
 const QSet<QString> &commandOptions()
 {
-    static const QSet<QString> options{QStringLiteral("--help"), QStringLiteral("--version"),
-                                       QStringLiteral("--each"), QStringLiteral("--jobs"),
-                                       QStringLiteral("--quiet")};
+    static const QSet<QString> options{QStringLiteral("--help"),  QStringLiteral("--version"),
+                                       QStringLiteral("--each"),  QStringLiteral("--jobs"),
+                                       QStringLiteral("--quiet"), QStringLiteral("--cache-dir")};
     return options;
+}
+
+// Tasks that take each recording on its own and write no file of their own.
+bool perRecording(RenderOptions::Task task)
+{
+    return task == RenderOptions::Task::Check || task == RenderOptions::Task::Index;
 }
 
 RenderOptions::Task taskOf(const QString &option)
@@ -70,6 +77,8 @@ RenderOptions::Task taskOf(const QString &option)
     using Task = RenderOptions::Task;
     if (option == QLatin1String("--check"))
         return Task::Check;
+    if (option == QLatin1String("--index"))
+        return Task::Index;
     if (option == QLatin1String("--time"))
         return Task::Picture;
     if (option == QLatin1String("--video"))
@@ -85,6 +94,8 @@ RenderOptions::Task taskOf(const QString &option)
 bool optionFits(const QString &option, RenderOptions::Task task)
 {
     using Task = RenderOptions::Task;
+    if (task == Task::Index)
+        return option == QLatin1String("--index");
     if (option == QLatin1String("--cells"))
         return task == Task::HeatMap;
     if (task == Task::HeatMap)
@@ -256,6 +267,7 @@ QString readStep(const QString &taskOption, const QStringList &given,
         break;
     }
     case Task::Check:
+    case Task::Index:
     case Task::Help:
     case Task::Version:
         break;
@@ -339,6 +351,9 @@ RenderOptions RenderOptions::parse(const QStringList &arguments)
             if (commandValues.contains(argument))
                 return fail(tr("%1 is given twice").arg(argument));
             commandValues.insert(argument, value);
+            // A child process of --jobs keeps its indexes in the same place.
+            if (argument == QLatin1String("--cache-dir"))
+                options.taskArguments << argument << value;
             continue;
         }
         options.taskArguments << asGiven;
@@ -375,7 +390,7 @@ RenderOptions RenderOptions::parse(const QStringList &arguments)
         return fail(
             tr("nothing to do: give --time, --video, --plot, --table or --check (see --help)"));
     for (const Scope &scope : std::as_const(scopes)) {
-        if (scope.task == QLatin1String("--check") && scopes.size() > 1)
+        if (perRecording(taskOf(scope.task)) && scopes.size() > 1)
             return fail(
                 tr("%1 and %2 cannot be used together").arg(scopes.at(0).task, scopes.at(1).task));
     }
@@ -416,6 +431,7 @@ RenderOptions RenderOptions::parse(const QStringList &arguments)
         return fail(tr("no recording given (see --help)"));
     options.inputs = files;
     options.quiet = commandValues.contains(QLatin1String("--quiet"));
+    options.cacheFolder = commandValues.value(QStringLiteral("--cache-dir"));
     if (commandValues.contains(QLatin1String("--each")))
         options.runs = Runs::Each;
     else if (files.size() > 1)
@@ -432,7 +448,7 @@ RenderOptions RenderOptions::parse(const QStringList &arguments)
             return fail(tr("--jobs needs --each"));
     }
 
-    if (options.runs == Runs::SideBySide && options.task != Task::Check) {
+    if (options.runs == Runs::SideBySide && !perRecording(options.task)) {
         if (files.size() > RunLayout::mostRuns)
             return fail(tr("at most %1 recordings side by side, not %2; use --each to take "
                            "them one by one")
@@ -449,7 +465,7 @@ RenderOptions RenderOptions::parse(const QStringList &arguments)
     const QStringList writers = options.runs == Runs::Each ? files : files.mid(0, 1);
     QHash<QString, QString> writerOf;
     for (const Step &step : std::as_const(options.steps)) {
-        if (step.task == Task::Check)
+        if (perRecording(step.task))
             continue;
         for (const QString &input : writers) {
             const QString output = QFileInfo(outputFor(step.output, input)).absoluteFilePath();
@@ -511,6 +527,9 @@ before the first task apply to every task they fit):
   --check                 load FILE and print its problems, one line
                           each; status 0 when Orvelle would open it (alone,
                           with no other task)
+  --index                 read each FILE and keep its index in the cache,
+                          so that later opens need not read it again;
+                          writes nothing else (alone, with no other task)
 
 Options of a task:
   --size WxH              picture or movie size in pixels (map: 500x281,
@@ -546,6 +565,8 @@ Several recordings:
   --jobs N                with --each, work on up to N files at once, in N
                           processes taking turns at the files (default 1)
   --quiet                 no progress on standard error
+  --cache-dir DIR         keep indexes in DIR (default: the user's cache,
+                          $XDG_CACHE_HOME/Orvelle/orvelle/index)
 
   -h, --help              this text
   --version               the program's version

@@ -22,6 +22,7 @@ public:
         Help,
         Version,
         Check,
+        Index,
         Picture,
         Video,
         Plot,
@@ -89,13 +90,15 @@ public:
     bool isValid() const { return errorText.isEmpty(); }
     QString error() const { return errorText; }
 
-    // Help, Version, Check, or the first step's task.
+    // Help, Version, Check, Index, or the first step's task.
     Task task = Task::Help;
     QList<Step> steps;
     QStringList inputs;
     Runs runs = Runs::Single;
     int jobs = 1;
     bool quiet = false;
+    // Where indexes are kept; the user's cache when empty.
+    QString cacheFolder;
     // The options and tasks as given, without the recordings and what
     // spreads work over them: a child process's command line for one file.
     QStringList taskArguments;
