@@ -1,11 +1,9 @@
 #include "orvellemainwindow.h"
 
-#include "agent.h"
+#include "agentpanel.h"
 #include "agentpanellayout.h"
-#include "dataplot.h"
 #include "dialogprompts.h"
 #include "digitkeysonly.h"
-#include "emotion.h"
 #include "filedrops.h"
 #include "frame.h"
 #include "grouppanel.h"
@@ -21,9 +19,10 @@
 #include "plotwindows.h"
 #include "recordingjob.h"
 #include "recordingsession.h"
+#include "runplots.h"
 #include "spacialandtemporalmapwidget.h"
 #include "tableexport.h"
-#include "timesliderstyle.h"
+#include "timecontrols.h"
 #include "ui_orvellemainwindow.h"
 #include "videoexport.h"
 
@@ -39,26 +38,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include <algorithm>
-#include <climits>
-#include <cmath>
 #include <utility>
-
-namespace {
-
-QString number(qreal value)
-{
-    return QString::number(value, 'g', 6);
-}
-
-} // namespace
-
-int OrvelleMainWindow::truncated(qreal value)
-{
-    if (std::isnan(value))
-        return 0;
-    return int(std::clamp(std::trunc(value), qreal(INT_MIN), qreal(INT_MAX - 1)));
-}
 
 OrvelleMainWindow::OrvelleMainWindow(QWidget *parent) : OrvelleMainWindow(QStringList(), parent) {}
 
@@ -70,16 +50,14 @@ OrvelleMainWindow::OrvelleMainWindow(const QString &startFile, QWidget *parent)
 OrvelleMainWindow::OrvelleMainWindow(const QStringList &startFiles, QWidget *parent)
     : QWidget(parent), ui(new Ui::OrvelleMainWindow), clock(new Playback(this)),
       settings(new MapViewSettings(this)), plots(new PlotWindows(clock, this)),
-      runs(new RunSet(clock, settings, this)), opener(new RunOpener(runs, this))
+      runs(new RunSet(clock, settings, this)), opener(new RunOpener(runs, this)),
+      runPlots(new RunPlots(runs, plots, this))
 {
     ui->setupUi(this);
     // The map and plot views ask the user through the desktop's dialogs.
     Prompts::install(DialogPrompts::instance());
     AgentPanelLayout::apply(ui->agentInfoGroupBox);
-    // A click on the time slider's groove jumps there.
-    auto *sliderStyle = new TimeSliderStyle;
-    sliderStyle->setParent(ui->mapSlider);
-    ui->mapSlider->setStyle(sliderStyle);
+    agentPanel = new AgentPanel(ui->agentInfoGroupBox);
     new DigitKeysOnly(ui->frameRateSpinBox);
     actions = new OrvelleActions(this);
     navigationBar = new MapNavigationBar(clock, settings, actions, ui->controlsGroupBox);
@@ -115,15 +93,12 @@ OrvelleMainWindow::OrvelleMainWindow(const QStringList &startFiles, QWidget *par
     connect(ui->playPauseButton, &QPushButton::clicked, this,
             &OrvelleMainWindow::tooglePlayPauseBtn);
     connect(ui->stopButton, &QPushButton::clicked, this, &OrvelleMainWindow::toPlayBtn);
-    connect(ui->frameRateSpinBox, &QSpinBox::valueChanged, clock, &Playback::setRate);
-    connect(ui->mapSlider, &QSlider::sliderMoved, this, &OrvelleMainWindow::sliderModed);
-    connect(ui->mapSlider, &QSlider::actionTriggered, this, &OrvelleMainWindow::sliderActed);
+    time = new TimeControls(clock, runs, opener,
+                            {ui->mapSlider, ui->currentTimeTextBrowser, ui->frameRateSpinBox,
+                             ui->playPauseButton, ui->stopButton},
+                            this);
     connect(ui->zoomHorizontalSlider, &QSlider::valueChanged, this,
             [this](int level) { zoomMaps(level, nullptr); });
-    connect(clock, &Playback::timeChanged, this, &OrvelleMainWindow::clockMoved);
-    connect(clock, &Playback::timeChanged, this, &OrvelleMainWindow::clockTicked);
-    connect(clock, &Playback::timesChanged, this, [this] { clockMoved(clock->currentTime()); });
-    connect(clock, &Playback::playingChanged, this, &OrvelleMainWindow::showPlaySymbol);
     connect(ui->emotionsPlotPushButton, &QPushButton::clicked, this,
             &OrvelleMainWindow::plotEmotions);
     connect(ui->goalsPlotPushButton, &QPushButton::clicked, this, &OrvelleMainWindow::plotGoals);
@@ -155,11 +130,18 @@ OrvelleMainWindow::OrvelleMainWindow(const QStringList &startFiles, QWidget *par
             [this](const QString &, const QString &text) { showLoadErrors(text); });
     connect(opener, &RunOpener::openedCleanly, actions, &OrvelleActions::setCurrentFile);
     connect(opener, &RunOpener::ended, this, &OrvelleMainWindow::openingEnded);
-    connect(opener, &RunOpener::followStarted, this, [this](RecordingSession *session) {
+    connect(opener, &RunOpener::followStarted, this, [this] {
         loadBar->clear();
-        connect(session, &RecordingSession::followEnded, this,
-                [this, session] { followEnded(session); });
         showLive();
+    });
+    connect(opener, &RunOpener::fileDeleted, this, [this](const QString &deleted) {
+        // Said without waiting for an answer: the frames read stay on screen.
+        auto *box = new QMessageBox(
+            QMessageBox::Information, tr("Orvelle"),
+            tr("%1 was deleted. The frames read so far stay on screen.").arg(deleted),
+            QMessageBox::Ok, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
     });
     connect(opener, &RunOpener::progressiveEnded, this,
             [this](RecordingSession *session, bool cancelled) {
@@ -168,7 +150,7 @@ OrvelleMainWindow::OrvelleMainWindow(const QStringList &startFiles, QWidget *par
                 else
                     loadBar->clear();
                 runsChanged();
-                runGrew();
+                time->runGrew();
             });
 
     // The start files, else the default file, are loaded before the window is
@@ -282,26 +264,6 @@ void OrvelleMainWindow::exportHeld(const std::function<void(RecordingSession *)>
     session->release();
 }
 
-QList<RecordingSession *> OrvelleMainWindow::getSessions() const
-{
-    return runs->runs();
-}
-
-RecordingSession *OrvelleMainWindow::getFocusedSession() const
-{
-    return runs->focused();
-}
-
-bool OrvelleMainWindow::isLoading() const
-{
-    return opener->isLoading();
-}
-
-void OrvelleMainWindow::setProgressiveThreshold(qint64 bytes)
-{
-    RunOpener::setProgressiveThreshold(bytes);
-}
-
 void OrvelleMainWindow::leaveRecordingToExit()
 {
     // Kept where leak checkers still find them, as memory in use to the end;
@@ -319,85 +281,12 @@ void OrvelleMainWindow::leaveRecordingToExit()
 
 void OrvelleMainWindow::updateAgentAdicionalInfo(Agent *a)
 {
-    if (!a)
-        return;
-    ui->nAgentLabel->setText(a->getId());
-    ui->coordsTextBrowser->setText(number(a->getPosition().x()) + ' ' +
-                                   number(a->getPosition().y()));
-
-    ui->goalListWidget->clear();
-    ui->goalListWidget->addItems(a->getGoals());
-
-    ui->emotionListWidget->clear();
-    for (const Emotion *emotion : a->getEmotions())
-        ui->emotionListWidget->addItem(emotion->getName() + ' ' + number(emotion->getIntensity()));
-
-    ui->beliefsListWidget->clear();
-    ui->beliefsListWidget->addItems(a->getBeliefs());
-}
-
-void OrvelleMainWindow::clockMoved(double time)
-{
-    if (std::isnan(time)) {
-        // A clock without steps: the focused map shows its first frame.
-        if (RecordingSession *focused = runs->focused())
-            showTime(focused->map()->getShownTime());
-        return;
-    }
-    showTime(time);
-
-    // Setting the value emits no user action, so this does not seek. The
-    // handle the user moves stays where it was put.
-    QSlider *slider = ui->mapSlider;
-    if (!sliderSeeking && !slider->isSliderDown()) {
-        const qreal last = sliderEnd();
-        const qreal range = qreal(slider->maximum()) - slider->minimum();
-        slider->setValue(last == 0 ? slider->minimum()
-                                   : truncated(slider->minimum() + time / last * range));
-    }
-}
-
-void OrvelleMainWindow::clockTicked()
-{
-    // While the user types a rate, the box is theirs.
-    if (clock->isPlaying() && !ui->frameRateSpinBox->hasFocus())
-        ui->frameRateSpinBox->setValue(truncated(clock->rate()));
+    agentPanel->show(a);
 }
 
 void OrvelleMainWindow::sliderModed(int p)
 {
-    QSlider *slider = ui->mapSlider;
-    const qreal span = qreal(slider->maximum()) - slider->minimum();
-    if (span == 0 || clock->times().isEmpty())
-        return;
-    sliderSeeking = true;
-    // Beyond the frames read so far, the clock shows the last of them.
-    clock->seek(sliderEnd() * ((p - slider->minimum()) / span));
-    sliderSeeking = false;
-}
-
-void OrvelleMainWindow::sliderActed(int action)
-{
-    // A drag reports itself through sliderMoved.
-    if (action == QAbstractSlider::SliderNoAction ||
-        (action == QAbstractSlider::SliderMove && ui->mapSlider->isSliderDown()))
-        return;
-    sliderModed(ui->mapSlider->sliderPosition());
-}
-
-void OrvelleMainWindow::showAgentAbsent(const QString &id)
-{
-    clearAgentPanel();
-    ui->nAgentLabel->setText(tr("%1 (absent now)").arg(id));
-}
-
-void OrvelleMainWindow::clearAgentPanel()
-{
-    ui->nAgentLabel->clear();
-    ui->coordsTextBrowser->clear();
-    ui->goalListWidget->clear();
-    ui->emotionListWidget->clear();
-    ui->beliefsListWidget->clear();
+    time->seekSlider(p);
 }
 
 void OrvelleMainWindow::tooglePlayPauseBtn()
@@ -429,103 +318,37 @@ void OrvelleMainWindow::plotBeliefs()
     plotAgent(int(PlotWindows::Kind::Beliefs));
 }
 
-QList<RecordingSession *> OrvelleMainWindow::plottable() const
-{
-    QList<RecordingSession *> found;
-    for (RecordingSession *session : runs->runs()) {
-        if (!session->model()->getFrames().isEmpty())
-            found.append(session);
-    }
-    return found;
-}
-
-PlotRun OrvelleMainWindow::plotRun(const RecordingSession *session, bool withAverages) const
-{
-    auto *run = const_cast<RecordingSession *>(session);
-    return {runs->count() > 1 ? session->caption() : QString(), session->model(),
-            withAverages ? run->averages() : nullptr,
-            Qt::PenStyle(Qt::SolidLine + runs->runs().indexOf(session))};
-}
-
 void OrvelleMainWindow::plotAllEmotions()
 {
-    QList<PlotRun> shown;
-    const QList<RecordingSession *> plotted = plottable();
-    for (RecordingSession *session : plotted) {
-        shown.append(plotRun(session, true));
-        shown.last().lineStyle = Qt::PenStyle(Qt::SolidLine + shown.size() - 1);
-    }
-    if (shown.isEmpty())
-        return;
-    DataPlot *plot = plots->plotAverages(shown);
-    for (RecordingSession *session : plotted)
-        session->keepPlot(plot);
+    runPlots->plotAverages();
 }
 
 void OrvelleMainWindow::plotShares()
 {
-    RecordingSession *focused = runs->focused();
-    if (!focused || focused->model()->getFrames().isEmpty())
-        return;
-    focused->keepPlot(plots->plotShares({QString(), focused->model()}));
+    runPlots->plotShares();
 }
 
 void OrvelleMainWindow::plotGroupAverage(const AgentGroup &group)
 {
-    QList<PlotRun> shown;
-    const QList<RecordingSession *> plotted = plottable();
-    for (RecordingSession *session : plotted)
-        shown.append(plotRun(session, false));
-    DataPlot *plot = plots->plotGroupAverage(shown, group);
-    for (RecordingSession *session : plotted)
-        session->keepPlot(plot);
+    runPlots->plotGroupAverage(group);
 }
 
 void OrvelleMainWindow::plotGroupShares(const AgentGroup &group)
 {
-    for (RecordingSession *session : plottable())
-        session->keepPlot(plots->plotGroupShares(plotRun(session, false), group));
+    runPlots->plotGroupShares(group);
 }
 
 void OrvelleMainWindow::plotAgent(int plotKind)
 {
     const auto kind = PlotWindows::Kind(plotKind);
-    RecordingSession *focused = runs->focused();
-    if (!focused || focused->model()->getFrames().isEmpty())
-        return;
-    const int selected = focused->map()->getSelectedAgent();
-    if (selected < 0)
-        return;
-    const QString id = focused->map()->getAgentIds().value(selected);
-    if (id.isNull())
-        return;
-
     QCheckBox *addBox = ui->emotionsPlotCheckBox;
     if (kind == PlotWindows::Kind::Goals)
         addBox = ui->goalPlotCheckBox;
     else if (kind == PlotWindows::Kind::Beliefs)
         addBox = ui->beliefsPlotCheckBox;
-
-    // Every run that has the agent, the focused one first.
-    QList<PlotRun> shown;
-    QList<RecordingSession *> plotted;
-    QList<RecordingSession *> order = runs->runs();
-    order.move(order.indexOf(focused), 0);
-    for (RecordingSession *session : std::as_const(order)) {
-        if (session->map()->getAgentIds().indexOf(id) < 0)
-            continue;
-        shown.append(plotRun(session, false));
-        plotted.append(session);
-    }
-    const bool adding = addBox->isChecked() && !plots->windows().isEmpty();
-    DataPlot *plot = plots->plotAgent(kind, shown, id, adding);
-    if (!plot)
-        return;
     // Nothing was open to add to, so the box no longer says what happened.
-    if (!adding)
+    if (!runPlots->plotAgent(kind, addBox->isChecked()))
         addBox->setChecked(false);
-    for (RecordingSession *session : std::as_const(plotted))
-        session->keepPlot(plot);
 }
 
 void OrvelleMainWindow::selectAgent(const QString &id)
@@ -539,7 +362,7 @@ void OrvelleMainWindow::selectAgent(const QString &id)
     }
     // An id that no run has leaves the panel as it is.
     if (inAnyRun && !inFocused && runs->focused())
-        showAgentAbsent(id);
+        agentPanel->showAbsent(id);
 }
 
 void OrvelleMainWindow::closeEvent(QCloseEvent *event)
@@ -699,24 +522,23 @@ void OrvelleMainWindow::wireRun(RecordingSession *session)
     connect(map, &SpacialAndTemporalMapWidget::selectedAgentAbsent, this,
             [this, session](const QString &id) {
                 if (session == runs->focused())
-                    showAgentAbsent(id);
+                    agentPanel->showAbsent(id);
             });
     connect(map, &SpacialAndTemporalMapWidget::agentClicked, this, &OrvelleMainWindow::selectAgent);
     connect(map, &SpacialAndTemporalMapWidget::zoomLevelChanged, this,
             [this, map](int level) { zoomMaps(level, map); });
-    connect(session, &RecordingSession::grew, this, &OrvelleMainWindow::runGrew);
+    connect(session, &RecordingSession::grew, this, [this] {
+        time->runGrew();
+        showTitle();
+    });
     connect(session, &RecordingSession::grew, plots,
             [this, session] { plots->runGrew(session->model()); });
     connect(session, &RecordingSession::emotionsAppeared, this, [this] {
         heatPanel->emotionsChanged();
         groupPanel->emotionsChanged();
     });
-    // The controls show their state once there is something to play.
-    if (runs->count() == 1) {
-        ui->stopButton->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
-        showPlaySymbol(clock->isPlaying());
-        ui->frameRateSpinBox->setValue(truncated(clock->rate()));
-    }
+    if (runs->count() == 1)
+        time->firstRunCame();
 }
 
 void OrvelleMainWindow::runsChanged()
@@ -743,17 +565,13 @@ void OrvelleMainWindow::runsChanged()
     heatPanel->setMaps(maps);
     groupPanel->setRuns(groupRuns);
     actions->setRunCount(count);
-    ui->mapSlider->setMaximum(clock->times().isEmpty() ? 0 : truncated(clock->times().last()));
+    time->runsChanged();
     if (count == 0) {
-        clearAgentPanel();
-        ui->currentTimeTextBrowser->clear();
-        ui->mapSlider->setValue(0);
+        agentPanel->clear();
         // A new map view starts at the neutral zoom.
         ui->zoomHorizontalSlider->setValue(10);
     }
     showLive();
-    if (count > 0)
-        clockMoved(clock->currentTime());
 }
 
 void OrvelleMainWindow::showSharedLegend()
@@ -805,9 +623,9 @@ void OrvelleMainWindow::showFocus()
     if (Agent *agent = map->getShownAgent(map->getSelectedAgent()))
         updateAgentAdicionalInfo(agent);
     else if (map->getSelectedAgent() >= 0)
-        showAgentAbsent(map->getAgentIds().value(map->getSelectedAgent()));
+        agentPanel->showAbsent(map->getAgentIds().value(map->getSelectedAgent()));
     else
-        clearAgentPanel();
+        agentPanel->clear();
 }
 
 void OrvelleMainWindow::zoomMaps(int level, SpacialAndTemporalMapWidget *from)
@@ -842,18 +660,6 @@ void OrvelleMainWindow::showTitle()
     setWindowTitle(tr("%1 - Orvelle").arg(names.join(QStringLiteral(" | "))));
 }
 
-void OrvelleMainWindow::showTime(qreal t)
-{
-    ui->currentTimeTextBrowser->setText(number(t) + QStringLiteral(" sec"));
-    ui->currentTimeTextBrowser->setAlignment(Qt::AlignRight);
-}
-
-void OrvelleMainWindow::showPlaySymbol(bool playing)
-{
-    ui->playPauseButton->setIcon(
-        style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
-}
-
 void OrvelleMainWindow::showBox(const QString &text)
 {
     if (!closed)
@@ -866,44 +672,6 @@ void OrvelleMainWindow::showLoadErrors(const QString &errors)
         QMessageBox::warning(this, tr("Error found"), errors, QMessageBox::Ok);
 }
 
-void OrvelleMainWindow::followEnded(RecordingSession *session)
-{
-    showLive();
-    const RecordingJob *follower = session->follower();
-    const QString about = runs->count() > 1
-                              ? QFileInfo(session->fileName()).fileName() + QStringLiteral(": ")
-                              : QString();
-    switch (follower->state()) {
-    case RecordingJob::State::Complete:
-        // The whole file is there now: the checks report as for any file.
-        if (follower->contentProblems().isEmpty())
-            actions->setCurrentFile(session->fileName());
-        else
-            showLoadErrors(about + ContentProblem::listText(follower->contentProblems()));
-        break;
-    case RecordingJob::State::Failed:
-        // The frames read stay on screen.
-        showBox(about + follower->problem()->text);
-        break;
-    case RecordingJob::State::Rewritten:
-        startOpening(session->fileName(), RunSet::Placement::Reload, session,
-                     RunOpener::Way::Follow);
-        break;
-    case RecordingJob::State::Deleted: {
-        // Said without waiting for an answer: the frames read stay on screen.
-        auto *box = new QMessageBox(
-            QMessageBox::Information, tr("Orvelle"),
-            tr("%1 was deleted. The frames read so far stay on screen.").arg(session->fileName()),
-            QMessageBox::Ok, this);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
-        break;
-    }
-    default:
-        break;
-    }
-}
-
 void OrvelleMainWindow::showLive()
 {
     bool live = false;
@@ -913,27 +681,4 @@ void OrvelleMainWindow::showLive()
     RecordingSession *focused = runs->focused();
     actions->getFollowAction()->setChecked(opener->isPending() || (focused && focused->isLive()));
     showTitle();
-}
-
-void OrvelleMainWindow::runGrew()
-{
-    const double end = sliderEnd();
-    ui->mapSlider->setMaximum(truncated(end));
-    ui->mapSlider->setProperty(TimeSliderStyle::loadedProperty,
-                               opener->loadingRun() && end > 0 ? clock->times().last() / end : 1.0);
-    ui->mapSlider->update();
-    clockMoved(clock->currentTime());
-    showTitle();
-}
-
-double OrvelleMainWindow::sliderEnd() const
-{
-    const double last = clock->times().isEmpty() ? 0 : clock->times().last();
-    const RecordingSession *loading = opener->loadingRun();
-    const RecordingJob *reading = loading ? loading->follower() : nullptr;
-    if (!reading || !reading->isReading() || reading->bytesRead() <= 0)
-        return last;
-    // Frames are spread evenly enough through a file to tell its end from
-    // the share read.
-    return std::max(last, last * double(reading->fileSize()) / double(reading->bytesRead()));
 }

@@ -17,6 +17,7 @@
 
 class Agent;
 class AgentGroup;
+class AgentPanel;
 class GroupPanel;
 class HeatMapPanel;
 class LoadBar;
@@ -27,11 +28,12 @@ class MapViewSettings;
 class OrvelleActions;
 class Playback;
 class PlotWindows;
-struct PlotRun;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class RecordingSession;
+class RunPlots;
+class TimeControls;
 class SpacialAndTemporalMapWidget;
 
 namespace Ui {
@@ -65,14 +67,14 @@ public:
     Playback *getPlayback() const { return clock; }
     PlotWindows *getPlotWindows() const { return plots; }
     // The open runs, in the order they stand in the grid.
-    QList<RecordingSession *> getSessions() const;
+    QList<RecordingSession *> getSessions() const { return runs->runs(); }
     // The run the agent panel shows and Close Run closes; null when none is open.
-    RecordingSession *getFocusedSession() const;
-    bool isLoading() const;
+    RecordingSession *getFocusedSession() const { return runs->focused(); }
+    bool isLoading() const { return opener->isLoading(); }
     // Recordings larger than this are shown while they load, from their first
     // frame on; smaller ones load whole first.
     static constexpr qint64 defaultProgressiveBytes = RunOpener::defaultProgressiveBytes;
-    static void setProgressiveThreshold(qint64 bytes);
+    static void setProgressiveThreshold(qint64 bytes) { RunOpener::setProgressiveThreshold(bytes); }
     // For the end of the program only: the shown recordings are not destroyed
     // with the window but left to the system, which takes all the memory
     // back at once when the process ends. Destroying a large recording
@@ -118,10 +120,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    // A time from the file turned into a whole number toward zero; it stays
-    // defined for any time (not a number gives 0) and leaves room to add one.
-    static int truncated(qreal value);
-
     void wireActions();
     // Opens the start-up's files, in order, and returns once each is on
     // screen or has failed.
@@ -146,31 +144,10 @@ private:
     void showLoadErrors(const QString &errors);
     // The window's title names the files on screen, if any.
     void showTitle();
-    // Time display and slider follow the clock.
-    void clockMoved(double time);
-    void clockTicked();
-    // Writes a time in seconds into the current-time display.
-    void showTime(qreal t);
-    void showPlaySymbol(bool playing);
-    // Every user move of the time slider seeks; the program's own do not.
-    void sliderActed(int action);
-    void showAgentAbsent(const QString &id);
-    void clearAgentPanel();
     void plotAgent(int kind);
-    // A run as a plot of several runs shows it.
-    PlotRun plotRun(const RecordingSession *session, bool withAverages) const;
-    // The runs that have frames to plot.
-    QList<RecordingSession *> plottable() const;
     void zoomMaps(int level, SpacialAndTemporalMapWidget *from);
-    // A followed run's reading has ended.
-    void followEnded(RecordingSession *session);
     // The live mark, the Follow toggle and the title show what is followed.
     void showLive();
-    // Slider, time and title after frames joined a run.
-    void runGrew();
-    // The time the slider's end stands for: the last frame's, or while a
-    // recording loads the time its end is expected at.
-    double sliderEnd() const;
     // Runs an export on the focused run, which holds still meanwhile.
     void exportHeld(const std::function<void(RecordingSession *)> &work);
 
@@ -180,6 +157,9 @@ private:
     PlotWindows *plots;
     RunSet *runs;
     RunOpener *opener;
+    RunPlots *runPlots;
+    TimeControls *time;
+    AgentPanel *agentPanel;
     QGridLayout *runsGrid;
     QHBoxLayout *runsRow;
     // One legend beside the grid for several runs, which share their colours;
@@ -190,8 +170,6 @@ private:
     MapNavigationBar *navigationBar = nullptr;
     HeatMapPanel *heatPanel = nullptr;
     GroupPanel *groupPanel = nullptr;
-    // Set while a move of the time slider seeks, so the handle stays put.
-    bool sliderSeeking = false;
     // Set while the program itself zooms the linked maps.
     bool zoomingLinked = false;
     OrvelleActions *actions;

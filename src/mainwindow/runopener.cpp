@@ -196,6 +196,7 @@ void RunOpener::place()
             run, &RecordingSession::followEnded, this, [this, run] { growthEnded(run); },
             Qt::QueuedConnection);
     } else {
+        connect(run, &RecordingSession::followEnded, this, [this, run] { followEnded(run); });
         emit followStarted(run);
     }
     Outcome outcome;
@@ -231,6 +232,37 @@ void RunOpener::growthEnded(RecordingSession *run)
     emit loadingChanged(isLoading());
     if (!found.isEmpty())
         emit contentProblems(run->fileName(), about + ContentProblem::listText(found));
+}
+
+void RunOpener::followEnded(RecordingSession *run)
+{
+    const RecordingJob *reading = run->follower();
+    const QString about = runs->count() > 1
+                              ? QFileInfo(run->fileName()).fileName() + QStringLiteral(": ")
+                              : QString();
+    emit loadingChanged(isLoading());
+    switch (reading->state()) {
+    case RecordingJob::State::Complete:
+        // The whole file is there now: the checks report as for any file.
+        if (reading->contentProblems().isEmpty())
+            emit openedCleanly(run->fileName());
+        else
+            emit contentProblems(run->fileName(),
+                                 about + ContentProblem::listText(reading->contentProblems()));
+        break;
+    case RecordingJob::State::Failed:
+        // The frames read stay on screen.
+        emit problem(run->fileName(), about + reading->problem()->text);
+        break;
+    case RecordingJob::State::Rewritten:
+        open(run->fileName(), RunSet::Placement::Reload, run, Way::Follow);
+        break;
+    case RecordingJob::State::Deleted:
+        emit fileDeleted(run->fileName());
+        break;
+    default:
+        break;
+    }
 }
 
 void RunOpener::finish(Outcome outcome)

@@ -76,6 +76,8 @@ signals:
     void waitingForFile(RecordingJob *job);
     // A followed file's run is on screen.
     void followStarted(RecordingSession *run);
+    // A followed file was deleted; its frames stay on screen.
+    void fileDeleted(const QString &fileName);
     // A run shown while it loads has been read to its end or cut short;
     // cancelled at its last frame's time.
     void progressiveEnded(RecordingSession *run, bool cancelled);
@@ -94,6 +96,8 @@ private:
     void endedWithoutFrames();
     void place();
     void growthEnded(RecordingSession *run);
+    // A followed run's reading has ended.
+    void followEnded(RecordingSession *run);
     void finish(Outcome outcome);
 
     RunSet *runs;
