@@ -501,6 +501,9 @@ void OrvelleMainWindow::waitForOpening()
 
 void OrvelleMainWindow::openingEnded(const RunOpener::Outcome &done)
 {
+    // Ended before it had a run to show: nothing is loading.
+    if (!done.placed && !opener->isLoading())
+        loadBar->clear();
     if (!starting || !startingFirst)
         return;
     if (done.cancelled || closed)
