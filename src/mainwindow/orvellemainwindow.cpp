@@ -167,6 +167,7 @@ OrvelleMainWindow::~OrvelleMainWindow()
 {
     // The opening stops first; plot windows are windows of their own; the
     // runs' views go before the models they read, each run in one piece.
+    delete time;
     delete opener;
     plots->closeAll();
     // The clock reports every run that leaves; nothing here follows it now.

@@ -181,7 +181,8 @@ void RunSet::shareColours()
     for (const QString &name : names)
         table.insert(name, first.color(name));
     for (const RecordingSession *run : std::as_const(open)) {
-        for (const QString &name : run->palette().names()) {
+        const EmotionPalette own = run->palette();
+        for (const QString &name : own.names()) {
             if (!names.contains(name))
                 names.append(name);
         }
