@@ -385,8 +385,9 @@ double runsStepMs(int agents, int runs, bool offset)
     std::vector<std::unique_ptr<SpacialAndTemporalMapWidget>> maps;
     for (int run = 0; run < runs; ++run) {
         models.emplace_back(syntheticModel(agents, frames, offset && run % 2 == 1 ? 0.25 : 0));
-        maps.push_back(
-            std::make_unique<SpacialAndTemporalMapWidget>(models.back().get(), 500, 281, &clock));
+        const int runId = clock.addRun(models.back()->frameTimes());
+        maps.push_back(std::make_unique<SpacialAndTemporalMapWidget>(models.back().get(), 500, 281,
+                                                                     &clock, runId));
         maps.back()->setLegendVisible(false);
         maps.back()->resize(520, 300);
         maps.back()->show();
@@ -451,7 +452,7 @@ void benchPlots(const QString &path, int frames, QList<Row> &rows)
     OrvelleMainWindow window;
     QDir::setCurrent(previous);
     auto *map = window.findChild<SpacialAndTemporalMapWidget *>();
-    if (window.startFailed || !map) {
+    if (window.startOutcome().failed || !map) {
         rows << Row{"Plots", "not measured", "the recording did not load into a map view"};
         return;
     }
@@ -502,7 +503,7 @@ std::unique_ptr<OrvelleMainWindow> windowWithSelection(const QString &path)
     auto window = std::make_unique<OrvelleMainWindow>();
     QDir::setCurrent(previous);
     auto *map = window->findChild<SpacialAndTemporalMapWidget *>();
-    if (window->startFailed || !map)
+    if (window->startOutcome().failed || !map)
         return nullptr;
     map->selectAgentById(map->getAgentIds().value(0));
     return window;

@@ -1,50 +1,28 @@
 #include "recordingloader.h"
 
-#include "mappingdatabuilder.h"
 #include "mappingrawdata.h"
-#include "xmlhandler.h"
+#include "recordingjob.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QThread>
 
 RecordingLoader::RecordingLoader(QObject *parent) : QObject(parent) {}
 
-RecordingLoader::~RecordingLoader()
-{
-    if (!worker)
-        return;
-    cancelRequested = true;
-    worker->wait();
-    delete worker;
-}
+RecordingLoader::~RecordingLoader() = default;
 
 bool RecordingLoader::load(const QString &fileName)
 {
-    if (worker)
+    if (job)
         return false;
-    cancelRequested = false;
-    lastPercent = -1;
-    QThread *owner = thread();
-    worker = QThread::create([this, fileName, owner] {
-        pending = run(fileName, owner, [this](int percent) {
-            if (lastPercent.exchange(percent) != percent) {
-                // Queued to this object: dropped if the loader is gone, and
-                // delivered before finished(), which is queued after it.
-                QMetaObject::invokeMethod(
-                    this, [this, percent] { emit progressChanged(percent); }, Qt::QueuedConnection);
-            }
-            return !cancelRequested;
-        });
-    });
-    connect(worker, &QThread::finished, this, &RecordingLoader::workerDone);
-    worker->start();
+    job = std::make_unique<RecordingJob>(fileName, RecordingJob::Kind::Whole);
+    connect(job.get(), &RecordingJob::progressChanged, this, &RecordingLoader::progressChanged);
+    connect(job.get(), &RecordingJob::ended, this, &RecordingLoader::jobEnded);
+    job->start();
     return true;
 }
 
 bool RecordingLoader::isLoading() const
 {
-    return worker != nullptr;
+    return job != nullptr;
 }
 
 LoadResult RecordingLoader::takeResult()
@@ -54,64 +32,22 @@ LoadResult RecordingLoader::takeResult()
 
 LoadResult RecordingLoader::loadNow(const QString &fileName)
 {
-    return run(fileName, QThread::currentThread(), [](int) { return true; });
+    return RecordingJob::readWhole(fileName, QThread::currentThread(), [](int) { return true; });
 }
 
 void RecordingLoader::cancel()
 {
-    if (worker)
-        cancelRequested = true;
+    if (job)
+        job->cancel();
 }
 
-LoadResult RecordingLoader::run(const QString &fileName, QThread *modelThread,
-                                const std::function<bool(int)> &report)
+void RecordingLoader::jobEnded()
 {
-    LoadResult outcome;
-    outcome.fileName = fileName;
-
-    MappingDataBuilder builder;
-    // A relative background is looked for next to the recording first.
-    builder.setRecordingFolder(QFileInfo(fileName).absolutePath());
-    XMLHandler reader(fileName);
-    reader.setProgressCallback([&report](qint64 done, qint64 total) {
-        return report(total > 0 ? int(done * 100 / total) : 100);
-    });
-    reader.parse(&builder);
-
-    // A cancel that comes after the last read still wins.
-    if (reader.wasCancelled() || !report(100)) {
-        // The builder frees the partial model with itself.
-        outcome.cancelled = true;
-        return outcome;
-    }
-    if (reader.hasProblem())
-        outcome.problem = reader.getProblem();
-    outcome.model.reset(builder.getMappingRawData());
-    outcome.contentProblems = builder.getProblems();
-    if (outcome.model && outcome.model->getFrames().isEmpty() && !outcome.problem) {
-        outcome.problem = LoadProblem{
-            QCoreApplication::translate("RecordingLoader",
-                                        "The element frame_set holds no frame: there is nothing "
-                                        "to show."),
-            0, 0};
-    }
-    if (outcome.problem)
-        outcome.model.reset();
-    if (outcome.model) {
-        outcome.frameOffsets = reader.getFrameOffsets();
-        // Counted here, off the thread that shows the model: the population
-        // plots and tables read these counts instead of every agent.
-        outcome.model->getAggregates();
-        outcome.model->moveToThread(modelThread);
-    }
-    return outcome;
-}
-
-void RecordingLoader::workerDone()
-{
-    worker->wait();
-    delete worker;
-    worker = nullptr;
-    result = std::move(pending);
+    result = job->takeResult();
+    // It reports from within its own signal: it goes once that is done,
+    // with the loader at the latest.
+    RecordingJob *done = job.release();
+    done->setParent(this);
+    done->deleteLater();
     emit finished();
 }

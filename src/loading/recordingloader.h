@@ -1,43 +1,19 @@
 #ifndef RECORDINGLOADER_H
 #define RECORDINGLOADER_H
 
-#include "contentproblem.h"
-#include "loadproblem.h"
+#include "loadresult.h"
 
 #include <QObject>
 #include <QString>
 
-#include <atomic>
-#include <functional>
 #include <memory>
-#include <optional>
-#include <vector>
 
-class MappingRawData;
-class QThread;
+class RecordingJob;
 
-// What one load came to. The model is there only when the recording can be
-// shown (it has at least one frame); it may still come with the builder's
-// content problems, and the caller decides what to do with those.
-struct LoadResult
-{
-    QString fileName;
-    std::unique_ptr<MappingRawData> model;
-    QList<ContentProblem> contentProblems;
-    std::optional<LoadProblem> problem;
-    // Where each frame of the model begins in the file, in bytes.
-    std::vector<qint64> frameOffsets;
-    bool cancelled = false;
-
-    // Loaded without any problem, content problem or cancel.
-    bool isClean() const { return model && contentProblems.isEmpty() && !problem && !cancelled; }
-    // The content problems as the user reads them, one line each.
-    QString errorsText() const { return ContentProblem::listText(contentProblems); }
-};
-
-// Reads and builds one recording at a time on a worker thread of its own, so
-// the thread that asked stays free. Reports progress in percent of the work,
-// can be cancelled, and hands the outcome over as data when it is done.
+// Reads and builds one recording at a time, whole, as one job on a worker
+// thread of its own, so the thread that asked stays free. Reports progress
+// in percent of the work, can be cancelled, and hands the outcome over as
+// data when it is done.
 class RecordingLoader : public QObject
 {
     Q_OBJECT
@@ -71,17 +47,10 @@ public slots:
     void cancel();
 
 private:
-    // Runs on the worker thread.
-    // The model is handed to the thread that will own it.
-    static LoadResult run(const QString &fileName, QThread *modelThread,
-                          const std::function<bool(int)> &report);
-    void workerDone();
+    void jobEnded();
 
-    QThread *worker = nullptr;
-    std::atomic_bool cancelRequested{false};
-    std::atomic_int lastPercent{-1};
+    std::unique_ptr<RecordingJob> job;
     LoadResult result;
-    LoadResult pending;
 };
 
 #endif

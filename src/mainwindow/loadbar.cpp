@@ -1,7 +1,8 @@
 #include "loadbar.h"
 
-#include "recordingfollower.h"
+#include "recordingjob.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -30,15 +31,25 @@ LoadBar::LoadBar(QWidget *parent)
     hide();
 }
 
-void LoadBar::watch(RecordingFollower *follower)
+void LoadBar::watch(RecordingJob *job)
 {
-    watched = follower;
+    watched = job;
     caption->setText(tr("Loading"));
     bar->setValue(0);
     bar->show();
     cancelButton->show();
     show();
     timer->start();
+}
+
+void LoadBar::showWaiting(const QString &fileName)
+{
+    timer->stop();
+    watched = nullptr;
+    bar->hide();
+    caption->setText(tr("Waiting for %1...").arg(QFileInfo(fileName).fileName()));
+    cancelButton->show();
+    show();
 }
 
 void LoadBar::showCancelledAt(double time)

@@ -1,6 +1,6 @@
 #include "loadprogress.h"
 
-#include "recordingloader.h"
+#include "recordingjob.h"
 
 #include <QFileInfo>
 #include <QProgressDialog>
@@ -9,24 +9,25 @@
 
 #include <climits>
 
-LoadProgress::LoadProgress(RecordingLoader *loader, QWidget *window)
-    : QObject(window), loader(loader), window(window), delay(new QTimer(this))
+LoadProgress::LoadProgress(QWidget *window)
+    : QObject(window), window(window), delay(new QTimer(this))
 {
     delay->setSingleShot(true);
     delay->setTimerType(Qt::PreciseTimer);
     delay->setInterval(delayMs);
     connect(delay, &QTimer::timeout, this, &LoadProgress::show);
-    connect(loader, &RecordingLoader::progressChanged, this, [this](int percent) {
+}
+
+void LoadProgress::start(RecordingJob *started)
+{
+    finish();
+    job = started;
+    connect(job, &RecordingJob::progressChanged, this, [this](int percent) {
         if (dialog)
             dialog->setValue(percent);
     });
-    connect(loader, &RecordingLoader::finished, this, &LoadProgress::finish);
-}
-
-void LoadProgress::start(const QString &fileName)
-{
-    finish();
-    const QString name = QFileInfo(fileName).fileName();
+    connect(job, &RecordingJob::ended, this, &LoadProgress::finish);
+    const QString name = QFileInfo(job->fileName()).fileName();
     dialog = new QProgressDialog(tr("Reading %1").arg(name), tr("Cancel"), 0, 100, window);
     dialog->setObjectName(QStringLiteral("loadProgressDialog"));
     dialog->setWindowTitle(tr("Loading %1").arg(name));
@@ -39,14 +40,14 @@ void LoadProgress::start(const QString &fileName)
     dialog->setAutoReset(false);
     dialog->hide();
     // Cancel, Escape and closing the dialog all end here.
-    connect(dialog, &QProgressDialog::canceled, loader, &RecordingLoader::cancel);
-    connect(dialog, &QDialog::rejected, loader, &RecordingLoader::cancel);
+    connect(dialog, &QProgressDialog::canceled, job, &RecordingJob::cancel);
+    connect(dialog, &QDialog::rejected, job, &RecordingJob::cancel);
     delay->start();
 }
 
 void LoadProgress::show()
 {
-    if (dialog && loader->isLoading())
+    if (dialog && job && job->isReading())
         dialog->show();
 }
 
@@ -55,7 +56,8 @@ void LoadProgress::finish()
     delay->stop();
     if (dialog) {
         // Taken down without counting as a cancel.
-        dialog->disconnect(loader);
+        if (job)
+            dialog->disconnect(job);
         dialog->hide();
         dialog->deleteLater();
     }

@@ -7,7 +7,7 @@
 class QProgressDialog;
 class QTimer;
 class QWidget;
-class RecordingLoader;
+class RecordingJob;
 
 // Shows how far a load has come once it has run for half a second, in a
 // dialog over the window with a Cancel button (Escape cancels too), and
@@ -19,16 +19,16 @@ class LoadProgress : public QObject
 public:
     static constexpr int delayMs = 500;
 
-    LoadProgress(RecordingLoader *loader, QWidget *window);
+    explicit LoadProgress(QWidget *window);
 
-    // Call right after the loader has taken fileName.
-    void start(const QString &fileName);
+    // Call right after the job started.
+    void start(RecordingJob *job);
 
 private:
     void show();
     void finish();
 
-    RecordingLoader *loader;
+    QPointer<RecordingJob> job;
     QWidget *window;
     QTimer *delay;
     QPointer<QProgressDialog> dialog;

@@ -62,24 +62,19 @@ int main(int argc, char **argv)
         return 1;
     }
     const QString followed = parser.value(QStringLiteral("follow"));
-    if (!followed.isEmpty()) {
-        OrvelleMainWindow window(QStringList{});
-        window.followRecording(followed);
-        window.showMaximized();
-        const int status = app.exec();
-        window.leaveRecordingToExit();
-        return status;
-    }
-    const QString file = files.value(0);
+    const QString file = followed.isEmpty() ? files.value(0) : followed;
 
-    OrvelleMainWindow window(files);
+    OrvelleMainWindow window(followed.isEmpty() ? files : QStringList{});
+    if (!followed.isEmpty())
+        window.followRecording(followed);
     window.showMaximized();
-    if (window.startFailed) {
+    const StartOutcome start = window.startOutcome();
+    if (start.failed) {
         // A script that named the file learns why it did not open.
-        if (!window.startCancelled && !file.isEmpty())
+        if (!start.cancelled && !file.isEmpty())
             std::fprintf(stderr, "orvelle: %s: %s\n", qUtf8Printable(file),
-                         qUtf8Printable(window.startProblem));
-        return window.startCancelled ? 0 : 1;
+                         qUtf8Printable(start.problem));
+        return start.cancelled ? 0 : 1;
     }
     const int status = app.exec();
     window.leaveRecordingToExit();

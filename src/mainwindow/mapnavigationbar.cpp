@@ -1,6 +1,8 @@
 #include "mapnavigationbar.h"
 
 #include "agentfinder.h"
+#include "mapviewsettings.h"
+#include "orvelleactions.h"
 #include "playback.h"
 #include "spacialandtemporalmapwidget.h"
 
@@ -22,20 +24,26 @@ QString number(qreal value)
 
 } // namespace
 
-MapNavigationBar::MapNavigationBar(Playback *clock, QWidget *parent) : QWidget(parent), clock(clock)
+MapNavigationBar::MapNavigationBar(Playback *clock, MapViewSettings *settings,
+                                   OrvelleActions *actions, QWidget *parent)
+    : QWidget(parent), clock(clock), settings(settings)
 {
     setObjectName(QStringLiteral("mapNavigationBar"));
-    firstFrame =
-        new QAction(style()->standardIcon(QStyle::SP_MediaSkipBackward), tr("First frame"), this);
-    stepBack = new QAction(style()->standardIcon(QStyle::SP_MediaSeekBackward),
-                           tr("One frame back"), this);
-    stepForward = new QAction(style()->standardIcon(QStyle::SP_MediaSeekForward),
-                              tr("One frame forward"), this);
-    lastFrame =
-        new QAction(style()->standardIcon(QStyle::SP_MediaSkipForward), tr("Last frame"), this);
+    QAction *firstFrame = actions->getFirstFrameAction();
+    QAction *stepBack = actions->getStepBackAction();
+    QAction *stepForward = actions->getStepForwardAction();
+    QAction *lastFrame = actions->getLastFrameAction();
+    QAction *fit = actions->getFitAction();
+    firstFrame->setIcon(style()->standardIcon(QStyle::SP_MediaSkipBackward));
+    firstFrame->setToolTip(tr("First frame"));
+    stepBack->setIcon(style()->standardIcon(QStyle::SP_MediaSeekBackward));
+    stepBack->setToolTip(tr("One frame back"));
+    stepForward->setIcon(style()->standardIcon(QStyle::SP_MediaSeekForward));
+    stepForward->setToolTip(tr("One frame forward"));
+    lastFrame->setIcon(style()->standardIcon(QStyle::SP_MediaSkipForward));
+    lastFrame->setToolTip(tr("Last frame"));
     loop = new QAction(style()->standardIcon(QStyle::SP_BrowserReload), tr("Loop"), this);
     loop->setCheckable(true);
-    fit = new QAction(tr("Fit"), this);
     fit->setToolTip(tr("Show the whole area"));
 
     frameInfo = new QLabel(this);
@@ -79,18 +87,12 @@ MapNavigationBar::MapNavigationBar(Playback *clock, QWidget *parent) : QWidget(p
     connect(clock, &Playback::timeChanged, this, &MapNavigationBar::showPosition);
     connect(clock, &Playback::timesChanged, this, &MapNavigationBar::showPosition);
     connect(finder, &AgentFinder::agentChosen, this, &MapNavigationBar::agentChosen);
-    connect(trailSeconds, &QSpinBox::valueChanged, this, [this](int seconds) {
-        for (SpacialAndTemporalMapWidget *map : std::as_const(maps)) {
-            if (map)
-                map->setTrailSeconds(seconds);
-        }
-    });
-    connect(legendSwitch, &QCheckBox::toggled, this, [this](bool visible) {
-        for (SpacialAndTemporalMapWidget *map : std::as_const(maps)) {
-            if (map)
-                map->setLegendVisible(visible);
-        }
-    });
+    connect(trailSeconds, &QSpinBox::valueChanged, settings, &MapViewSettings::setTrailSeconds);
+    connect(legendSwitch, &QCheckBox::toggled, settings, &MapViewSettings::setLegendVisible);
+    connect(settings, &MapViewSettings::legendVisibleChanged, legendSwitch, &QCheckBox::setChecked);
+    connect(actions->getLinkViewsAction(), &QAction::toggled, settings,
+            &MapViewSettings::setLinked);
+    settings->setLinked(actions->getLinkViewsAction()->isChecked());
     setEnabled(false);
 }
 
@@ -104,30 +106,25 @@ void MapNavigationBar::setMaps(const QList<SpacialAndTemporalMapWidget *> &newMa
     QSet<QString> known;
     for (SpacialAndTemporalMapWidget *map : newMaps) {
         maps.append(map);
-        map->setTrailSeconds(trailSeconds->value());
         for (const QString &id : map->getAgentIds()) {
             if (!id.isNull() && !known.contains(id)) {
                 known.insert(id);
                 ids.append(id);
             }
         }
-        mapConnections << connect(map, &SpacialAndTemporalMapWidget::legendVisibleChanged,
-                                  legendSwitch, &QCheckBox::setChecked)
-                       << connect(map, &SpacialAndTemporalMapWidget::frameShown, this,
+        mapConnections << connect(map, &SpacialAndTemporalMapWidget::frameShown, this,
                                   &MapNavigationBar::showPosition);
     }
     setEnabled(!maps.isEmpty());
-    if (maps.isEmpty())
+    if (maps.isEmpty()) {
+        // Nothing is on screen: no frame to tell of.
+        frameInfo->clear();
         return;
+    }
     clock->setLoop(loop->isChecked());
-    legendSwitch->setChecked(maps.first()->isLegendVisible());
+    legendSwitch->setChecked(settings->isLegendVisible());
     finder->setIds(ids);
     showPosition();
-}
-
-void MapNavigationBar::setLinkViewsAction(QAction *action)
-{
-    linkViews = action;
 }
 
 QToolButton *MapNavigationBar::buttonFor(QAction *action, const char *objectName)
@@ -141,7 +138,7 @@ QToolButton *MapNavigationBar::buttonFor(QAction *action, const char *objectName
 
 void MapNavigationBar::fitMaps()
 {
-    const bool linked = !linkViews || linkViews->isChecked();
+    const bool linked = settings->isLinked();
     for (SpacialAndTemporalMapWidget *map : std::as_const(maps)) {
         if (map)
             map->fitArea();

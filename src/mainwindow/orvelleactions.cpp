@@ -157,9 +157,9 @@ void OrvelleActions::updateEnabled()
     closeRunAction->setEnabled(runCount > 0);
     reloadAction->setEnabled(!loading && !currentFile.isEmpty());
     followAction->setEnabled(runCount > 0);
-    exportMapAction->setEnabled(!currentFile.isEmpty());
-    exportVideoAction->setEnabled(!currentFile.isEmpty());
-    // A load that ends could replace the run whose table is being written.
+    // A load that ends could replace the run being exported.
+    exportMapAction->setEnabled(!loading && !currentFile.isEmpty());
+    exportVideoAction->setEnabled(!loading && !currentFile.isEmpty());
     exportTableAction->setEnabled(!loading && !currentFile.isEmpty());
     fillRecentMenu();
 }

@@ -2,6 +2,8 @@
 #define ORVELLEMAINWINDOW_H
 
 #include "runlayout.h"
+#include "runopener.h"
+#include "startoutcome.h"
 
 #include <QList>
 #include <QPointer>
@@ -10,25 +12,28 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class Agent;
 class AgentGroup;
+class AgentPanel;
 class GroupPanel;
 class HeatMapPanel;
 class LoadBar;
 class LoadProgress;
+class MapLegend;
 class MapNavigationBar;
-class MappingRawData;
+class MapViewSettings;
 class OrvelleActions;
 class Playback;
 class PlotWindows;
-struct PlotRun;
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
-class RecordingFollower;
-class RecordingLoader;
 class RecordingSession;
+class RunPlots;
+class TimeControls;
 class SpacialAndTemporalMapWidget;
 
 namespace Ui {
@@ -55,26 +60,21 @@ public:
     explicit OrvelleMainWindow(const QStringList &startFiles, QWidget *parent = nullptr);
     ~OrvelleMainWindow() override;
 
-    // Set when start-up ends without a usable map; read by main().
-    bool startFailed = false;
-    // Set with startFailed when the user cancelled the open dialog: the only
-    // failed start-up that is not an error.
-    bool startCancelled = false;
-    // Why the start-up failed, on one line; empty when it was cancelled.
-    QString startProblem;
+    // How the start-up ended: read by main() once the window has been shown.
+    StartOutcome startOutcome() const { return outcome; }
 
     OrvelleActions *getActions() const { return actions; }
     Playback *getPlayback() const { return clock; }
     PlotWindows *getPlotWindows() const { return plots; }
     // The open runs, in the order they stand in the grid.
-    QList<RecordingSession *> getSessions() const { return sessions; }
+    QList<RecordingSession *> getSessions() const { return runs->runs(); }
     // The run the agent panel shows and Close Run closes; null when none is open.
-    RecordingSession *getFocusedSession() const { return focused; }
-    bool isLoading() const;
+    RecordingSession *getFocusedSession() const { return runs->focused(); }
+    bool isLoading() const { return opener->isLoading(); }
     // Recordings larger than this are shown while they load, from their first
     // frame on; smaller ones load whole first.
-    static constexpr qint64 defaultProgressiveBytes = qint64(64) << 20;
-    static void setProgressiveThreshold(qint64 bytes);
+    static constexpr qint64 defaultProgressiveBytes = RunOpener::defaultProgressiveBytes;
+    static void setProgressiveThreshold(qint64 bytes) { RunOpener::setProgressiveThreshold(bytes); }
     // For the end of the program only: the shown recordings are not destroyed
     // with the window but left to the system, which takes all the memory
     // back at once when the process ends. Destroying a large recording
@@ -120,129 +120,69 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    // A time from the file turned into a whole number toward zero; it stays
-    // defined for any time (not a number gives 0) and leaves room to add one.
-    static int truncated(qreal value);
-
-    enum class LoadPurpose
-    {
-        Replace,
-        Beside,
-        Reload
-    };
-
-    // Opens the start-up's files and returns once they are loaded.
+    void wireActions();
+    // Opens the start-up's files, in order, and returns once each is on
+    // screen or has failed.
     void loadAtStart(const QStringList &files);
-    void startLoad(const QString &fileName, LoadPurpose purpose);
-    // Shows what went wrong with a load, or puts its recording on screen.
-    void recordingLoaded();
-    // Takes every run, its map view and the plots away.
-    void forgetRecordings();
-    // A run's map view goes into the grid and follows the window's controls.
-    RecordingSession *addSession(std::unique_ptr<MappingRawData> model, const QString &fileName,
-                                 int index);
-    void removeSession(RecordingSession *session);
-    // Stops a reading that was to replace SESSION, which is closing.
-    void dropReloadOf(const RecordingSession *session);
-    // Grid, captions, colours, title and controls after runs came or went.
+    // Waits, with events going on, until no opening waits for a first frame.
+    void waitForOpening();
+    void startOpening(const QString &fileName, RunSet::Placement how, RecordingSession *target,
+                      RunOpener::Way way = RunOpener::Way::Load);
+    void openingEnded(const RunOpener::Outcome &done);
+    // A run joins: its map goes into the window's controls.
+    void wireRun(RecordingSession *session);
+    // Grid, legend, panels, title and controls after runs came or went.
     void runsChanged();
-    // The run a reload of MAPFILE replaces.
-    RecordingSession *runToReload(const QString &mapFile) const;
-    // One colour table for every run's maps and legend.
-    void shareColours();
-    // The window's views take the frames and emotions a run gains.
-    void followGrowth(RecordingSession *session);
-    // Frames that joined a run hold emotions no run had: colours, and the
-    // panels' lists of emotions.
-    void showNewEmotions();
+    void showSharedLegend();
     // Captions, the navigation row, the panels and the agent box after the
     // focused run changed.
     void showFocus();
-    void focusSession(RecordingSession *session);
     // The open dialog; empty when cancelled.
     QString askForFile();
+    void showBox(const QString &text);
     // Shows the builder's messages, if any, in one warning box.
     void showLoadErrors(const QString &errors);
     // The window's title names the files on screen, if any.
     void showTitle();
-    // Time display and slider follow the clock.
-    void clockMoved(double time);
-    void clockTicked();
-    // Writes a time in seconds into the current-time display.
-    void showTime(qreal t);
-    void showPlaySymbol(bool playing);
-    // Every user move of the time slider seeks; the program's own do not.
-    void sliderActed(int action);
-    void showAgentAbsent(const QString &id);
-    void clearAgentPanel();
     void plotAgent(int kind);
-    // A run as a plot of several runs shows it.
-    PlotRun groupRun(const RecordingSession *session) const;
     void zoomMaps(int level, SpacialAndTemporalMapWidget *from);
-    // Follows a file; its run takes the place of replaces, if that is still
-    // open, at the same time, else of every run.
-    void startFollow(const QString &fileName, RecordingSession *replaces);
-    // The followed file's first frame is complete, or it ended before one was.
-    void showFollowed();
-    void followEnded(RecordingSession *session);
     // The live mark, the Follow toggle and the title show what is followed.
     void showLive();
-    // Slider, time and title after frames joined a run.
-    void runGrew();
-    // The time the slider's end stands for: the last frame's, or while a
-    // recording loads the time its end is expected at.
-    double sliderEnd() const;
-    // A large recording is read on while its first frames are on screen.
-    void startProgressive(const QString &fileName, LoadPurpose why);
-    void showProgressive();
-    void progressiveEnded(RecordingSession *session);
-    // What was on screen waits aside while a recording loads progressively,
-    // to come back if that recording turns out broken.
-    void shelve(const QList<RecordingSession *> &runs);
-    void restoreShelved();
-    void dropShelved();
+    // Runs an export on the focused run, which holds still meanwhile.
+    void exportHeld(const std::function<void(RecordingSession *)> &work);
 
     Ui::OrvelleMainWindow *ui;
     Playback *clock;
+    MapViewSettings *settings;
     PlotWindows *plots;
-    QList<RecordingSession *> sessions;
-    RecordingSession *focused = nullptr;
+    RunSet *runs;
+    RunOpener *opener;
+    RunPlots *runPlots;
+    TimeControls *time;
+    AgentPanel *agentPanel;
     QGridLayout *runsGrid;
+    QHBoxLayout *runsRow;
+    // One legend beside the grid for several runs, which share their colours;
+    // made when first needed.
+    MapLegend *sharedLegend = nullptr;
     QString fileName;
     bool fileChosen = false;
     MapNavigationBar *navigationBar = nullptr;
     HeatMapPanel *heatPanel = nullptr;
     GroupPanel *groupPanel = nullptr;
-    // Set while a move of the time slider seeks, so the handle stays put.
-    bool sliderSeeking = false;
     // Set while the program itself zooms the linked maps.
     bool zoomingLinked = false;
     OrvelleActions *actions;
-    RecordingLoader *loader;
     LoadProgress *loadProgress;
     // True while the start-up's own loads run: their failures end the program.
     bool starting = false;
+    // The start-up's file under way is the first.
+    bool startingFirst = false;
+    StartOutcome outcome;
     // Set once the window has been closed: a load that ends later shows nothing.
     bool closed = false;
-    // What the load under way is for.
-    LoadPurpose purpose = LoadPurpose::Replace;
-    // The run a reload replaces.
-    RecordingSession *reloaded = nullptr;
-    // Set when the open dialog shows at start-up or after the last run closed.
-    bool asking = false;
-    // A followed file waiting for its first complete frame.
-    std::unique_ptr<RecordingFollower> pendingFollow;
-    QPointer<RecordingSession> followReplaces;
-    double followTime = 0;
     QLabel *liveMark = nullptr;
     LoadBar *loadBar = nullptr;
-    // A large recording waiting for its first frame, and then its run while
-    // it loads.
-    std::unique_ptr<RecordingFollower> progressiveLoad;
-    QPointer<RecordingSession> progressiveRun;
-    LoadPurpose progressivePurpose = LoadPurpose::Replace;
-    QPointer<RecordingSession> progressiveReplaces;
-    QList<QPair<RecordingSession *, int>> shelved;
 };
 
 #endif

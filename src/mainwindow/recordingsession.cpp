@@ -6,8 +6,9 @@
 #include "frame.h"
 #include "framearrays.h"
 #include "mappingrawdata.h"
+#include "mapviewsettings.h"
 #include "playback.h"
-#include "recordingfollower.h"
+#include "recordingjob.h"
 #include "spacialandtemporalmapwidget.h"
 
 #include <QEvent>
@@ -20,17 +21,20 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 RecordingSession::RecordingSession(std::unique_ptr<MappingRawData> model, const QString &fileName,
-                                   Playback *clock, QObject *parent)
-    : QObject(parent), data(std::move(model)), frame(std::make_unique<QFrame>()), file(fileName)
+                                   Playback *clock, MapViewSettings *settings, QObject *parent)
+    : QObject(parent), data(std::move(model)), frame(std::make_unique<QFrame>()), file(fileName),
+      clock(clock), runId(clock->addRun(data->frameTimes()))
 {
     frame->setObjectName(QStringLiteral("runView"));
     captionLabel = new QLabel(QFileInfo(fileName).fileName(), frame.get());
     captionLabel->setObjectName(QStringLiteral("runCaption"));
     captionLabel->setAlignment(Qt::AlignCenter);
     captionLabel->hide();
-    mapWidget = new SpacialAndTemporalMapWidget(data.get(), 500, 281, clock);
+    mapWidget = new SpacialAndTemporalMapWidget(data.get(), 500, 281, clock, runId);
+    settings->observe(mapWidget);
     mapWidget->setParent(frame.get());
     mapWidget->setCaption(captionLabel->text());
     auto *layout = new QVBoxLayout(frame.get());
@@ -53,6 +57,8 @@ RecordingSession::~RecordingSession()
     // the model last.
     delete emotionAverages.data();
     frame.reset();
+    if (clock)
+        clock->removeRun(runId);
 }
 
 MappingRawData *RecordingSession::model() const
@@ -121,10 +127,18 @@ MappingRawData *RecordingSession::leaveModel()
     frame.reset();
     mapWidget = nullptr;
     captionLabel = nullptr;
+    if (clock)
+        clock->removeRun(std::exchange(runId, -1));
     return data.release();
 }
 
-void RecordingSession::follow(std::unique_ptr<RecordingFollower> follower)
+void RecordingSession::setOnClock(bool on)
+{
+    if (clock)
+        clock->updateRun(runId, on ? data->frameTimes() : QVector<double>());
+}
+
+void RecordingSession::follow(std::unique_ptr<RecordingJob> follower)
 {
     if (!reader) {
         // The model holds its first frames only: its names are quick to count.
@@ -139,16 +153,15 @@ void RecordingSession::follow(std::unique_ptr<RecordingFollower> follower)
         // for every piece it writes.
         adoptTimer->setInterval(100);
         connect(adoptTimer, &QTimer::timeout, this, &RecordingSession::adoptFrames);
-        Playback *clock = mapWidget->getPlayback();
         connect(clock, &Playback::finished, this, [this] { waitingAtEnd = isLive(); });
     }
-    connect(reader.get(), &RecordingFollower::framesPublished, adoptTimer, [this] {
+    connect(reader.get(), &RecordingJob::framesPublished, adoptTimer, [this] {
         if (!adoptTimer->isActive())
             adoptTimer->start();
     });
     endReported = false;
     endWaiting = false;
-    connect(reader.get(), &RecordingFollower::ended, this, &RecordingSession::reportEnd);
+    connect(reader.get(), &RecordingJob::ended, this, &RecordingSession::reportEnd);
     adoptFrames();
     // One that ended before it came here has told nobody here.
     if (!reader->isReading())
@@ -171,14 +184,14 @@ void RecordingSession::reportEnd()
     emit followEnded();
 }
 
-RecordingFollower *RecordingSession::follower() const
+RecordingJob *RecordingSession::follower() const
 {
     return reader.get();
 }
 
 bool RecordingSession::isLive() const
 {
-    return reader && reader->mode() == RecordingFollower::Mode::Follow && reader->isReading();
+    return reader && reader->kind() == RecordingJob::Kind::Follow && reader->isReading();
 }
 
 void RecordingSession::stopFollowing()
@@ -201,6 +214,7 @@ void RecordingSession::release()
         endWaiting = false;
         reportEnd();
     }
+    emit released();
 }
 
 void RecordingSession::adoptFrames()
@@ -210,13 +224,8 @@ void RecordingSession::adoptFrames()
     const int added = reader ? reader->adopt() : 0;
     if (added == 0)
         return;
-    Playback *clock = mapWidget->getPlayback();
     const bool atEnd = clock->currentStep() == clock->stepCount() - 1;
-    QVector<double> times;
-    times.reserve(data->getFrames().size());
-    for (const Frame *each : data->getFrames())
-        times.append(each->getTime());
-    clock->updateRun(mapWidget->getRunId(), times);
+    clock->updateRun(runId, data->frameTimes());
     // The map's arrays take the new frames now, a few at a time, instead of
     // all at once the next time the map asks for them.
     const FrameArrays &arrays = data->getFrameArrays();
@@ -224,7 +233,7 @@ void RecordingSession::adoptFrames()
     // arrays do not move while it loads; worked out once enough has been
     // read for a frame cut by the end of what was read not to count.
     const qint64 enough = std::min(reader->fileSize(), qint64(16) << 20);
-    if (!arraysReserved && reader->mode() == RecordingFollower::Mode::Load &&
+    if (!arraysReserved && reader->kind() != RecordingJob::Kind::Follow &&
         reader->bytesRead() >= enough && reader->bytesRead() > 0) {
         arraysReserved = true;
         // The reader's count goes with the bytes it has read; the arrays may

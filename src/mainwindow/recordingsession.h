@@ -14,24 +14,26 @@
 
 class EmotionAverages;
 class MappingRawData;
+class MapViewSettings;
 class Playback;
 class QLabel;
 class QTimer;
-class RecordingFollower;
+class RecordingJob;
 class QWidget;
 class SpacialAndTemporalMapWidget;
 
 // One open run: the loaded recording with its map view (captioned with the
 // file's name) and the averages worked out for its plots. It owns them all;
 // deleting it drops their connections and gives their memory back, the views
-// before the model they read. Its run stays on the clock while it lives.
+// before the model they read. It puts its run on the clock and keeps it
+// there while it lives; its map follows the clock and the shared settings.
 class RecordingSession : public QObject
 {
     Q_OBJECT
 
 public:
     RecordingSession(std::unique_ptr<MappingRawData> model, const QString &fileName,
-                     Playback *clock, QObject *parent = nullptr);
+                     Playback *clock, MapViewSettings *settings, QObject *parent = nullptr);
     ~RecordingSession() override;
 
     MappingRawData *model() const;
@@ -51,15 +53,17 @@ public:
     // Worked out at the first plot that asks, and on as frames join; null
     // for a run without frames.
     EmotionAverages *averages();
+    // Off the clock while it waits aside, and back on it.
+    void setOnClock(bool on);
     // For the end of the program: the model is left to the system instead of
     // being freed object by object (see OrvelleMainWindow::leaveRecordingToExit).
     MappingRawData *leaveModel();
 
-    // Reads on into this run: the frames the follower publishes join the
-    // model and the clock. The follower was the model's; it goes before it.
-    void follow(std::unique_ptr<RecordingFollower> follower);
+    // Reads on into this run: the frames the job publishes join the model
+    // and the clock. The job was the model's; it goes before it.
+    void follow(std::unique_ptr<RecordingJob> job);
     // Null when the run is not read on.
-    RecordingFollower *follower() const;
+    RecordingJob *follower() const;
     // Frames may still come: its file is followed and not complete yet.
     bool isLive() const;
     // Stops reading on; the frames read stay.
@@ -70,6 +74,7 @@ public:
     // not replace the run under it. Holds nest.
     void hold();
     void release();
+    bool isHeld() const { return holds > 0; }
     // The colours of the run's emotions, in order of first appearance.
     EmotionPalette palette() const;
 
@@ -82,6 +87,8 @@ signals:
     void emotionsAppeared();
     // Reading on has ended; the follower says how.
     void followEnded();
+    // The last hold was let go.
+    void released();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -102,7 +109,9 @@ private:
     QPointer<EmotionAverages> emotionAverages;
     QList<QPointer<QWidget>> plots;
     // Declared after the model, so that it goes first.
-    std::unique_ptr<RecordingFollower> reader;
+    std::unique_ptr<RecordingJob> reader;
+    QPointer<Playback> clock;
+    int runId = -1;
     // Gathers frames that come quickly into one update of the views.
     QTimer *adoptTimer = nullptr;
     // Playing stopped at the last frame while frames may still come.

@@ -1,5 +1,8 @@
 #include "agenttrail.h"
 
+#include "agent.h"
+#include "frame.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -47,4 +50,29 @@ void AgentTrail::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
         painter->drawLine(points.at(i - 1).position, points.at(i).position);
     }
     painter->restore();
+}
+
+void AgentTrail::follow(const QList<Frame *> &frames, int shown, int number, qreal seconds,
+                        const std::function<QPointF(const Agent *)> &centre)
+{
+    QList<Point> path;
+    const Frame *last = frames.value(shown);
+    if (number < 0 || seconds <= 0 || !last) {
+        setPoints(path);
+        return;
+    }
+    const qreal now = last->getTime();
+    for (int i = shown; i >= 0; --i) {
+        const Frame *frame = frames.at(i);
+        const qreal age = now - frame->getTime();
+        if (!(age <= seconds))
+            break;
+        for (const Agent *agent : frame->getAgents()) {
+            if (agent->getNumber() == number) {
+                path.prepend({centre(agent), std::max<qreal>(age, 0) / seconds});
+                break;
+            }
+        }
+    }
+    setPoints(path);
 }

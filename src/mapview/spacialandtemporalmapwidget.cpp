@@ -66,8 +66,16 @@ bool usableExtent(qreal extent)
 } // namespace
 
 SpacialAndTemporalMapWidget::SpacialAndTemporalMapWidget(MappingRawData *data, int width,
-                                                         int height, Playback *sharedClock)
-    : QWidget(nullptr), rawData(data), clock(sharedClock ? sharedClock : new Playback(this))
+                                                         int height)
+    : SpacialAndTemporalMapWidget(data, width, height, nullptr, -1)
+{
+}
+
+SpacialAndTemporalMapWidget::SpacialAndTemporalMapWidget(MappingRawData *data, int width,
+                                                         int height, Playback *sharedClock,
+                                                         int sharedRunId)
+    : QWidget(nullptr), rawData(data), clock(sharedClock ? sharedClock : new Playback(this)),
+      runId(sharedClock ? sharedRunId : clock->addRun(data->frameTimes()))
 {
     setMinimumSize(width, height);
 
@@ -141,11 +149,9 @@ SpacialAndTemporalMapWidget::SpacialAndTemporalMapWidget(MappingRawData *data, i
             &SpacialAndTemporalMapWidget::objectClickedInScene);
 
     palette = rawData->getEmotionPalette();
-    QList<QColor> colors;
-    for (const QString &name : palette.names())
-        colors << getEmotionColor(name);
-    legend->setEmotions(palette.names(), colors);
-    legend->setVisible(QSettings().value(LegendVisibleKey, true).toBool());
+    fillLegend();
+    legendOn = QSettings().value(LegendVisibleKey, true).toBool();
+    legend->setVisible(legendOn);
     connect(legend, &MapLegend::emotionClicked, this, &SpacialAndTemporalMapWidget::toggleEmotion);
 
     agentLayer = new AgentLayer(scene->sceneRect(), agentSize);
@@ -166,24 +172,17 @@ SpacialAndTemporalMapWidget::SpacialAndTemporalMapWidget(MappingRawData *data, i
     // The first frame is on screen from the start; playing starts with it.
     drawFrame(0);
 
-    QVector<double> frameTimes;
-    frameTimes.reserve(rawData->getFrames().size());
-    for (const Frame *frame : rawData->getFrames())
-        frameTimes.append(frame->getTime());
     connect(clock, &Playback::timeChanged, this, &SpacialAndTemporalMapWidget::followClock);
     connect(clock, &Playback::timesChanged, this, &SpacialAndTemporalMapWidget::followClock);
     connect(clock, &Playback::finished, this, &SpacialAndTemporalMapWidget::playbackFinished);
-    runId = clock->addRun(frameTimes);
     followClock();
 }
 
 SpacialAndTemporalMapWidget::~SpacialAndTemporalMapWidget()
 {
-    // A shared clock outlives this map; it no longer counts this run's times.
-    if (clock) {
+    // A shared clock outlives this map, which stops following it.
+    if (clock)
         disconnect(clock, nullptr, this, nullptr);
-        clock->removeRun(runId);
-    }
 }
 
 Playback *SpacialAndTemporalMapWidget::getPlayback() const
@@ -191,22 +190,22 @@ Playback *SpacialAndTemporalMapWidget::getPlayback() const
     return clock;
 }
 
-int SpacialAndTemporalMapWidget::getRunId() const
-{
-    return runId;
-}
-
 void SpacialAndTemporalMapWidget::setEmotionPalette(const EmotionPalette &shared)
 {
     palette = shared;
+    fillLegend();
+    refreshEmotionColors();
+    drawFrame(shownIndex);
+}
+
+void SpacialAndTemporalMapWidget::fillLegend()
+{
     QList<QColor> colors;
     for (const QString &name : palette.names())
         colors << getEmotionColor(name);
     legend->setEmotions(palette.names(), colors);
     for (const QString &name : std::as_const(hiddenEmotions))
         legend->setEmotionHidden(name, true);
-    refreshEmotionColors();
-    drawFrame(shownIndex);
 }
 
 const EmotionPalette &SpacialAndTemporalMapWidget::getEmotionPalette() const
@@ -218,21 +217,6 @@ void SpacialAndTemporalMapWidget::showFrameIndex(int index)
 {
     if (index >= 0 && index < getFrameCount())
         showFrameAt(index);
-}
-
-QString SpacialAndTemporalMapWidget::getCaption() const
-{
-    return caption;
-}
-
-void SpacialAndTemporalMapWidget::setCaption(const QString &text)
-{
-    caption = text;
-}
-
-int SpacialAndTemporalMapWidget::getSelectedAgent() const
-{
-    return selectedAgent;
 }
 
 QColor SpacialAndTemporalMapWidget::getEmotionColor(const QString &emotion) const
@@ -338,7 +322,13 @@ QStringList SpacialAndTemporalMapWidget::getEmotionNames() const
 
 bool SpacialAndTemporalMapWidget::isLegendVisible() const
 {
-    return !legend->isHidden();
+    return legendOn;
+}
+
+void SpacialAndTemporalMapWidget::setLegendOutside(bool outside)
+{
+    legendOutside = outside;
+    legend->setVisible(legendOn && !legendOutside);
 }
 
 bool SpacialAndTemporalMapWidget::isEmotionHidden(const QString &emotion) const
@@ -349,16 +339,6 @@ bool SpacialAndTemporalMapWidget::isEmotionHidden(const QString &emotion) const
 bool SpacialAndTemporalMapWidget::isLooping() const
 {
     return clock && clock->isLooping();
-}
-
-int SpacialAndTemporalMapWidget::getZoomLevel() const
-{
-    return zoomLevel;
-}
-
-qreal SpacialAndTemporalMapWidget::getTrailSeconds() const
-{
-    return trailSeconds;
 }
 
 void SpacialAndTemporalMapWidget::paintFrame(QPainter *painter, const QRectF &target,
@@ -492,7 +472,8 @@ void SpacialAndTemporalMapWidget::exportToImage()
 {
     // The picture is taken before the dialog opens: playback goes on meanwhile.
     // It is recorded as drawing commands, so SVG and PDF stay vector drawings.
-    const QSize size = view->size() + QSize(isLegendVisible() ? legend->width() : 0, 0);
+    const int legendWidth = legendOutside ? legend->sizeHint().width() : legend->width();
+    const QSize size = view->size() + QSize(isLegendVisible() ? legendWidth : 0, 0);
     QPicture picture;
     QPainter painter(&picture);
     paintFrame(&painter, QRectF(QPointF(0, 0), size), isLegendVisible());
@@ -581,9 +562,10 @@ void SpacialAndTemporalMapWidget::fitArea()
 
 void SpacialAndTemporalMapWidget::setLegendVisible(bool visible)
 {
-    if (visible == isLegendVisible())
+    if (visible == legendOn)
         return;
-    legend->setVisible(visible);
+    legendOn = visible;
+    legend->setVisible(legendOn && !legendOutside);
     QSettings().setValue(LegendVisibleKey, visible);
     emit legendVisibleChanged(visible);
 }
@@ -724,28 +706,10 @@ void SpacialAndTemporalMapWidget::placeRing(const QPointF &circlePosition)
 
 void SpacialAndTemporalMapWidget::refreshTrail()
 {
-    if (selectedAgent < 0 || trailSeconds <= 0 || !shownFrame) {
-        trail->setPoints({});
-        return;
-    }
-    // Walks back from the frame on screen while the frames are recent enough.
-    const QList<Frame *> &frames = rawData->getFrames();
-    const qreal now = shownFrame->getTime();
-    QList<AgentTrail::Point> points;
-    for (int i = shownIndex; i >= 0; --i) {
-        const Frame *frame = frames.at(i);
-        const qreal age = now - frame->getTime();
-        if (!(age <= trailSeconds))
-            break;
-        for (const Agent *agent : frame->getAgents()) {
-            if (agent->getNumber() == selectedAgent) {
-                points.prepend({scenePosition(agent) + QPointF(agentSize, agentSize) / 2,
-                                std::max<qreal>(age, 0) / trailSeconds});
-                break;
-            }
-        }
-    }
-    trail->setPoints(points);
+    trail->follow(rawData->getFrames(), shownFrame ? shownIndex : -1, selectedAgent, trailSeconds,
+                  [this](const Agent *agent) {
+                      return scenePosition(agent) + QPointF(agentSize, agentSize) / 2;
+                  });
 }
 
 QPointF SpacialAndTemporalMapWidget::scenePosition(const Agent *agent) const

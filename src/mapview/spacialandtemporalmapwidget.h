@@ -38,21 +38,24 @@ class QPainter;
 class QPainterPath;
 
 // The map: the area's background with one circle per agent, coloured by the
-// agent's dominant emotion. It shows the frame the clock's time asks for: it
-// puts its run on the clock it is given (or on one of its own) and follows
-// it; its play and step slots move that clock.
+// agent's dominant emotion. It shows the frame the clock's time asks for and
+// only follows the clock; its play and step slots are thin forwards that
+// move it.
 class SpacialAndTemporalMapWidget : public QWidget
 {
     Q_OBJECT
 
 public:
-    SpacialAndTemporalMapWidget(MappingRawData *data, int width, int height,
-                                Playback *clock = nullptr);
+    // A map alone, on a clock of its own that holds just its run.
+    SpacialAndTemporalMapWidget(MappingRawData *data, int width, int height);
+    // A map that follows a run someone else put on a shared clock.
+    SpacialAndTemporalMapWidget(MappingRawData *data, int width, int height, Playback *clock,
+                                int runId);
     ~SpacialAndTemporalMapWidget() override;
 
+    // The clock of a map alone; a map on a shared clock leaves it to the
+    // clock's owner.
     Playback *getPlayback() const;
-    // This map's run on its clock.
-    int getRunId() const;
     // One colour table for several maps: emotions keep these colours.
     void setEmotionPalette(const EmotionPalette &shared);
     const EmotionPalette &getEmotionPalette() const;
@@ -60,10 +63,10 @@ public:
     // step through frames this way without moving the clock.
     void showFrameIndex(int index);
     // The map's caption in exported pictures of several runs; empty for none.
-    QString getCaption() const;
-    void setCaption(const QString &caption);
+    QString getCaption() const { return caption; }
+    void setCaption(const QString &text) { caption = text; }
     // Number of the selected agent, -1 when none.
-    int getSelectedAgent() const;
+    int getSelectedAgent() const { return selectedAgent; }
     // The colour of an emotion name, as the legend and the plots show it;
     // black for a name neither in the recording nor in its colour table.
     QColor getEmotionColor(const QString &emotion) const;
@@ -86,11 +89,16 @@ public:
     bool selectAgentById(const QString &id);
     // Emotions of the recording in order of first appearance.
     QStringList getEmotionNames() const;
+    // Whether the legend is on: beside the map, or in exported pictures
+    // while it stands elsewhere.
     bool isLegendVisible() const;
+    // The legend stands outside the map (one for several maps): the map
+    // gives its room to the area.
+    void setLegendOutside(bool outside);
     bool isEmotionHidden(const QString &emotion) const;
     bool isLooping() const;
-    int getZoomLevel() const;
-    qreal getTrailSeconds() const;
+    int getZoomLevel() const { return zoomLevel; }
+    qreal getTrailSeconds() const { return trailSeconds; }
     // Draws the frame on screen (area, agents, selection, trail and, when
     // asked, the legend) into target on any paint device; the one drawing
     // path of exported pictures and of rendering without a screen.
@@ -182,6 +190,8 @@ private:
     QPointF scenePosition(const QPointF &position) const;
     QPointF scenePosition(float x, float y) const;
     QPointF sceneCentre(const QPointF &areaPosition) const;
+    // The legend shows the colour table and the emotions hidden.
+    void fillLegend();
     // Matches the frame arrays' emotion names to colours and the legend filter.
     void refreshEmotionColors();
     void showHeatScale();
@@ -196,6 +206,8 @@ private:
     ClickableQGraphicsScene *scene;
     QGraphicsView *view;
     MapLegend *legend;
+    bool legendOn = true;
+    bool legendOutside = false;
     AgentTrail *trail;
     AgentHover *hover;
     HeatMapLayer *heatLayer;

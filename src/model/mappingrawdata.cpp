@@ -24,6 +24,15 @@ MappingRawData::~MappingRawData()
     qDeleteAll(frames);
 }
 
+QVector<double> MappingRawData::frameTimes() const
+{
+    QVector<double> times;
+    times.reserve(frames.size());
+    for (const Frame *frame : frames)
+        times.append(frame->getTime());
+    return times;
+}
+
 void MappingRawData::addFrame(Frame *frame)
 {
     frames.append(frame);

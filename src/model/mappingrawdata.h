@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QString>
+#include <QVector>
 
 class Frame;
 
@@ -29,6 +30,8 @@ public:
 
     void addFrame(Frame *frame);
     const QList<Frame *> &getFrames() const { return frames; }
+    // Every frame's time, in file order: the run as the clock counts it.
+    QVector<double> frameTimes() const;
 
     // Where a builder places the model's agents and emotions: they live as
     // long as the model.

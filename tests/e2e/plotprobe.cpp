@@ -27,7 +27,7 @@ int point(int argc, char **argv, int width, int height, double time, double valu
 {
     QApplication app(argc, argv);
     OrvelleMainWindow window;
-    if (window.startFailed)
+    if (window.startOutcome().failed)
         return 1;
     window.plotAllEmotions();
     // The averages are worked out off the GUI thread.

@@ -74,7 +74,7 @@ bool toInts(const QStringList &texts, QList<int> &values)
 // when the recording did not load.
 bool layOut(OrvelleMainWindow &window, const QList<int> &size)
 {
-    if (window.startFailed) {
+    if (window.startOutcome().failed) {
         err << "the recording in the working folder did not load\n";
         return false;
     }

@@ -89,7 +89,7 @@ public:
     {
         folder.write(QStringLiteral("emotional_map.xml"), map);
         window = std::make_unique<OrvelleMainWindow>();
-        if (window->startFailed)
+        if (window->startOutcome().failed)
             qFatal("the recording did not load");
     }
     // The window goes before the folder it was started in.

@@ -193,7 +193,7 @@ void TestFollowing::exportHoldsTheRunStill()
     // A window that showed another recording, so the exports are on.
     TemporaryFolder folder;
     OrvelleMainWindow shown(folder.write("first.xml", RecordingWriter::grid(3, 2)));
-    QVERIFY(!shown.startFailed);
+    QVERIFY(!shown.startOutcome().failed);
     struct
     {
         TemporaryFolder &folder;

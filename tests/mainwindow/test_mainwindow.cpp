@@ -292,8 +292,8 @@ void TestMainWindow::formWindowAndStartState()
         QCOMPARE(list->count(), 0);
     for (QTextBrowser *browser : window.findChildren<QTextBrowser *>())
         QVERIFY(browser->toPlainText().isEmpty());
-    QVERIFY(!window.startFailed);
-    QVERIFY(!window.startCancelled);
+    QVERIFY(!window.startOutcome().failed);
+    QVERIFY(!window.startOutcome().cancelled);
 }
 
 // The spacers carry no names; their cells, hints and policies, and the order
@@ -528,8 +528,8 @@ void TestMainWindow::startUp()
     }
     QCOMPARE(titles, boxTitles);
     QCOMPARE(texts, boxTexts);
-    QCOMPARE(window.startFailed, startFailed);
-    QCOMPARE(window.startCancelled, startCancelled);
+    QCOMPARE(window.startOutcome().failed, startFailed);
+    QCOMPARE(window.startOutcome().cancelled, startCancelled);
 }
 
 void TestMainWindow::secondShowOpensNoDialog_data()
@@ -566,7 +566,7 @@ void TestMainWindow::recordingLeftToExitOutlivesTheWindow()
     Agent *walker = nullptr;
     {
         OrvelleMainWindow window(path);
-        QVERIFY(!window.startFailed);
+        QVERIFY(!window.startOutcome().failed);
         auto *map = window.findChild<SpacialAndTemporalMapWidget *>();
         QVERIFY(map);
         walker = map->getShownAgent(0);

@@ -289,7 +289,7 @@ void TestOpening::failedLoadKeepsTheShownRecording()
     QCOMPARE(mapOf(window), map);
     QVERIFY(map->isPlaying());
     QCOMPARE(window.windowTitle(), QStringLiteral("emotional_map.xml - Orvelle"));
-    QVERIFY(!window.startFailed);
+    QVERIFY(!window.startOutcome().failed);
     const std::ptrdiff_t after = heapWithMapDrawn(window);
     QVERIFY2(after - before < 128 * 1024, qPrintable(QString::number(after - before)));
 }
@@ -504,7 +504,7 @@ void TestOpening::progressAppearsAfterHalfASecondAndCancels()
     QCOMPARE(mapOf(window), map);
     QCOMPARE(window.windowTitle(), QStringLiteral("emotional_map.xml - Orvelle"));
     QVERIFY(user.boxes.isEmpty());
-    QVERIFY(!window.startFailed);
+    QVERIFY(!window.startOutcome().failed);
     QVERIFY(window.getActions()->getOpenAction()->isEnabled());
 }
 
@@ -523,8 +523,8 @@ void TestOpening::cancelAtStartUpIsACancelledStart()
     });
     canceller.start();
     OrvelleMainWindow window(large);
-    QVERIFY(window.startFailed);
-    QVERIFY(window.startCancelled);
+    QVERIFY(window.startOutcome().failed);
+    QVERIFY(window.startOutcome().cancelled);
     QVERIFY(!mapOf(window));
 }
 
@@ -597,9 +597,9 @@ void TestOpening::commandLineFileFailure()
     ModalAnswerer user;
     OrvelleMainWindow window(folder.path("missing.xml"));
     window.show();
-    QVERIFY(window.startFailed);
-    QVERIFY(!window.startCancelled);
-    QCOMPARE(window.startProblem,
+    QVERIFY(window.startOutcome().failed);
+    QVERIFY(!window.startOutcome().cancelled);
+    QCOMPARE(window.startOutcome().problem,
              QStringLiteral("Parse error at line 0, column 0: No such file or directory"));
     QCOMPARE(user.dialogs.size(), 0);
     QCOMPARE(user.boxes.size(), 1);

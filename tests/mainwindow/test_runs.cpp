@@ -95,7 +95,7 @@ void TestRuns::cleanup()
 void TestRuns::oneClockDrivesEveryRun()
 {
     OrvelleMainWindow window(QStringList{runA, runB});
-    QVERIFY(!window.startFailed);
+    QVERIFY(!window.startOutcome().failed);
     QCOMPARE(window.getSessions().size(), 2);
     Playback *clock = window.getPlayback();
     QCOMPARE(clock->times(), QVector<double>({0, 0.5, 1, 1.5, 2}));
@@ -343,7 +343,7 @@ void TestRuns::failedRunLeavesTheOthers()
     QFile::resize(broken, 40);
     ModalAnswerer answerer;
     OrvelleMainWindow window(QStringList{runA, broken, runB});
-    QVERIFY(!window.startFailed);
+    QVERIFY(!window.startOutcome().failed);
     QCOMPARE(window.getSessions().size(), 2);
     QCOMPARE(window.windowTitle(), QStringLiteral("A.xml | B.xml - Orvelle"));
     QTRY_COMPARE(answerer.boxes.size(), 1);

@@ -109,7 +109,7 @@ private:
 void TestTableExport::exportFrom(const QString &recording, FakePrompts &prompts)
 {
     OrvelleMainWindow window(recording);
-    QVERIFY2(!window.startFailed, qPrintable(window.startProblem));
+    QVERIFY2(!window.startOutcome().failed, qPrintable(window.startOutcome().problem));
     // The window installs the desktop's dialogs; the test answers instead.
     Prompts::install(&prompts);
     QAction *action = window.getActions()->getExportTableAction();

@@ -35,7 +35,7 @@ std::unique_ptr<OrvelleMainWindow> windowOver(const QByteArray &xml)
         return nullptr;
     file.close();
     auto window = std::make_unique<OrvelleMainWindow>();
-    if (window->startFailed)
+    if (window->startOutcome().failed)
         return nullptr;
     return window;
 }

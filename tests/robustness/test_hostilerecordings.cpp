@@ -228,7 +228,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         OrvelleMainWindow window;
-        QCOMPARE(window.startFailed, contentErrors);
+        QCOMPARE(window.startOutcome().failed, contentErrors);
         QCOMPARE(answerer.boxes.size(), contentErrors ? 1 : 0);
         if (contentErrors)
             QCOMPARE(answerer.boxes.first().title, QStringLiteral("Error found"));

@@ -1,0 +1,42 @@
+#ifndef RUNPLOTS_H
+#define RUNPLOTS_H
+
+#include "plotwindows.h"
+#include "runset.h"
+
+#include <QList>
+#include <QObject>
+
+class AgentGroup;
+class RecordingSession;
+
+// The plot buttons over the open runs: what each plots of which runs, named
+// and styled so that runs side by side are told apart. Each run keeps the
+// plot windows that show its series.
+class RunPlots : public QObject
+{
+    Q_OBJECT
+
+public:
+    RunPlots(RunSet *runs, PlotWindows *plots, QObject *parent = nullptr);
+
+    // The focused run's selected agent in every run that has it, in a new
+    // window or added to the newest; false when a new window opened though
+    // adding was asked for, as none was open.
+    bool plotAgent(PlotWindows::Kind kind, bool addToNewest);
+    void plotAverages();
+    void plotShares();
+    void plotGroupAverage(const AgentGroup &group);
+    void plotGroupShares(const AgentGroup &group);
+
+private:
+    // A run as a plot of several runs shows it.
+    PlotRun plotRun(const RecordingSession *session, bool withAverages) const;
+    // The runs that have frames to plot.
+    QList<RecordingSession *> plottable() const;
+
+    RunSet *runs;
+    PlotWindows *plots;
+};
+
+#endif
