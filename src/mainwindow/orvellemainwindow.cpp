@@ -445,7 +445,7 @@ void OrvelleMainWindow::plotShares()
 {
     if (!focused || focused->model()->getFrames().isEmpty())
         return;
-    focused->keepPlot(plots->plotShares({QString(), focused->model()}));
+    focused->keepPlot(plots->plotShares(groupRun(focused)));
 }
 
 void OrvelleMainWindow::plotGroupAverage(const AgentGroup &group)

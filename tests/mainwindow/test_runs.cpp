@@ -5,6 +5,7 @@
 #include "orvelleactions.h"
 #include "orvellemainwindow.h"
 #include "playback.h"
+#include "plottesthelpers.h"
 #include "plotwindows.h"
 #include "recordingsession.h"
 #include "recordingtext.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -37,6 +39,8 @@ private slots:
     void legendFilterAppliesToEveryRun();
     void agentPlotsHoldEveryRun();
     void averagesOfEveryRun();
+    void plotsNameTheirRuns();
+    void plotWindowsOpenOnTheScreen();
     void closingARunFreesIt();
     void fifthRunIsRefused();
     void failedRunLeavesTheOthers();
@@ -281,6 +285,86 @@ void TestRuns::averagesOfEveryRun()
     QCOMPARE(happyA.color, happyB.color);
     QVERIFY(happyA.lineStyle != happyB.lineStyle);
     QCOMPARE(happyB.times, QVector<double>({0.5, 1.5}));
+}
+
+void TestRuns::plotsNameTheirRuns()
+{
+    const QString goalsA =
+        write(QStringLiteral("GA.xml"), {QStringLiteral("0: a1 happy=0.5 +eat ~cold"),
+                                         QStringLiteral("1: a1 happy=0.7 +rest ~cold")});
+    const QString goalsB =
+        write(QStringLiteral("GB.xml"), {QStringLiteral("0.5: a1 fear=0.1 +find_food ~cold")});
+    const auto levelLabels = [](const DataPlot *plot) {
+        const auto ticker = customPlot(plot)->yAxis->ticker().dynamicCast<QCPAxisTickerText>();
+        return ticker ? ticker->ticks().values() : QStringList();
+    };
+    OrvelleMainWindow window(QStringList{goalsA, goalsB});
+    window.selectAgent(QStringLiteral("a1"));
+    window.plotGoals();
+    window.plotBeliefs();
+    window.plotShares();
+    const QList<RecordingSession *> sessions = window.getSessions();
+    emit sessions.at(1)->focusRequested(sessions.at(1));
+    window.plotShares();
+    const QList<DataPlot *> plots = window.getPlotWindows()->windows();
+    QCOMPARE(plots.size(), 4);
+    QCOMPARE(levelLabels(plots.at(0)),
+             QStringList({"GA.xml: eat", "GA.xml: rest", "GB.xml: find food"}));
+    // The same description in two runs is told apart.
+    QCOMPARE(levelLabels(plots.at(1)), QStringList({"GA.xml: cold", "GB.xml: cold"}));
+    QCOMPARE(plots.at(2)->windowTitle(),
+             QStringLiteral("Shares of the Strongest Emotions (GA.xml)"));
+    QCOMPARE(plots.at(3)->windowTitle(),
+             QStringLiteral("Shares of the Strongest Emotions (GB.xml)"));
+
+    // One run alone needs no names.
+    OrvelleMainWindow single(QStringList{goalsB});
+    single.selectAgent(QStringLiteral("a1"));
+    single.plotGoals();
+    single.plotShares();
+    QCOMPARE(levelLabels(single.getPlotWindows()->windows().at(0)), QStringList({"find food"}));
+    QCOMPARE(single.getPlotWindows()->windows().at(1)->windowTitle(),
+             QStringLiteral("Shares of the Strongest Emotions"));
+}
+
+void TestRuns::plotWindowsOpenOnTheScreen()
+{
+    OrvelleMainWindow window(QStringList{runA, runB});
+    window.resize(400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect area = window.screen()->availableGeometry();
+    // Near the screen's bottom right corner, where a plot would spill over.
+    window.move(area.bottomRight() - QPoint(300, 200));
+    window.selectAgent(QStringLiteral("a1"));
+    window.plotEmotions();
+    window.plotAllEmotions();
+    window.plotShares();
+    const QList<DataPlot *> plots = window.getPlotWindows()->windows();
+    QCOMPARE(plots.size(), 3);
+    for (const DataPlot *plot : plots) {
+        QTRY_VERIFY(plot->isVisible());
+        QVERIFY2(area.contains(plot->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 on %5x%6")
+                                .arg(plot->x())
+                                .arg(plot->y())
+                                .arg(plot->width())
+                                .arg(plot->height())
+                                .arg(area.width())
+                                .arg(area.height())));
+    }
+
+    // In the middle of the screen they open over the window, one beside the
+    // other rather than on top of it.
+    window.getPlotWindows()->closeAll();
+    window.move(area.topLeft() + QPoint(20, 20));
+    window.plotEmotions();
+    window.plotShares();
+    const QList<DataPlot *> more = window.getPlotWindows()->windows();
+    QCOMPARE(more.size(), 2);
+    QVERIFY(window.frameGeometry().intersects(more.at(0)->frameGeometry()));
+    QVERIFY(area.contains(more.at(1)->frameGeometry()));
+    QVERIFY(more.at(0)->frameGeometry().topLeft() != more.at(1)->frameGeometry().topLeft());
 }
 
 void TestRuns::closingARunFreesIt()
