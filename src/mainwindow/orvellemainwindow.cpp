@@ -16,6 +16,7 @@
 #include "mappingrawdata.h"
 #include "orvelleactions.h"
 #include "playback.h"
+#include "plotbuttons.h"
 #include "plotwindows.h"
 #include "recordingfollower.h"
 #include "recordingloader.h"
@@ -158,6 +159,9 @@ OrvelleMainWindow::OrvelleMainWindow(const QStringList &startFiles, QWidget *par
             focused->map()->exportToImage();
     });
     connect(navigationBar, &MapNavigationBar::agentChosen, this, &OrvelleMainWindow::selectAgent);
+    plotButtons = new PlotButtons(
+        {ui->emotionsPlotPushButton, ui->goalsPlotPushButton, ui->beliefsPlotPushButton},
+        {ui->emotionsPlotAllPushButton, ui->emotionsPlotSharesPushButton}, this);
 
     actions = new OrvelleActions(this);
     navigationBar->setLinkViewsAction(actions->getLinkViewsAction());
@@ -480,13 +484,9 @@ PlotRun OrvelleMainWindow::groupRun(const RecordingSession *session) const
 void OrvelleMainWindow::plotAgent(int plotKind)
 {
     const auto kind = PlotWindows::Kind(plotKind);
-    if (!focused || focused->model()->getFrames().isEmpty())
-        return;
-    const int selected = focused->map()->getSelectedAgent();
-    if (selected < 0)
-        return;
-    const QString id = focused->map()->getAgentIds().value(selected);
-    if (id.isNull())
+    // The agent may be one the focused run lacks: the runs that have it plot it.
+    const QString id = plotButtons->agentId();
+    if (!focused || id.isEmpty())
         return;
 
     QCheckBox *addBox = ui->emotionsPlotCheckBox;
@@ -531,6 +531,8 @@ void OrvelleMainWindow::selectAgent(const QString &id)
     // An id that no run has leaves the panel as it is.
     if (inAnyRun && !inFocused && focused)
         showAgentAbsent(id);
+    if (inAnyRun)
+        plotButtons->choose(id);
 }
 
 void OrvelleMainWindow::closeEvent(QCloseEvent *event)
@@ -891,6 +893,7 @@ void OrvelleMainWindow::showFocus()
     for (RecordingSession *session : std::as_const(sessions))
         session->setFocused(count > 1 && session == focused);
     navigationBar->setMaps(maps);
+    plotButtons->setMaps(maps);
     actions->getFollowAction()->setChecked(pendingFollow || (focused && focused->isLive()));
     ui->agentInfoGroupBox->setTitle(
         count > 1 && focused ? tr("Agent info: %1").arg(focused->caption()) : tr("Agent info"));

@@ -22,6 +22,7 @@ class MapNavigationBar;
 class MappingRawData;
 class OrvelleActions;
 class Playback;
+class PlotButtons;
 class PlotWindows;
 struct PlotRun;
 class QGridLayout;
@@ -213,6 +214,7 @@ private:
     MapNavigationBar *navigationBar = nullptr;
     HeatMapPanel *heatPanel = nullptr;
     GroupPanel *groupPanel = nullptr;
+    PlotButtons *plotButtons = nullptr;
     // Set while a move of the time slider seeks, so the handle stays put.
     bool sliderSeeking = false;
     // Set while the program itself zooms the linked maps.

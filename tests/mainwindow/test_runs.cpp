@@ -38,6 +38,8 @@ private slots:
     void emotionsKeepOneColour();
     void legendFilterAppliesToEveryRun();
     void agentPlotsHoldEveryRun();
+    void agentTheFocusedRunLacksIsPlotted();
+    void plotButtonsNeedAnAgent();
     void averagesOfEveryRun();
     void plotsNameTheirRuns();
     void plotWindowsOpenOnTheScreen();
@@ -266,6 +268,78 @@ void TestRuns::agentPlotsHoldEveryRun()
     // The plot follows the clock and a click in it seeks the clock.
     emit plots.first()->seekRequested(1.6);
     QCOMPARE(window.getPlayback()->currentTime(), 1.5);
+}
+
+void TestRuns::agentTheFocusedRunLacksIsPlotted()
+{
+    OrvelleMainWindow window(QStringList{runA, runB});
+    auto *plotButton = window.findChild<QPushButton *>(QStringLiteral("emotionsPlotPushButton"));
+    const auto plottedNames = [&window] {
+        QStringList names;
+        for (const DataPlot *plot : window.getPlotWindows()->windows()) {
+            for (const PlotSeries &series : plot->allSeries())
+                names << series.name.section(QLatin1Char(','), 0, 0);
+        }
+        window.getPlotWindows()->closeAll();
+        return names;
+    };
+    // Only B has a3; the focused run is A.
+    window.selectAgent(QStringLiteral("a3"));
+    QCOMPARE(window.getFocusedSession(), window.getSessions().at(0));
+    QVERIFY(plotButton->isEnabled());
+    plotButton->click();
+    QCOMPARE(plottedNames(), QStringList({"B.xml: anger"}));
+
+    // A keeps a1 selected when a3 is chosen, but a3 is what is plotted.
+    window.selectAgent(QStringLiteral("a1"));
+    window.selectAgent(QStringLiteral("a3"));
+    window.plotEmotions();
+    QCOMPARE(plottedNames(), QStringList({"B.xml: anger"}));
+
+    // B closed: the agent A has selected is the one.
+    emit window.getSessions().at(1)->focusRequested(window.getSessions().at(1));
+    window.closeRun();
+    window.plotEmotions();
+    QCOMPARE(plottedNames(), QStringList({"happy"}));
+}
+
+void TestRuns::plotButtonsNeedAnAgent()
+{
+    OrvelleMainWindow window(QStringList{runA, runB});
+    const auto enabled = [&window](const char *name) {
+        return window.findChild<QPushButton *>(QLatin1String(name))->isEnabled();
+    };
+    const QList<const char *> agentButtons = {"emotionsPlotPushButton", "goalsPlotPushButton",
+                                              "beliefsPlotPushButton"};
+    const QList<const char *> runButtons = {"emotionsPlotAllPushButton",
+                                            "emotionsPlotSharesPushButton"};
+    for (const char *name : agentButtons)
+        QVERIFY2(!enabled(name), name);
+    for (const char *name : runButtons)
+        QVERIFY2(enabled(name), name);
+
+    // A click on an agent of B's map turns them on.
+    emit window.getSessions().at(1)->map()->agentClicked(QStringLiteral("a3"));
+    for (const char *name : agentButtons)
+        QVERIFY2(enabled(name), name);
+
+    // A run opened in place of both has no agent selected.
+    window.openRecording(runA);
+    QTRY_VERIFY(!window.isLoading());
+    QCOMPARE(window.getSessions().size(), 1);
+    for (const char *name : agentButtons)
+        QVERIFY2(!enabled(name), name);
+    window.selectAgent(QStringLiteral("a2"));
+    QVERIFY(enabled("goalsPlotPushButton"));
+    // An id no run has changes nothing.
+    window.selectAgent(QStringLiteral("nobody"));
+    QVERIFY(enabled("goalsPlotPushButton"));
+
+    // Nothing open: every plot button is off.
+    ModalAnswerer answerer;
+    window.closeRun();
+    for (const char *name : agentButtons + runButtons)
+        QVERIFY2(!enabled(name), name);
 }
 
 void TestRuns::averagesOfEveryRun()
