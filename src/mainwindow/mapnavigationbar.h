@@ -62,6 +62,8 @@ private:
     Playback *clock;
     QList<QPointer<SpacialAndTemporalMapWidget>> maps;
     QList<QMetaObject::Connection> mapConnections;
+    // The counter's form whose room the label keeps.
+    QString measured;
 };
 
 #endif
