@@ -12,6 +12,7 @@
 #include "heatmappanel.h"
 #include "loadbar.h"
 #include "loadprogress.h"
+#include "mapexport.h"
 #include "mapnavigationbar.h"
 #include "mappingrawdata.h"
 #include "orvelleactions.h"
@@ -154,10 +155,6 @@ OrvelleMainWindow::OrvelleMainWindow(const QStringList &startFiles, QWidget *par
             &OrvelleMainWindow::plotAllEmotions);
     connect(ui->emotionsPlotSharesPushButton, &QPushButton::clicked, this,
             &OrvelleMainWindow::plotShares);
-    connect(ui->exportButton, &QPushButton::clicked, this, [this] {
-        if (focused)
-            focused->map()->exportToImage();
-    });
     connect(navigationBar, &MapNavigationBar::agentChosen, this, &OrvelleMainWindow::selectAgent);
     plotButtons = new PlotButtons(
         {ui->emotionsPlotPushButton, ui->goalsPlotPushButton, ui->beliefsPlotPushButton},
@@ -246,15 +243,37 @@ OrvelleMainWindow::OrvelleMainWindow(const QStringList &startFiles, QWidget *par
         if (session)
             session->release();
     };
-    connect(actions, &OrvelleActions::exportMapRequested, this, [exportHeld] {
-        exportHeld([](RecordingSession *session) { session->map()->exportToImage(); });
-    });
-    auto *videoExport = new VideoExport(this);
-    connect(actions, &OrvelleActions::exportVideoRequested, this, [exportHeld, videoExport] {
-        exportHeld([videoExport](RecordingSession *session) {
-            videoExport->exportVideo(session->map(), int(session->model()->getFrames().size()));
+    // Export Map and Export Video show every run on screen, each held.
+    const auto exportAllHeld =
+        [this](const std::function<void(const QList<RecordingSession *> &)> &work) {
+            const QList<RecordingSession *> runs = sessions;
+            const QList<QPointer<RecordingSession>> held(runs.cbegin(), runs.cend());
+            for (RecordingSession *session : runs)
+                session->hold();
+            work(runs);
+            for (const QPointer<RecordingSession> &session : held) {
+                if (session)
+                    session->release();
+            }
+        };
+    auto *mapExport = new MapExport(this);
+    const auto exportMaps = [exportAllHeld, mapExport] {
+        exportAllHeld([mapExport](const QList<RecordingSession *> &runs) {
+            QList<SpacialAndTemporalMapWidget *> maps;
+            for (RecordingSession *run : runs)
+                maps << run->map();
+            mapExport->exportMaps(maps);
         });
-    });
+    };
+    connect(actions, &OrvelleActions::exportMapRequested, this, exportMaps);
+    connect(ui->exportButton, &QPushButton::clicked, this, exportMaps);
+    auto *videoExport = new VideoExport(this);
+    connect(actions, &OrvelleActions::exportVideoRequested, this,
+            [this, exportAllHeld, videoExport] {
+                exportAllHeld([this, videoExport](const QList<RecordingSession *> &runs) {
+                    videoExport->exportRuns(runs, clock);
+                });
+            });
     auto *tableExport = new TableExport(this);
     connect(actions, &OrvelleActions::exportTableRequested, this, [exportHeld, tableExport] {
         exportHeld([tableExport](RecordingSession *session) {

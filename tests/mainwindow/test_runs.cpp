@@ -43,6 +43,7 @@ private slots:
     void averagesOfEveryRun();
     void plotsNameTheirRuns();
     void plotWindowsOpenOnTheScreen();
+    void exportMapShowsEveryRun();
     void closingARunFreesIt();
     void fifthRunIsRefused();
     void failedRunLeavesTheOthers();
@@ -439,6 +440,43 @@ void TestRuns::plotWindowsOpenOnTheScreen()
     QVERIFY(window.frameGeometry().intersects(more.at(0)->frameGeometry()));
     QVERIFY(area.contains(more.at(1)->frameGeometry()));
     QVERIFY(more.at(0)->frameGeometry().topLeft() != more.at(1)->frameGeometry().topLeft());
+}
+
+void TestRuns::exportMapShowsEveryRun()
+{
+    OrvelleMainWindow window(QStringList{runA, runB, runA});
+    window.resize(1000, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSize cell;
+    for (const RecordingSession *session : window.getSessions())
+        cell = cell.expandedTo(session->map()->size());
+    cell = QSize(cell.width() & ~1, cell.height() & ~1);
+    const QString picture = dir->filePath(QStringLiteral("runs.png"));
+    ModalAnswerer answerer(picture);
+    window.getActions()->getExportMapAction()->trigger();
+    QTRY_VERIFY(QFile::exists(picture));
+
+    // Two rows of two cells, each map under a 24-pixel strip with its
+    // caption, as orvelle-render draws several files; the fourth stays white.
+    const QImage shot(picture);
+    QCOMPARE(shot.size(), QSize(2 * cell.width(), 2 * (cell.height() + 24)));
+    for (int run = 0; run < 4; ++run) {
+        const QPoint corner((run % 2) * cell.width(), (run / 2) * (cell.height() + 24));
+        int dark = 0;
+        int coloured = 0;
+        for (int y = corner.y(); y < corner.y() + cell.height() + 24; ++y) {
+            for (int x = corner.x(); x < corner.x() + cell.width(); ++x) {
+                const QColor pixel = shot.pixelColor(x, y);
+                if (y < corner.y() + 24)
+                    dark += pixel.lightness() < 100;
+                else
+                    coloured += pixel.saturation() > 100;
+            }
+        }
+        QVERIFY2((dark > 10) == (run < 3), qPrintable(QString::number(run)));
+        QVERIFY2((coloured > 20) == (run < 3), qPrintable(QString::number(run)));
+    }
 }
 
 void TestRuns::closingARunFreesIt()
