@@ -6,10 +6,10 @@
 #include <QMessageBox>
 
 QString DialogPrompts::saveFileName(QWidget *parent, const QString &caption, const QString &filter,
-                                    QString *selectedFilter)
+                                    QString *selectedFilter, const QString &suggestedName)
 {
-    return QFileDialog::getSaveFileName(parent, caption, QStringLiteral("."), filter,
-                                        selectedFilter);
+    return QFileDialog::getSaveFileName(parent, caption, QStringLiteral("./") + suggestedName,
+                                        filter, selectedFilter);
 }
 
 void DialogPrompts::warn(QWidget *parent, const QString &caption, const QString &text)

@@ -9,7 +9,7 @@ class DialogPrompts : public Prompts
 {
 public:
     QString saveFileName(QWidget *parent, const QString &caption, const QString &filter,
-                         QString *selectedFilter) override;
+                         QString *selectedFilter, const QString &suggestedName) override;
     void warn(QWidget *parent, const QString &caption, const QString &text) override;
     int chooseItem(QWidget *parent, const QString &caption, const QString &label,
                    const QStringList &items) override;

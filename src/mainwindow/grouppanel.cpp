@@ -122,7 +122,12 @@ void GroupPanel::addExpression()
     }
     noticed = field->text();
     message->setText(missingNotice(expression));
-    groups->add(AgentGroup::fromExpression(groups->nextName(), expression));
+    // The same expression again picks its group instead of adding a copy.
+    if (const int existing = groups->indexOfExpression(field->text()); existing >= 0) {
+        list->setCurrentRow(existing);
+        return;
+    }
+    groups->add(AgentGroup::fromExpression(field->text().simplified(), expression));
 }
 
 void GroupPanel::addIds(const QStringList &ids)

@@ -18,7 +18,8 @@ class QPushButton;
 class SpacialAndTemporalMapWidget;
 
 // Groups of agents on the maps of the open runs, in a small window: a
-// "Group" field takes an expression (Enter adds it as a group), a shape
+// "Group" field takes an expression (Enter adds it as a group named by its
+// text; the same expression again picks its group), a shape
 // drawn on any run's map adds the agents inside it, kept by id.
 // A group applies to every run: an expression is evaluated in each, a group
 // of ids holds the agents of those ids in each.

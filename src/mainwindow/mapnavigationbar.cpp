@@ -15,6 +15,8 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 QString number(qreal value)
@@ -151,17 +153,33 @@ void MapNavigationBar::showPosition()
 {
     if (maps.isEmpty() || !maps.first())
         return;
+    QString text = tr("Step %1 / %2, total %3 sec");
+    int shown = clock->currentStep() + 1;
+    int count = clock->stepCount();
+    double total = clock->times().isEmpty() ? 0.0 : clock->times().last();
     if (maps.size() == 1) {
         const SpacialAndTemporalMapWidget *map = maps.first();
-        frameInfo->setText(tr("Frame %1 / %2, total %3 sec")
-                               .arg(map->getShownFrameIndex() + 1)
-                               .arg(map->getFrameCount())
-                               .arg(number(map->getLastTime())));
-        return;
+        text = tr("Frame %1 / %2, total %3 sec");
+        shown = map->getShownFrameIndex() + 1;
+        count = map->getFrameCount();
+        total = map->getLastTime();
     }
-    const QVector<double> &times = clock->times();
-    frameInfo->setText(tr("Step %1 / %2, total %3 sec")
-                           .arg(clock->currentStep() + 1)
-                           .arg(clock->stepCount())
-                           .arg(number(times.isEmpty() ? 0.0 : times.last())));
+    // The label keeps the room of the widest counter it can show for the
+    // recordings on screen, so that what follows it in the row stays put as
+    // the counter counts up.
+    const QString longest = text.arg(QString(QString::number(count).size(), QLatin1Char('#')))
+                                .arg(count)
+                                .arg(number(total));
+    if (longest != measured) {
+        measured = longest;
+        // Measured as the label lays its text out.
+        int widest = 0;
+        for (char digit = '0'; digit <= '9'; ++digit) {
+            const QString digits(QString::number(count).size(), QLatin1Char(digit));
+            frameInfo->setText(text.arg(digits, digits, number(total)));
+            widest = std::max(widest, frameInfo->sizeHint().width());
+        }
+        frameInfo->setMinimumWidth(widest);
+    }
+    frameInfo->setText(text.arg(shown).arg(count).arg(number(total)));
 }

@@ -54,6 +54,8 @@ private:
     MapViewSettings *settings;
     QList<QPointer<SpacialAndTemporalMapWidget>> maps;
     QList<QMetaObject::Connection> mapConnections;
+    // The counter's form whose room the label keeps.
+    QString measured;
 };
 
 #endif

@@ -10,12 +10,14 @@
 #include "heatmappanel.h"
 #include "loadbar.h"
 #include "loadprogress.h"
+#include "mapexport.h"
 #include "maplegend.h"
 #include "mapnavigationbar.h"
 #include "mappingrawdata.h"
 #include "mapviewsettings.h"
 #include "orvelleactions.h"
 #include "playback.h"
+#include "plotbuttons.h"
 #include "plotwindows.h"
 #include "recordingjob.h"
 #include "recordingsession.h"
@@ -108,10 +110,10 @@ OrvelleMainWindow::OrvelleMainWindow(const QStringList &startFiles, QWidget *par
             &OrvelleMainWindow::plotAllEmotions);
     connect(ui->emotionsPlotSharesPushButton, &QPushButton::clicked, this,
             &OrvelleMainWindow::plotShares);
-    connect(ui->exportButton, &QPushButton::clicked, this, [this] {
-        exportHeld([](RecordingSession *session) { session->map()->exportToImage(); });
-    });
     connect(navigationBar, &MapNavigationBar::agentChosen, this, &OrvelleMainWindow::selectAgent);
+    plotButtons = new PlotButtons(
+        {ui->emotionsPlotPushButton, ui->goalsPlotPushButton, ui->beliefsPlotPushButton},
+        {ui->emotionsPlotAllPushButton, ui->emotionsPlotSharesPushButton}, this);
     wireActions();
 
     connect(runs, &RunSet::added, this, &OrvelleMainWindow::wireRun);
@@ -234,15 +236,35 @@ void OrvelleMainWindow::wireActions()
     });
     connect(drops, &FileDrops::fileDropped, this, &OrvelleMainWindow::openRecording);
     connect(drops, &FileDrops::fileDroppedBeside, this, &OrvelleMainWindow::openBeside);
-    connect(actions, &OrvelleActions::exportMapRequested, this, [this] {
-        exportHeld([](RecordingSession *session) { session->map()->exportToImage(); });
-    });
-    auto *videoExport = new VideoExport(this);
-    connect(actions, &OrvelleActions::exportVideoRequested, this, [this, videoExport] {
-        exportHeld([videoExport](RecordingSession *session) {
-            videoExport->exportVideo(session->map(), int(session->model()->getFrames().size()));
+    // Export Map and Export Video show every run on screen, each held as
+    // the focused run is for its tables.
+    const auto exportAllHeld =
+        [this](const std::function<void(const QList<RecordingSession *> &)> &work) {
+            const QList<RecordingSession *> held = runs->runs();
+            for (RecordingSession *session : held)
+                session->hold();
+            work(held);
+            for (RecordingSession *session : held)
+                session->release();
+        };
+    auto *mapExport = new MapExport(this);
+    const auto exportMaps = [exportAllHeld, mapExport] {
+        exportAllHeld([mapExport](const QList<RecordingSession *> &shown) {
+            QList<SpacialAndTemporalMapWidget *> maps;
+            for (RecordingSession *run : shown)
+                maps << run->map();
+            mapExport->exportMaps(maps);
         });
-    });
+    };
+    connect(actions, &OrvelleActions::exportMapRequested, this, exportMaps);
+    connect(ui->exportButton, &QPushButton::clicked, this, exportMaps);
+    auto *videoExport = new VideoExport(this);
+    connect(actions, &OrvelleActions::exportVideoRequested, this,
+            [this, exportAllHeld, videoExport] {
+                exportAllHeld([this, videoExport](const QList<RecordingSession *> &shown) {
+                    videoExport->exportRuns(shown, clock);
+                });
+            });
     auto *tableExport = new TableExport(this);
     connect(actions, &OrvelleActions::exportTableRequested, this, [this, tableExport] {
         exportHeld([tableExport](RecordingSession *session) {
@@ -342,13 +364,17 @@ void OrvelleMainWindow::plotGroupShares(const AgentGroup &group)
 void OrvelleMainWindow::plotAgent(int plotKind)
 {
     const auto kind = PlotWindows::Kind(plotKind);
+    // The agent may be one the focused run lacks: the runs that have it plot it.
+    const QString id = plotButtons->agentId();
+    if (!runs->focused() || id.isEmpty())
+        return;
     QCheckBox *addBox = ui->emotionsPlotCheckBox;
     if (kind == PlotWindows::Kind::Goals)
         addBox = ui->goalPlotCheckBox;
     else if (kind == PlotWindows::Kind::Beliefs)
         addBox = ui->beliefsPlotCheckBox;
     // Nothing was open to add to, so the box no longer says what happened.
-    if (!runPlots->plotAgent(kind, addBox->isChecked()))
+    if (!runPlots->plotAgent(kind, id, addBox->isChecked()))
         addBox->setChecked(false);
 }
 
@@ -364,6 +390,8 @@ void OrvelleMainWindow::selectAgent(const QString &id)
     // An id that no run has leaves the panel as it is.
     if (inAnyRun && !inFocused && runs->focused())
         agentPanel->showAbsent(id);
+    if (inAnyRun)
+        plotButtons->choose(id);
 }
 
 void OrvelleMainWindow::closeEvent(QCloseEvent *event)
@@ -615,6 +643,7 @@ void OrvelleMainWindow::showFocus()
         session->setFocused(count > 1 && session == focused);
     }
     navigationBar->setMaps(maps);
+    plotButtons->setMaps(maps);
     showLive();
     ui->agentInfoGroupBox->setTitle(
         count > 1 && focused ? tr("Agent info: %1").arg(focused->caption()) : tr("Agent info"));

@@ -27,6 +27,7 @@ class MapNavigationBar;
 class MapViewSettings;
 class OrvelleActions;
 class Playback;
+class PlotButtons;
 class PlotWindows;
 class QGridLayout;
 class QHBoxLayout;
@@ -170,6 +171,7 @@ private:
     MapNavigationBar *navigationBar = nullptr;
     HeatMapPanel *heatPanel = nullptr;
     GroupPanel *groupPanel = nullptr;
+    PlotButtons *plotButtons = nullptr;
     // Set while the program itself zooms the linked maps.
     bool zoomingLinked = false;
     OrvelleActions *actions;

@@ -48,7 +48,7 @@ void RunPlots::plotShares()
     RecordingSession *focused = runs->focused();
     if (!focused || focused->model()->getFrames().isEmpty())
         return;
-    focused->keepPlot(plots->plotShares({QString(), focused->model()}));
+    focused->keepPlot(plots->plotShares(plotRun(focused, false)));
 }
 
 void RunPlots::plotGroupAverage(const AgentGroup &group)
@@ -68,16 +68,10 @@ void RunPlots::plotGroupShares(const AgentGroup &group)
         session->keepPlot(plots->plotGroupShares(plotRun(session, false), group));
 }
 
-bool RunPlots::plotAgent(PlotWindows::Kind kind, bool addToNewest)
+bool RunPlots::plotAgent(PlotWindows::Kind kind, const QString &id, bool addToNewest)
 {
     RecordingSession *focused = runs->focused();
-    if (!focused || focused->model()->getFrames().isEmpty())
-        return true;
-    const int selected = focused->map()->getSelectedAgent();
-    if (selected < 0)
-        return true;
-    const QString id = focused->map()->getAgentIds().value(selected);
-    if (id.isNull())
+    if (!focused || id.isEmpty())
         return true;
     // Every run that has the agent, the focused one first.
     QList<PlotRun> shown;

@@ -20,10 +20,10 @@ class RunPlots : public QObject
 public:
     RunPlots(RunSet *runs, PlotWindows *plots, QObject *parent = nullptr);
 
-    // The focused run's selected agent in every run that has it, in a new
-    // window or added to the newest; false when a new window opened though
-    // adding was asked for, as none was open.
-    bool plotAgent(PlotWindows::Kind kind, bool addToNewest);
+    // The agent ID in every run that has it, the focused run first (it may
+    // lack it), in a new window or added to the newest; false when a new
+    // window opened though adding was asked for, as none was open.
+    bool plotAgent(PlotWindows::Kind kind, const QString &id, bool addToNewest);
     void plotAverages();
     void plotShares();
     void plotGroupAverage(const AgentGroup &group);

@@ -49,12 +49,14 @@ void TableExport::exportTable(const MappingRawData *model, const QString &record
     Prompts *prompts = Prompts::installed();
     if (!model || !prompts)
         return;
-    const QString caption = tr("Export Table");
-    const int chosen =
-        prompts->chooseItem(window, caption,
-                            tr("Which table? Rows are per agent in each frame, or per frame.\n"
-                               "A .sqlite file holds every table, whichever is chosen."),
-                            kindLabels());
+    const QFileInfo recording(recordingFile);
+    const QString caption = tr("Export Table of %1").arg(recording.fileName());
+    const int chosen = prompts->chooseItem(
+        window, caption,
+        tr("Which table of %1? Rows are per agent in each frame, or per frame.\n"
+           "A .sqlite file holds every table, whichever is chosen.")
+            .arg(recording.fileName()),
+        kindLabels());
     if (chosen < 0 || chosen >= kindLabels().size())
         return;
     const auto kind = TableWriter::Kind(chosen);
@@ -63,7 +65,13 @@ void TableExport::exportTable(const MappingRawData *model, const QString &record
                                 ? TableWriter::fileFilter().split(QLatin1String(";;")).last()
                                 : TableWriter::fileFilter();
     QString filter;
-    QString fileName = prompts->saveFileName(window, caption, filters, &filter);
+    // The run's name and the table's, in the first format offered.
+    const QString suggested =
+        kind == TableWriter::Kind::All
+            ? recording.completeBaseName() + QStringLiteral(".sqlite")
+            : QStringLiteral("%1-%2.csv")
+                  .arg(recording.completeBaseName(), TableWriter::kindNames().at(chosen));
+    QString fileName = prompts->saveFileName(window, caption, filters, &filter, suggested);
     if (fileName.isEmpty())
         return;
     if (TableWriter::formatFor(fileName) == TableWriter::Format::Unknown)

@@ -9,7 +9,8 @@
 class MappingRawData;
 class QWidget;
 
-// The window's Export Table: asks which table and the file, whose suffix
+// The window's Export Table: asks which table of the run and the file (its
+// name suggested from the run's and the table's), whose suffix
 // picks the format as on the command line (.csv, .csv.gz, or .sqlite, which
 // holds every table), and writes a run's tables on a worker thread, so the
 // window keeps drawing, behind a progress dialog whose Cancel leaves no

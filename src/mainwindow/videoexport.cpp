@@ -1,6 +1,11 @@
 #include "videoexport.h"
 
-#include "mapmovie.h"
+#include "frame.h"
+#include "mapexport.h"
+#include "mappingrawdata.h"
+#include "playback.h"
+#include "recordingsession.h"
+#include "sidebysidepicture.h"
 #include "spacialandtemporalmapwidget.h"
 #include "videoencoder.h"
 
@@ -29,11 +34,68 @@ void VideoExport::exportVideo(SpacialAndTemporalMapWidget *map, int frameCount)
 {
     if (!map || frameCount < 1)
         return;
-    const QString caption = tr("Export Video");
     // The time shown now, before anything moves.
     const int shown = map->getShownFrameIndex();
-    const qreal shownTime = map->getShownTime();
+    // The movie is drawn by the map itself; playback would fight it.
+    if (map->isPlaying())
+        map->tooglePlay();
+    exportMovie(frameCount, shown, map->getShownTime(), evenSize(map->size()), false,
+                [map](int index, QPainter *painter, const QRectF &target, bool withLegend) {
+                    map->showFrameIndex(index);
+                    map->paintFrame(painter, target, withLegend);
+                });
+    // Back to the frame the user was looking at; the clock never moved, so
+    // seeking it would not redraw.
+    map->showFrameIndex(shown);
+}
 
+void VideoExport::exportRuns(const QList<RecordingSession *> &runs, const Playback *clock)
+{
+    if (runs.size() == 1) {
+        exportVideo(runs.first()->map(), int(runs.first()->model()->getFrames().size()));
+        return;
+    }
+    if (runs.isEmpty() || !clock || clock->stepCount() < 1)
+        return;
+    QList<SpacialAndTemporalMapWidget *> maps;
+    QStringList captions;
+    QList<QVector<double>> frameTimes;
+    for (const RecordingSession *run : runs) {
+        maps << run->map();
+        captions << run->caption();
+        QVector<double> times;
+        for (const Frame *frame : run->model()->getFrames())
+            times << frame->getTime();
+        frameTimes << times;
+    }
+    // The movie's frames step through the clock as playing would, while
+    // the clock itself stays.
+    const QVector<double> steps = clock->times();
+    if (maps.first()->isPlaying())
+        maps.first()->tooglePlay();
+    const QSize cell = MapExport::cellSize(maps);
+    exportMovie(int(steps.size()), std::max(0, clock->currentStep()), clock->currentTime(),
+                SideBySidePicture::canvasSize(int(maps.size()), cell),
+                maps.first()->isLegendVisible(),
+                [&](int index, QPainter *painter, const QRectF &, bool withLegend) {
+                    for (qsizetype run = 0; run < maps.size(); ++run)
+                        maps.at(run)->showFrameIndex(
+                            Playback::frameIndexAt(frameTimes.at(run), steps.at(index)));
+                    SideBySidePicture::draw(
+                        *painter, captions, cell,
+                        [&maps, withLegend](int run, QPainter *on, const QRectF &target) {
+                            maps.at(run)->paintFrame(on, target, withLegend);
+                        });
+                });
+    // Back to what the clock shows.
+    for (qsizetype run = 0; run < maps.size(); ++run)
+        maps.at(run)->showFrameIndex(clock->shownFrame(maps.at(run)->getRunId()));
+}
+
+void VideoExport::exportMovie(int frameCount, int shown, double shownTime, const QSize &size,
+                              bool withLegend, const MapMovie::DrawFrame &draw)
+{
+    const QString caption = tr("Export Video");
     QMessageBox range(QMessageBox::Question, caption,
                       tr("Export the whole recording, or from the current time (%1 sec) to "
                          "the end?")
@@ -59,10 +121,6 @@ void VideoExport::exportVideo(SpacialAndTemporalMapWidget *map, int frameCount)
         fileName += '.' + (match.hasMatch() ? match.captured(1) : QStringLiteral("mp4"));
     }
 
-    // The movie is drawn by the map itself; playback would fight it.
-    if (map->isPlaying())
-        map->tooglePlay();
-    const QSize size = evenSize(map->size());
     VideoEncoder encoder(fileName, size, framesPerSecond);
     bool written = false;
     bool cancelled = false;
@@ -72,22 +130,15 @@ void VideoExport::exportVideo(SpacialAndTemporalMapWidget *map, int frameCount)
         progress.setWindowTitle(caption);
         progress.setWindowModality(Qt::WindowModal);
         progress.setMinimumDuration(0);
-        MapMovie movie(frameCount,
-                       [map](int index, QPainter *painter, const QRectF &target, bool withLegend) {
-                           map->showFrameIndex(index);
-                           map->paintFrame(painter, target, withLegend);
-                       });
-        written =
-            movie.write(encoder, size, first, frameCount - 1, false, [&progress](int done, int) {
-                progress.setValue(done);
-                QCoreApplication::processEvents();
-                return !progress.wasCanceled();
-            });
+        MapMovie movie(frameCount, draw);
+        written = movie.write(encoder, size, first, frameCount - 1, withLegend,
+                              [&progress](int done, int) {
+                                  progress.setValue(done);
+                                  QCoreApplication::processEvents();
+                                  return !progress.wasCanceled();
+                              });
         cancelled = movie.wasCancelled();
     }
-    // Back to the frame the user was looking at; the clock never moved, so
-    // seeking it would not redraw.
-    map->showFrameIndex(shown);
     if (!written && !cancelled)
         QMessageBox::warning(
             window, caption,

@@ -16,9 +16,11 @@ public:
     virtual ~Prompts() = default;
 
     // A file to save to, chosen under caption among filter's kinds; empty when
-    // cancelled. selectedFilter, when given, receives the kind chosen.
+    // cancelled. selectedFilter, when given, receives the kind chosen. The
+    // dialog offers suggestedName, when given, as the file's name.
     virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &filter,
-                                 QString *selectedFilter) = 0;
+                                 QString *selectedFilter,
+                                 const QString &suggestedName = QString()) = 0;
     virtual void warn(QWidget *parent, const QString &caption, const QString &text) = 0;
     // One of items, chosen under caption beside label: its index, or -1
     // when cancelled. Prompts that cannot ask choose nothing.

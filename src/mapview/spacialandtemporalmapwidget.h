@@ -56,6 +56,8 @@ public:
     // The clock of a map alone; a map on a shared clock leaves it to the
     // clock's owner.
     Playback *getPlayback() const;
+    // The run on the clock that this map follows.
+    int getRunId() const { return runId; }
     // One colour table for several maps: emotions keep these colours.
     void setEmotionPalette(const EmotionPalette &shared);
     const EmotionPalette &getEmotionPalette() const;

@@ -8,6 +8,7 @@
 #include "mappingrawdata.h"
 #include "playback.h"
 #include "populationseries.h"
+#include "screenfit.h"
 #include "seriesoperations.h"
 
 namespace {
@@ -160,7 +161,9 @@ DataPlot *PlotWindows::plotAverages(const QList<PlotRun> &runs)
 DataPlot *PlotWindows::plotShares(const PlotRun &run)
 {
     // From the counts the loader made: no agent is walked again.
-    DataPlot *plot = newPlotWindow(title(Kind::Shares, QString()));
+    const QString title = PlotWindows::title(Kind::Shares, QString());
+    DataPlot *plot =
+        newPlotWindow(run.caption.isEmpty() ? title : tr("%1 (%2)").arg(title, run.caption));
     fill(plot, Kind::Shares, {run}, QString());
     growWith(plot, run.model, [this, run](DataPlot *grown, qsizetype first) {
         QList<PlotSeries> series = PopulationSeries::sharesFrom(*run.model, first);
@@ -301,6 +304,11 @@ void PlotWindows::addAgentPoints(DataPlot *plot, Kind kind, const PlotRun &run,
                           kind == Kind::Emotions ? nullptr : &levels);
     for (PlotSeries &one : series)
         one = forRun(one, run);
+    // Among several runs a level tells whose description it is.
+    for (PlotLevel &level : levels) {
+        if (!run.caption.isEmpty())
+            level.label = run.caption + QStringLiteral(": ") + level.label;
+    }
     if (growing) {
         plot->appendSeries(series, levels);
         return;
@@ -331,6 +339,13 @@ DataPlot *PlotWindows::newPlotWindow(const QString &windowTitle)
     auto *plot = new DataPlot(windowTitle);
     // A closed plot window gives its memory back at once.
     plot->setAttribute(Qt::WA_DeleteOnClose);
+    // Over the window these belong to, a step further for each one open,
+    // and never off its screen.
+    const auto *home = qobject_cast<const QWidget *>(parent());
+    const QPoint step(32, 32);
+    ScreenFit::keep(plot, home,
+                    home ? home->frameGeometry().topLeft() + step * int(1 + windows().size() % 8)
+                         : plot->pos());
     plots.append(plot);
     if (clock) {
         // The plot follows the clock, and a click in it moves the clock.

@@ -37,6 +37,8 @@ struct PlotRun
 // The plot windows of the open runs and the one place that knows the plot
 // kinds: the window's plot buttons and orvelle-render fill plots here. Every
 // window it opens follows the clock, and a click in one seeks the clock.
+// They open over the widget that is this object's parent, if it is one, on
+// that widget's screen.
 class PlotWindows : public QObject
 {
     Q_OBJECT
@@ -72,7 +74,8 @@ public:
                         bool addToNewest);
     // Every run's averages; the window fills once they have been worked out.
     DataPlot *plotAverages(const QList<PlotRun> &runs);
-    // The shares of each strongest emotion in a run.
+    // The shares of each strongest emotion in a run; the title names the
+    // run by its caption, when it has one.
     DataPlot *plotShares(const PlotRun &run);
     // A group's average (or shares) in a run; its series carry the group's
     // name, and the run's caption when it has one.

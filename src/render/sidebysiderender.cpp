@@ -1,6 +1,7 @@
 #include "sidebysiderender.h"
 
 #include "frame.h"
+#include "mapmovie.h"
 #include "mappingrawdata.h"
 #include "picturewriter.h"
 #include "playback.h"
@@ -8,12 +9,12 @@
 #include "runlayout.h"
 #include "seriescsv.h"
 #include "seriesoperations.h"
+#include "sidebysidepicture.h"
 #include "spacialandtemporalmapwidget.h"
 #include "terminalprogress.h"
 #include "videoencoder.h"
 
 #include <QCoreApplication>
-#include <QImage>
 
 #include <algorithm>
 
@@ -39,12 +40,6 @@ int stepAtOrBefore(const QVector<double> &times, double time)
 SideBySideRender::SideBySideRender(const RenderOptions &options) : options(options) {}
 
 SideBySideRender::~SideBySideRender() = default;
-
-QSize SideBySideRender::canvasSize(int runs, const QSize &mapSize)
-{
-    return QSize(RunLayout::columns(runs) * mapSize.width(),
-                 RunLayout::rows(runs) * (mapSize.height() + captionHeight));
-}
 
 int SideBySideRender::run()
 {
@@ -92,7 +87,7 @@ int SideBySideRender::picture(const RenderOptions::Step &step)
     showTime(maps, step.time);
     QString error;
     const bool written = PictureWriter::write(
-        step.output, canvasSize(int(maps.size()), size),
+        step.output, SideBySidePicture::canvasSize(int(maps.size()), size),
         [&](QPainter &painter) { draw(painter, maps, size, step.legend); }, &error);
     if (!written) {
         RenderCommand::say(error);
@@ -112,7 +107,7 @@ int SideBySideRender::video(const RenderOptions::Step &step)
     const int last = step.to ? stepAtOrBefore(times, *step.to) : int(times.size()) - 1;
 
     const QSize size = step.size.isEmpty() ? defaultMapSize : step.size;
-    const QSize canvas = canvasSize(int(models.size()), size);
+    const QSize canvas = SideBySidePicture::canvasSize(int(models.size()), size);
     Maps maps = makeMaps(size);
     VideoEncoder encoder(step.output, canvas, step.framesPerSecond);
     if (!encoder.start()) {
@@ -120,22 +115,18 @@ int SideBySideRender::video(const RenderOptions::Step &step)
         return RenderOptions::FileProblem;
     }
     TerminalProgress progress(tr("Writing %1").arg(step.output), !options.quiet);
-    QImage image(canvas, QImage::Format_RGB32);
-    for (int index = first; index <= last; ++index) {
+    // One movie frame per clock step.
+    MapMovie movie(int(times.size()), [&](int index, QPainter *painter, const QRectF &, bool) {
         showTime(maps, times.at(index));
-        image.fill(Qt::white);
-        {
-            QPainter painter(&image);
-            draw(painter, maps, size, step.legend);
-        }
-        if (!encoder.addFrame(image)) {
-            RenderCommand::say(encoder.errorString());
-            return RenderOptions::FileProblem;
-        }
-        progress.show(index - first + 1, last - first + 1);
-    }
+        draw(*painter, maps, size, step.legend);
+    });
+    const bool written =
+        movie.write(encoder, canvas, first, last, step.legend, [&progress](int done, int total) {
+            progress.show(done, total);
+            return true;
+        });
     progress.finish();
-    if (!encoder.finish()) {
+    if (!written) {
         RenderCommand::say(encoder.errorString());
         return RenderOptions::FileProblem;
     }
@@ -178,22 +169,8 @@ void SideBySideRender::showTime(Maps &maps, double time) const
 
 void SideBySideRender::draw(QPainter &painter, Maps &maps, const QSize &mapSize, bool legend) const
 {
-    const int runs = int(maps.size());
-    painter.fillRect(QRect(QPoint(0, 0), canvasSize(runs, mapSize)), Qt::white);
-    QFont font = painter.font();
-    font.setPixelSize(captionHeight * 2 / 3);
-    for (int run = 0; run < runs; ++run) {
-        const QPointF corner(RunLayout::columnOf(run, runs) * mapSize.width(),
-                             RunLayout::rowOf(run, runs) * (mapSize.height() + captionHeight));
-        painter.save();
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        painter.drawText(QRectF(corner, QSizeF(mapSize.width(), captionHeight)),
-                         Qt::AlignCenter | Qt::TextSingleLine, captions.at(run));
-        painter.restore();
-        painter.save();
-        maps.at(size_t(run))
-            ->paintFrame(&painter, QRectF(corner + QPointF(0, captionHeight), mapSize), legend);
-        painter.restore();
-    }
+    SideBySidePicture::draw(painter, captions, mapSize,
+                            [&](int run, QPainter *on, const QRectF &target) {
+                                maps.at(size_t(run))->paintFrame(on, target, legend);
+                            });
 }

@@ -16,14 +16,12 @@ class SpacialAndTemporalMapWidget;
 
 // Several recordings as runs side by side on one clock, as the window shows
 // them: one picture or movie of every map, each at the asked size under its
-// caption, and the runs' average emotions in one CSV. Every recording is
+// caption (laid out by SideBySidePicture, as the window's exports are), and
+// the runs' average emotions in one CSV. Every recording is
 // loaded before anything is written; when one fails nothing is written.
 class SideBySideRender
 {
 public:
-    // The strip above each map that holds its caption.
-    static constexpr int captionHeight = 24;
-
     explicit SideBySideRender(const RenderOptions &options);
     ~SideBySideRender();
     SideBySideRender(const SideBySideRender &) = delete;
@@ -31,9 +29,6 @@ public:
 
     // Loads the recordings, makes every task's file; the exit status.
     int run();
-
-    // The size of the whole picture for that many maps of that size.
-    static QSize canvasSize(int runs, const QSize &mapSize);
 
 private:
     using Maps = std::vector<std::unique_ptr<SpacialAndTemporalMapWidget>>;

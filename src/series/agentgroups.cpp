@@ -29,6 +29,17 @@ QString AgentGroups::nextName() const
     return QStringLiteral("Group %1").arg(highest + 1);
 }
 
+int AgentGroups::indexOfExpression(const QString &text) const
+{
+    const QString wanted = text.simplified();
+    for (int i = 0; i < count(); ++i) {
+        const AgentGroup &group = groups.at(i);
+        if (group.isExpression() && group.getExpression().getText().simplified() == wanted)
+            return i;
+    }
+    return -1;
+}
+
 void AgentGroups::rename(int index, const QString &name)
 {
     const QString trimmed = name.trimmed();

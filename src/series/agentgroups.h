@@ -27,6 +27,8 @@ public:
     int add(const AgentGroup &group);
     // "Group N", with N one more than the highest such name in the list.
     QString nextName() const;
+    // The group of the expression written as text, spaces aside; -1 for none.
+    int indexOfExpression(const QString &text) const;
     // Out-of-range indexes are ignored, as is an empty name.
     void rename(int index, const QString &name);
     void remove(int index);

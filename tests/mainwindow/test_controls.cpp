@@ -200,6 +200,7 @@ private slots:
     void zoomSliderFollowsMap();
     void captionsAreNotClipped();
     void fitsASmallScreen();
+    void navigationRowStaysPutAsTheCounterCounts();
 };
 
 void TestControls::cleanup()
@@ -907,6 +908,53 @@ void TestControls::fitsASmallScreen()
                      qPrintable(widget->objectName() + " and " + other->objectName()));
         }
     }
+}
+
+// At the window's least size, where nothing gives room, the row under the
+// playback buttons keeps its place as "Frame 9 / 12" becomes "Frame 10 / 12".
+void TestControls::navigationRowStaysPutAsTheCounterCounts()
+{
+    QByteArray frames;
+    for (int t = 0; t < 12; ++t)
+        frames += "<f t=\"" + QByteArray::number(t) +
+                  "\"><a n=\"walker\" c=\"50 25\"><el><e n=\"happy\" i=\"1\"/></el></a></f>\n";
+    Viewer viewer(recording(frames));
+    viewer.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(viewer.window.get()));
+    Playback *clock = viewer.window->getPlayback();
+    clock->seekStep(8);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    viewer.window->resize(viewer.window->minimumSizeHint());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const auto places = [&viewer] {
+        QStringList where;
+        for (const char *name : {"trailSpinBox", "legendCheckBox", "fitButton", "frameInfoLabel"}) {
+            const QWidget *widget = viewer.find<QWidget>(name);
+            where << QStringLiteral("%1 %2,%3 %4")
+                         .arg(QLatin1String(name))
+                         .arg(widget->mapTo(viewer.window.get(), QPoint()).x())
+                         .arg(widget->mapTo(viewer.window.get(), QPoint()).y())
+                         .arg(widget->width());
+        }
+        return where;
+    };
+    QCOMPARE(viewer.find<QLabel>("frameInfoLabel")->text(),
+             QStringLiteral("Frame 9 / 12, total 11 sec"));
+    const QStringList before = places();
+    const QSize least = viewer.window->minimumSizeHint();
+
+    clock->stepForward();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCOMPARE(viewer.find<QLabel>("frameInfoLabel")->text(),
+             QStringLiteral("Frame 10 / 12, total 11 sec"));
+    QCOMPARE(places(), before);
+    QCOMPARE(viewer.window->minimumSizeHint(), least);
+    // The longest text fits whole.
+    clock->last();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    auto *label = viewer.find<QLabel>("frameInfoLabel");
+    QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()));
+    QCOMPARE(places(), before);
 }
 
 ORVELLE_TEST_CLASS(TestControls)

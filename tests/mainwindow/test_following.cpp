@@ -70,7 +70,8 @@ public:
           target(std::move(target))
     {
     }
-    QString saveFileName(QWidget *, const QString &, const QString &, QString *) override
+    QString saveFileName(QWidget *, const QString &, const QString &, QString *,
+                         const QString &) override
     {
         meanwhile();
         QTest::qWait(800);

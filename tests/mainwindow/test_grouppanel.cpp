@@ -21,6 +21,7 @@ private slots:
     void initTestCase();
     void field_data();
     void field();
+    void sameExpressionPicksItsGroup();
     void shapeAddsAGroupById();
     void listRenamesHidesAndDeletes();
     void countFollowsTheLegendFilter();
@@ -71,6 +72,8 @@ void TestGroupPanel::field_data()
                                 << "syntax error at character 12" << 0 << "";
     QTest::newRow("empty") << ""
                            << "syntax error at character 1" << 0 << "";
+    QTest::newRow("blank") << "   "
+                           << "syntax error at character" << 0 << "";
     QTest::newRow("nested too deep") << QString(1000, '(') + "fear > 0" + QString(1000, ')')
                                      << "syntax error at character" << 0 << "";
     QTest::newRow("unknown emotion") << "rage > 0.5"
@@ -99,9 +102,37 @@ void TestGroupPanel::field()
     QCOMPARE(panel.getCount(), count);
     QCOMPARE(current.count(), groups);
     if (groups == 1) {
-        QCOMPARE(current.at(0).at(0).toString(), QStringLiteral("Group 1"));
+        QCOMPARE(current.at(0).at(0).toString(), text);
         QCOMPARE(current.at(0).at(1).toString(), text);
     }
+}
+
+void TestGroupPanel::sameExpressionPicksItsGroup()
+{
+    const std::unique_ptr<MappingRawData> data = trio();
+    SpacialAndTemporalMapWidget map(data.get(), 100, 100);
+    GroupPanel panel;
+    panel.setRuns({{QString(), &map, data.get()}});
+    auto *list = panel.findChild<QListWidget *>(QStringLiteral("groupList"));
+    enter(panel, QStringLiteral("  fear >  0.5 "));
+    enter(panel, QStringLiteral("hope > 0.5"));
+    QCOMPARE(panel.getGroups()->at(0).getName(), QStringLiteral("fear > 0.5"));
+    QCOMPARE(list->item(1)->text(), QStringLiteral("hope > 0.5"));
+
+    // Written again, spaced otherwise: its group becomes current, no copy.
+    enter(panel, QStringLiteral("fear > 0.5"));
+    QCOMPARE(panel.getGroups()->count(), 2);
+    QCOMPARE(list->currentRow(), 0);
+    QCOMPARE(panel.getCount(), QStringLiteral("1 of 3 agents"));
+    // A group picked in the list puts its expression in the field: Enter
+    // then adds nothing, also after the group was renamed.
+    list->item(1)->setText(QStringLiteral("hopeful"));
+    list->setCurrentRow(1);
+    QCOMPARE(panel.findChild<QLineEdit *>(QStringLiteral("groupField"))->text(),
+             QStringLiteral("hope > 0.5"));
+    QTest::keyClick(panel.findChild<QLineEdit *>(QStringLiteral("groupField")), Qt::Key_Return);
+    QCOMPARE(panel.getGroups()->count(), 2);
+    QCOMPARE(panel.getGroups()->getCurrent(), 1);
 }
 
 void TestGroupPanel::shapeAddsAGroupById()

@@ -158,9 +158,9 @@ void TestRunGroups::groupPlotsHoldEveryRun()
     QList<DataPlot *> plots = window.getPlotWindows()->windows();
     QCOMPARE(plots.size(), 1);
     QCOMPARE(seriesNames(plots.first()),
-             (QStringList{"A.xml: happy, group 'Group 1'", "A.xml: fear, group 'Group 1'",
-                          "B.xml: anger, group 'Group 1'", "B.xml: happy, group 'Group 1'",
-                          "B.xml: fear, group 'Group 1'"}));
+             (QStringList{"A.xml: happy, group 'fear > 0.5'", "A.xml: fear, group 'fear > 0.5'",
+                          "B.xml: anger, group 'fear > 0.5'", "B.xml: happy, group 'fear > 0.5'",
+                          "B.xml: fear, group 'fear > 0.5'"}));
     const QList<PlotSeries> average = plots.first()->allSeries();
     // A's fear: only a2 at 0 is in the group; B's: only a1 at 1.5.
     QCOMPARE(average.at(1).values.first(), 1.0);
@@ -182,9 +182,9 @@ void TestRunGroups::groupPlotsHoldEveryRun()
     QVERIFY2(sharesA->windowTitle().endsWith(QStringLiteral("(A.xml)")),
              qPrintable(sharesA->windowTitle()));
     QVERIFY(sharesB->windowTitle().endsWith(QStringLiteral("(B.xml)")));
-    QCOMPARE(seriesNames(sharesB).last(), QStringLiteral("B.xml: none, group 'Group 1'"));
+    QCOMPARE(seriesNames(sharesB).last(), QStringLiteral("B.xml: none, group 'fear > 0.5'"));
     const PlotSeries fearB = sharesB->allSeries().at(2);
-    QCOMPARE(fearB.name, QStringLiteral("B.xml: fear, group 'Group 1'"));
+    QCOMPARE(fearB.name, QStringLiteral("B.xml: fear, group 'fear > 0.5'"));
     QCOMPARE(fearB.color, mapB->getEmotionColor(QStringLiteral("fear")));
     QVERIFY(std::isnan(fearB.values.first()));
     QCOMPARE(fearB.values.at(1), 1.0);

@@ -5,6 +5,7 @@
 #include "orvelleactions.h"
 #include "orvellemainwindow.h"
 #include "playback.h"
+#include "plottesthelpers.h"
 #include "plotwindows.h"
 #include "recordingsession.h"
 #include "recordingtext.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -36,7 +38,12 @@ private slots:
     void emotionsKeepOneColour();
     void legendFilterAppliesToEveryRun();
     void agentPlotsHoldEveryRun();
+    void agentTheFocusedRunLacksIsPlotted();
+    void plotButtonsNeedAnAgent();
     void averagesOfEveryRun();
+    void plotsNameTheirRuns();
+    void plotWindowsOpenOnTheScreen();
+    void exportMapShowsEveryRun();
     void closingARunFreesIt();
     void fifthRunIsRefused();
     void failedRunLeavesTheOthers();
@@ -264,6 +271,78 @@ void TestRuns::agentPlotsHoldEveryRun()
     QCOMPARE(window.getPlayback()->currentTime(), 1.5);
 }
 
+void TestRuns::agentTheFocusedRunLacksIsPlotted()
+{
+    OrvelleMainWindow window(QStringList{runA, runB});
+    auto *plotButton = window.findChild<QPushButton *>(QStringLiteral("emotionsPlotPushButton"));
+    const auto plottedNames = [&window] {
+        QStringList names;
+        for (const DataPlot *plot : window.getPlotWindows()->windows()) {
+            for (const PlotSeries &series : plot->allSeries())
+                names << series.name.section(QLatin1Char(','), 0, 0);
+        }
+        window.getPlotWindows()->closeAll();
+        return names;
+    };
+    // Only B has a3; the focused run is A.
+    window.selectAgent(QStringLiteral("a3"));
+    QCOMPARE(window.getFocusedSession(), window.getSessions().at(0));
+    QVERIFY(plotButton->isEnabled());
+    plotButton->click();
+    QCOMPARE(plottedNames(), QStringList({"B.xml: anger"}));
+
+    // A keeps a1 selected when a3 is chosen, but a3 is what is plotted.
+    window.selectAgent(QStringLiteral("a1"));
+    window.selectAgent(QStringLiteral("a3"));
+    window.plotEmotions();
+    QCOMPARE(plottedNames(), QStringList({"B.xml: anger"}));
+
+    // B closed: the agent A has selected is the one.
+    emit window.getSessions().at(1)->focusRequested(window.getSessions().at(1));
+    window.closeRun();
+    window.plotEmotions();
+    QCOMPARE(plottedNames(), QStringList({"happy"}));
+}
+
+void TestRuns::plotButtonsNeedAnAgent()
+{
+    OrvelleMainWindow window(QStringList{runA, runB});
+    const auto enabled = [&window](const char *name) {
+        return window.findChild<QPushButton *>(QLatin1String(name))->isEnabled();
+    };
+    const QList<const char *> agentButtons = {"emotionsPlotPushButton", "goalsPlotPushButton",
+                                              "beliefsPlotPushButton"};
+    const QList<const char *> runButtons = {"emotionsPlotAllPushButton",
+                                            "emotionsPlotSharesPushButton"};
+    for (const char *name : agentButtons)
+        QVERIFY2(!enabled(name), name);
+    for (const char *name : runButtons)
+        QVERIFY2(enabled(name), name);
+
+    // A click on an agent of B's map turns them on.
+    emit window.getSessions().at(1)->map()->agentClicked(QStringLiteral("a3"));
+    for (const char *name : agentButtons)
+        QVERIFY2(enabled(name), name);
+
+    // A run opened in place of both has no agent selected.
+    window.openRecording(runA);
+    QTRY_VERIFY(!window.isLoading());
+    QCOMPARE(window.getSessions().size(), 1);
+    for (const char *name : agentButtons)
+        QVERIFY2(!enabled(name), name);
+    window.selectAgent(QStringLiteral("a2"));
+    QVERIFY(enabled("goalsPlotPushButton"));
+    // An id no run has changes nothing.
+    window.selectAgent(QStringLiteral("nobody"));
+    QVERIFY(enabled("goalsPlotPushButton"));
+
+    // Nothing open: every plot button is off.
+    ModalAnswerer answerer;
+    window.closeRun();
+    for (const char *name : agentButtons + runButtons)
+        QVERIFY2(!enabled(name), name);
+}
+
 void TestRuns::averagesOfEveryRun()
 {
     OrvelleMainWindow window(QStringList{runA, runB});
@@ -281,6 +360,123 @@ void TestRuns::averagesOfEveryRun()
     QCOMPARE(happyA.color, happyB.color);
     QVERIFY(happyA.lineStyle != happyB.lineStyle);
     QCOMPARE(happyB.times, QVector<double>({0.5, 1.5}));
+}
+
+void TestRuns::plotsNameTheirRuns()
+{
+    const QString goalsA =
+        write(QStringLiteral("GA.xml"), {QStringLiteral("0: a1 happy=0.5 +eat ~cold"),
+                                         QStringLiteral("1: a1 happy=0.7 +rest ~cold")});
+    const QString goalsB =
+        write(QStringLiteral("GB.xml"), {QStringLiteral("0.5: a1 fear=0.1 +find_food ~cold")});
+    const auto levelLabels = [](const DataPlot *plot) {
+        const auto ticker = customPlot(plot)->yAxis->ticker().dynamicCast<QCPAxisTickerText>();
+        return ticker ? ticker->ticks().values() : QStringList();
+    };
+    OrvelleMainWindow window(QStringList{goalsA, goalsB});
+    window.selectAgent(QStringLiteral("a1"));
+    window.plotGoals();
+    window.plotBeliefs();
+    window.plotShares();
+    const QList<RecordingSession *> sessions = window.getSessions();
+    emit sessions.at(1)->focusRequested(sessions.at(1));
+    window.plotShares();
+    const QList<DataPlot *> plots = window.getPlotWindows()->windows();
+    QCOMPARE(plots.size(), 4);
+    QCOMPARE(levelLabels(plots.at(0)),
+             QStringList({"GA.xml: eat", "GA.xml: rest", "GB.xml: find food"}));
+    // The same description in two runs is told apart.
+    QCOMPARE(levelLabels(plots.at(1)), QStringList({"GA.xml: cold", "GB.xml: cold"}));
+    QCOMPARE(plots.at(2)->windowTitle(),
+             QStringLiteral("Shares of the Strongest Emotions (GA.xml)"));
+    QCOMPARE(plots.at(3)->windowTitle(),
+             QStringLiteral("Shares of the Strongest Emotions (GB.xml)"));
+
+    // One run alone needs no names.
+    OrvelleMainWindow single(QStringList{goalsB});
+    single.selectAgent(QStringLiteral("a1"));
+    single.plotGoals();
+    single.plotShares();
+    QCOMPARE(levelLabels(single.getPlotWindows()->windows().at(0)), QStringList({"find food"}));
+    QCOMPARE(single.getPlotWindows()->windows().at(1)->windowTitle(),
+             QStringLiteral("Shares of the Strongest Emotions"));
+}
+
+void TestRuns::plotWindowsOpenOnTheScreen()
+{
+    OrvelleMainWindow window(QStringList{runA, runB});
+    window.resize(400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect area = window.screen()->availableGeometry();
+    // Near the screen's bottom right corner, where a plot would spill over.
+    window.move(area.bottomRight() - QPoint(300, 200));
+    window.selectAgent(QStringLiteral("a1"));
+    window.plotEmotions();
+    window.plotAllEmotions();
+    window.plotShares();
+    const QList<DataPlot *> plots = window.getPlotWindows()->windows();
+    QCOMPARE(plots.size(), 3);
+    for (const DataPlot *plot : plots) {
+        QTRY_VERIFY(plot->isVisible());
+        QVERIFY2(area.contains(plot->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 on %5x%6")
+                                .arg(plot->x())
+                                .arg(plot->y())
+                                .arg(plot->width())
+                                .arg(plot->height())
+                                .arg(area.width())
+                                .arg(area.height())));
+    }
+
+    // In the middle of the screen they open over the window, one beside the
+    // other rather than on top of it.
+    window.getPlotWindows()->closeAll();
+    window.move(area.topLeft() + QPoint(20, 20));
+    window.plotEmotions();
+    window.plotShares();
+    const QList<DataPlot *> more = window.getPlotWindows()->windows();
+    QCOMPARE(more.size(), 2);
+    QVERIFY(window.frameGeometry().intersects(more.at(0)->frameGeometry()));
+    QVERIFY(area.contains(more.at(1)->frameGeometry()));
+    QVERIFY(more.at(0)->frameGeometry().topLeft() != more.at(1)->frameGeometry().topLeft());
+}
+
+void TestRuns::exportMapShowsEveryRun()
+{
+    OrvelleMainWindow window(QStringList{runA, runB, runA});
+    window.resize(1000, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSize cell;
+    for (const RecordingSession *session : window.getSessions())
+        cell = cell.expandedTo(session->map()->size());
+    cell = QSize(cell.width() & ~1, cell.height() & ~1);
+    const QString picture = dir->filePath(QStringLiteral("runs.png"));
+    ModalAnswerer answerer(picture);
+    window.getActions()->getExportMapAction()->trigger();
+    QTRY_VERIFY(QFile::exists(picture));
+
+    // Two rows of two cells, each map under a 24-pixel strip with its
+    // caption, as orvelle-render draws several files; the fourth stays white.
+    const QImage shot(picture);
+    QCOMPARE(shot.size(), QSize(2 * cell.width(), 2 * (cell.height() + 24)));
+    for (int run = 0; run < 4; ++run) {
+        const QPoint corner((run % 2) * cell.width(), (run / 2) * (cell.height() + 24));
+        int dark = 0;
+        int coloured = 0;
+        for (int y = corner.y(); y < corner.y() + cell.height() + 24; ++y) {
+            for (int x = corner.x(); x < corner.x() + cell.width(); ++x) {
+                const QColor pixel = shot.pixelColor(x, y);
+                if (y < corner.y() + 24)
+                    dark += pixel.lightness() < 100;
+                else
+                    coloured += pixel.saturation() > 100;
+            }
+        }
+        QVERIFY2((dark > 10) == (run < 3), qPrintable(QString::number(run)));
+        QVERIFY2((coloured > 20) == (run < 3), qPrintable(QString::number(run)));
+    }
 }
 
 void TestRuns::closingARunFreesIt()

@@ -27,17 +27,22 @@ namespace {
 class FakePrompts : public Prompts
 {
 public:
-    QString saveFileName(QWidget *, const QString &, const QString &filter,
-                         QString *selectedFilter) override
+    QString saveFileName(QWidget *, const QString &caption, const QString &filter,
+                         QString *selectedFilter, const QString &suggestedName) override
     {
+        captions << caption;
+        suggested << suggestedName;
         filters << filter;
         if (selectedFilter)
             *selectedFilter = chosenFilter;
         return fileName;
     }
     void warn(QWidget *, const QString &, const QString &text) override { warnings << text; }
-    int chooseItem(QWidget *, const QString &, const QString &, const QStringList &items) override
+    int chooseItem(QWidget *, const QString &caption, const QString &label,
+                   const QStringList &items) override
     {
+        captions << caption;
+        labels << label;
         choices << items;
         return kind;
     }
@@ -46,6 +51,9 @@ public:
     QString fileName;
     QString chosenFilter;
     QStringList filters;
+    QStringList captions;
+    QStringList labels;
+    QStringList suggested;
     QList<QStringList> choices;
     QStringList warnings;
 };
@@ -92,6 +100,8 @@ private slots:
     void formatsEqualTheCommandLine_data();
     void formatsEqualTheCommandLine();
     void everyTableOffersOnlyADatabase();
+    void questionsNameTheRunAndSuggestAFile_data();
+    void questionsNameTheRunAndSuggestAFile();
     void unansweredQuestionsWriteNothing_data();
     void unansweredQuestionsWriteNothing();
     void cancelLeavesNoFile();
@@ -195,6 +205,36 @@ void TestTableExport::everyTableOffersOnlyADatabase()
     QCOMPARE(prompts.choices.first(), TableExport::kindLabels());
     QCOMPARE(prompts.filters, QStringList{QStringLiteral("SQLite Databases (*.sqlite)")});
     QVERIFY(QFileInfo(folder.path(QStringLiteral("tables.sqlite"))).size() > 0);
+}
+
+void TestTableExport::questionsNameTheRunAndSuggestAFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("suggested");
+    QTest::newRow("agents") << "agents"
+                            << "walk.2-agents.csv";
+    QTest::newRow("frames") << "frames"
+                            << "walk.2-frames.csv";
+    QTest::newRow("every table") << "all"
+                                 << "walk.2.sqlite";
+}
+
+void TestTableExport::questionsNameTheRunAndSuggestAFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, suggested);
+    TemporaryFolder folder;
+    const QString recording = folder.write(
+        QStringLiteral("walk.2.xml"), RecordingWriter::fromFrameLines({QStringLiteral("0: a")}));
+    FakePrompts prompts;
+    prompts.kind = int(TableWriter::kindNames().indexOf(kind));
+    exportFrom(recording, prompts);
+    QCOMPARE(prompts.suggested, QStringList{suggested});
+    QCOMPARE(prompts.captions.size(), 2);
+    for (const QString &caption : std::as_const(prompts.captions))
+        QCOMPARE(caption, QStringLiteral("Export Table of walk.2.xml"));
+    QVERIFY2(prompts.labels.first().startsWith(QStringLiteral("Which table of walk.2.xml?")),
+             qPrintable(prompts.labels.first()));
 }
 
 void TestTableExport::unansweredQuestionsWriteNothing_data()

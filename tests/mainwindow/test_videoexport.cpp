@@ -2,14 +2,21 @@
 // dialog's Cancel and the warning when the movie cannot be written.
 #include "exporttesthelpers.h"
 #include "mappingrawdata.h"
+#include "mapviewsettings.h"
+#include "playback.h"
 #include "recordingloader.h"
+#include "recordingsession.h"
+#include "recordingtext.h"
+#include "recordingwriter.h"
 #include "spacialandtemporalmapwidget.h"
+#include "tworuns.h"
 #include "videoexport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -81,6 +88,8 @@ private slots:
     void range();
     void cancelLeavesNoFile();
     void unwritableFolderIsReported();
+    void severalRunsSideBySide_data();
+    void severalRunsSideBySide();
 
 private:
     LoadResult example;
@@ -140,6 +149,59 @@ void TestVideoExport::unwritableFolderIsReported()
     QVERIFY2(user.warnings.first().startsWith(
                  QLatin1String("The video could not be saved to /proc/movie.mp4.")),
              qPrintable(user.warnings.first()));
+}
+
+void TestVideoExport::severalRunsSideBySide_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("frames");
+    // A's frames are at 0, 1 and 2 s, B's at 0.5 and 1.5 s: five clock steps.
+    QTest::newRow("whole recording") << "Whole Recording" << 5;
+    QTest::newRow("from the current time") << "From Current Time" << 3;
+}
+
+void TestVideoExport::severalRunsSideBySide()
+{
+    QFETCH(QString, button);
+    QFETCH(int, frames);
+    Playback clock;
+    MapViewSettings settings;
+    QList<RecordingSession *> runs;
+    std::vector<std::unique_ptr<RecordingSession>> owned;
+    for (const QStringList &lines : {TwoRuns::framesA(), TwoRuns::framesB()}) {
+        std::unique_ptr<MappingRawData> model =
+            loadRecording(RecordingWriter::fromFrameLines(lines));
+        QVERIFY(model);
+        owned.push_back(std::make_unique<RecordingSession>(
+            std::move(model), runs.isEmpty() ? "A.xml" : "B.xml", &clock, &settings));
+        owned.back()->setCaption(runs.isEmpty() ? "A.xml" : "B.xml");
+        owned.back()->map()->setMinimumSize(160, 90);
+        owned.back()->map()->resize(160, 90);
+        runs << owned.back().get();
+    }
+    clock.seek(1);
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath(QStringLiteral("runs.gif"));
+    User user(button, fileName, false);
+    VideoExport(&window).exportRuns(runs, &clock);
+    QVERIFY(user.warnings.isEmpty());
+    // Two maps in a row under their captions, as orvelle-render lays them out.
+    QCOMPARE(probeMovie(fileName).mid(0, 3), QStringList({"320", "114", QString::number(frames)}));
+    QImageReader movie(fileName);
+    const QImage first = movie.read();
+    QCOMPARE(first.size(), QSize(320, 114));
+    for (const int left : {0, 160}) {
+        int dark = 0;
+        for (int y = 0; y < 24; ++y) {
+            for (int x = left; x < left + 160; ++x)
+                dark += first.pixelColor(x, y).lightness() < 100;
+        }
+        QVERIFY2(dark > 10, qPrintable(QString::number(left)));
+    }
+    // The maps are back at the clock's time, which never moved.
+    QCOMPARE(clock.currentTime(), 1.0);
+    QCOMPARE(runs.at(0)->map()->getShownTime(), 1.0);
+    QCOMPARE(runs.at(1)->map()->getShownTime(), 0.5);
 }
 
 QTEST_MAIN(TestVideoExport)

@@ -16,7 +16,7 @@ class FakePrompts : public Prompts
 {
 public:
     QString saveFileName(QWidget *, const QString &caption, const QString &,
-                         QString *selectedFilter) override
+                         QString *selectedFilter, const QString &) override
     {
         captions << caption;
         if (selectedFilter)
