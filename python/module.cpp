@@ -49,7 +49,8 @@ py::list pythonTexts(const QStringList &texts)
 template <typename T> py::array_t<T> numpyArray(std::vector<T> &&values)
 {
     auto *owned = new std::vector<T>(std::move(values));
-    py::capsule release(owned, [](void *pointer) { delete static_cast<std::vector<T> *>(pointer); });
+    py::capsule release(owned,
+                        [](void *pointer) { delete static_cast<std::vector<T> *>(pointer); });
     return py::array_t<T>(py::ssize_t(owned->size()), owned->data(), release);
 }
 
@@ -57,7 +58,8 @@ template <typename T>
 py::array_t<T> numpyArray(std::vector<T> &&values, py::ssize_t rows, py::ssize_t columns)
 {
     auto *owned = new std::vector<T>(std::move(values));
-    py::capsule release(owned, [](void *pointer) { delete static_cast<std::vector<T> *>(pointer); });
+    py::capsule release(owned,
+                        [](void *pointer) { delete static_cast<std::vector<T> *>(pointer); });
     return py::array_t<T>({rows, columns}, owned->data(), release);
 }
 
@@ -75,8 +77,9 @@ py::array objectArray(const TableColumns::Column &column)
     auto **cells = static_cast<PyObject **>(array.mutable_data());
     for (std::size_t row = 0; row < column.codes.size(); ++row) {
         const std::int32_t code = column.codes[row];
-        PyObject *value =
-            code >= 0 && code < std::int32_t(made.size()) ? made[std::size_t(code)].ptr() : nothing.ptr();
+        PyObject *value = code >= 0 && code < std::int32_t(made.size())
+                              ? made[std::size_t(code)].ptr()
+                              : nothing.ptr();
         Py_INCREF(value);
         Py_XDECREF(cells[row]);
         cells[row] = value;
@@ -129,8 +132,9 @@ std::unique_ptr<RecordingCore> openRecording(const std::string &path, bool useCa
     return std::make_unique<RecordingCore>(text(path), options);
 }
 
-py::tuple study(const std::string &path, const std::string &kind, const std::vector<std::string> &by,
-                const std::string &group, std::optional<double> step)
+py::tuple study(const std::string &path, const std::string &kind,
+                const std::vector<std::string> &by, const std::string &group,
+                std::optional<double> step)
 {
     StudyComputation::Request request;
     request.path = text(path);
@@ -165,12 +169,12 @@ PYBIND11_MODULE(_core, module)
                                    std::vector<double> times = core.times();
                                    return numpyArray(std::move(times));
                                })
-        .def_property_readonly("area",
-                               [](const RecordingCore &core) {
-                                   return py::make_tuple(
-                                       py::make_tuple(core.lowerLeft().x(), core.lowerLeft().y()),
-                                       py::make_tuple(core.upperRight().x(), core.upperRight().y()));
-                               })
+        .def_property_readonly(
+            "area",
+            [](const RecordingCore &core) {
+                return py::make_tuple(py::make_tuple(core.lowerLeft().x(), core.lowerLeft().y()),
+                                      py::make_tuple(core.upperRight().x(), core.upperRight().y()));
+            })
         .def_property_readonly(
             "emotions", [](const RecordingCore &core) { return pythonTexts(core.emotions()); })
         .def_property_readonly("agents",

@@ -49,9 +49,8 @@ RecordingCore::RecordingCore(const QString &path, const Options &options)
         }
     }
 
-    CheckedLoad load = CheckedLoad::of(path, options.partial
-                                                 ? CheckedLoad::Unclosed::CompleteFrames
-                                                 : CheckedLoad::Unclosed::Refuse);
+    CheckedLoad load = CheckedLoad::of(path, options.partial ? CheckedLoad::Unclosed::CompleteFrames
+                                                             : CheckedLoad::Unclosed::Refuse);
     if (!load.problems.isEmpty())
         throw LoadFailure(load.problems.join(QLatin1Char('\n')));
     partial = load.partial;
@@ -59,8 +58,9 @@ RecordingCore::RecordingCore(const QString &path, const Options &options)
     // Without the index the recording is only slower to open again.
     if (options.useCache && identity && !partial)
         index.write(path, *identity, load.result);
-    held = std::move(load.result.model);
-    release(held);
+    std::shared_ptr<const MappingRawData> loaded = std::move(load.result.model);
+    held = loaded;
+    release(loaded);
 }
 
 RecordingCore::~RecordingCore() = default;
@@ -84,7 +84,8 @@ TableColumns RecordingCore::table(TableColumns::Kind kind)
 TableColumns RecordingCore::frameAgents(qsizetype frame)
 {
     std::shared_ptr<const MappingRawData> data = model();
-    TableColumns made = TableColumns::ofModel(TableColumns::Kind::Agents, *data, ids, frame, frame + 1);
+    TableColumns made =
+        TableColumns::ofModel(TableColumns::Kind::Agents, *data, ids, frame, frame + 1);
     release(data);
     return made;
 }

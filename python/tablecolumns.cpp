@@ -123,7 +123,7 @@ TableColumns TableColumns::ofModel(Kind kind, const MappingRawData &model, const
 
     Column x = column(QStringLiteral("x"), Type::Real);
     Column y = column(QStringLiteral("y"), Type::Real);
-    Column name = column(kind == Kind::Agents ? QStringLiteral("strongest")
+    Column name = column(kind == Kind::Agents     ? QStringLiteral("strongest")
                          : kind == Kind::Emotions ? QStringLiteral("emotion")
                          : kind == Kind::Goals    ? QStringLiteral("goal")
                                                   : QStringLiteral("belief"),
