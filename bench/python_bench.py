@@ -5,7 +5,8 @@ the export step it replaces.
 One side is orvelle.open(F, cache=False).table("emotions"); the other is
 `orvelle-render F --table emotions -o F.csv` followed by pandas.read_csv of
 that file, as a script would do without the module. The recording is made by
-the generator in tools/ (9,000 frames of 100 agents, dense: about 200 MB) and
+the generator in tools/ (9,000 frames of 100 agents, 5 emotions, dense: the 208 MB recording of
+the load benchmarks) and
 read once before anything is timed, so that both sides find it in memory.
 The sides take turns; the medians are compared.
 
@@ -52,8 +53,8 @@ def main():
         table = os.path.join(folder, "python_bench_emotions.csv")
         if not os.path.exists(recording):
             subprocess.run([generator, "--frames", str(options.frames), "--agents",
-                            str(options.agents), "--emotions", "8", "--goals", "2", "--beliefs",
-                            "2", "--dense", "--background", "", "--output", recording],
+                            str(options.agents), "--emotions", "5", "--goals", "1", "--beliefs",
+                            "1", "--seed", "7", "--dense", "--background", "", "--output", recording],
                            check=True, stdout=subprocess.DEVNULL)
         with open(recording, "rb") as warm:
             while warm.read(1 << 24):

@@ -73,7 +73,9 @@ def _bytes(budget):
 
 
 def _frame(names, arrays):
-    return _pandas.DataFrame(dict(zip(names, arrays)), columns=names)
+    # The arrays are the module's own, made for this frame: pandas takes them
+    # as they are instead of copying them into blocks.
+    return _pandas.DataFrame(dict(zip(names, arrays)), copy=False)
 
 
 def open(path, cache=True, memory_budget=None, partial=False):
