@@ -10,6 +10,7 @@ packages=(
     clang libclang-rt-14-dev
     libexpat1-dev libqcustomplot-dev qt6-svg-dev zlib1g-dev libqt6sql6-sqlite
     ffmpeg poppler-utils
+    python3-dev pybind11-dev python3-numpy python3-pandas python3-pytest
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include "agent.h"
 #include "agentgroup.h"
+#include "checkedload.h"
 #include "dataplot.h"
 #include "eachrunner.h"
 #include "frame.h"
@@ -16,8 +17,6 @@
 #include "picturewriter.h"
 #include "plotwindows.h"
 #include "populationseries.h"
-#include "recordingfollower.h"
-#include "recordingloader.h"
 #include "seriescsv.h"
 #include "seriesoperations.h"
 #include "sidebysiderender.h"
@@ -100,39 +99,12 @@ int RenderCommand::run()
 
 std::unique_ptr<MappingRawData> RenderCommand::load(const QString &input)
 {
-    // Said plainly here; the loader would call a missing file a parse error
-    // at line 0.
-    QFile file(input);
-    if (!file.open(QIODevice::ReadOnly)) {
-        say(tr("cannot read %1: %2").arg(input, file.errorString()));
-        return nullptr;
-    }
-    file.close();
-
     // The window's own load, on this thread: the same checks, the same
-    // messages, the same background lookup.
-    // One line per problem, naming the file: a parse error's place and
-    // message, two lines in the window's box, are joined.
-    LoadResult result = RecordingLoader::loadNow(input);
-    if (const qsizetype frames = result.problem ? RecordingFollower::unclosedFrameCount(input) : -1;
-        frames >= 0) {
-        say(tr("%1: the file is not closed (still being written?); complete frames so far: %2")
-                .arg(input)
-                .arg(frames));
-        return nullptr;
-    }
-    if (result.problem) {
-        QString text = result.problem->text;
-        text.replace(QLatin1String(":\n"), QLatin1String(": "));
-        say(input + QLatin1String(": ") + text.simplified());
-        return nullptr;
-    }
-    if (!result.contentProblems.isEmpty()) {
-        for (const ContentProblem &problem : std::as_const(result.contentProblems))
-            say(input + QLatin1String(": ") + problem.text);
-        return nullptr;
-    }
-    return std::move(result.model);
+    // messages, the same background lookup; one line per problem.
+    CheckedLoad checked = CheckedLoad::of(input);
+    for (const QString &line : std::as_const(checked.problems))
+        say(line);
+    return std::move(checked.result.model);
 }
 
 void RenderCommand::say(const QString &message)
