@@ -128,6 +128,8 @@ private slots:
     void errors();
     void withoutFfmpegNoMovieIsLeft();
     void helpAndVersion();
+    void everythingAfterDoubleDashIsARecording_data();
+    void everythingAfterDoubleDashIsARecording();
     void severalTasksEqualOneByOne();
     void optionsReachTheirTasks_data();
     void optionsReachTheirTasks();
@@ -831,6 +833,35 @@ void TestRender::helpAndVersion()
     QCOMPARE(version.status, 0);
     QVERIFY(version.out.startsWith(QLatin1String("orvelle-render ")));
     QVERIFY(version.out.at(15).isDigit());
+}
+
+void TestRender::everythingAfterDoubleDashIsARecording_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("-platform") << QStringList{"-platform", "walk.xml"};
+    QTest::newRow("-reverse") << QStringList{"-reverse"};
+    QTest::newRow("-stylesheet") << QStringList{"-stylesheet", "walk.xml"};
+}
+
+void TestRender::everythingAfterDoubleDashIsARecording()
+{
+    QFETCH(QStringList, files);
+    for (const QString &name : files) {
+        if (name.startsWith(QLatin1Char('-')))
+            QVERIFY(QFile::copy(walk, path(name)) || QFile::exists(path(name)));
+    }
+    const Run result =
+        run(QStringList{"--each", "--table", "agents", "-o", "{name}.csv", "--"} + files);
+    QVERIFY2(result.status == 0, qPrintable(result.err));
+    QCOMPARE(result.err, QString());
+    // Every file is the walk: a header and a row per agent per frame.
+    for (const QString &name : files) {
+        QFile table(path(QFileInfo(name).completeBaseName() + QStringLiteral(".csv")));
+        QVERIFY2(table.open(QIODevice::ReadOnly), qPrintable(name));
+        const QByteArray rows = table.readAll();
+        QVERIFY2(rows.startsWith("frame,time,agent,"), qPrintable(name));
+        QCOMPARE(rows.count('\n'), 13);
+    }
 }
 
 QString TestRender::copyExample(const QString &folderName)
