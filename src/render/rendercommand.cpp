@@ -5,6 +5,7 @@
 #include "dataplot.h"
 #include "eachrunner.h"
 #include "frame.h"
+#include "frameaggregates.h"
 #include "groupexpression.h"
 #include "heatgridcsv.h"
 #include "heatmaplayer.h"
@@ -137,6 +138,26 @@ std::unique_ptr<MappingRawData> RenderCommand::load(const QString &input)
 void RenderCommand::say(const QString &message)
 {
     std::fprintf(stderr, "orvelle-render: %s\n", qPrintable(message));
+}
+
+bool RenderCommand::holdsEmotions(const MappingRawData &data, const QStringList &names,
+                                  const QString &input)
+{
+    const QStringList &own = data.getAggregates().emotions();
+    for (const QString &name : names) {
+        if (own.contains(name))
+            continue;
+        // A recording may hold thousands of names: the message stays a line.
+        constexpr qsizetype listed = 20;
+        QString list = own.mid(0, listed).join(QLatin1String(", "));
+        if (own.size() > listed)
+            list += tr(" and %1 more").arg(own.size() - listed);
+        say(own.isEmpty()
+                ? tr("%1 has no emotion '%2'; it holds no emotion at all").arg(input, name)
+                : tr("%1 has no emotion '%2'; its emotions: %3").arg(input, name, list));
+        return false;
+    }
+    return true;
 }
 
 int RenderCommand::runFile(const QString &file, const QString &label)
@@ -284,6 +305,8 @@ int RenderCommand::plot(const RenderOptions::Step &step, const QString &output)
     QList<PlotSeries> groupSeries;
     if (!step.group.isEmpty()) {
         const GroupExpression expression = GroupExpression::parse(step.group);
+        if (!holdsEmotions(*model, expression.getEmotionNames(), input))
+            return RenderOptions::UsageError;
         PlotWindows(nullptr).fillGroup(&window, shares, run,
                                        AgentGroup::fromExpression(step.group, expression));
         groupSeries = shares ? PopulationSeries::groupShares(*model, expression)
@@ -355,6 +378,9 @@ int RenderCommand::heatMap(const RenderOptions::Step &step, const QString &outpu
     SpacialAndTemporalMapWidget map(model.get(), size.width(), size.height());
     HeatMapLayer::Settings settings;
     HeatGrid::parseMeasure(step.heatMap, &settings.measure);
+    if (settings.measure.kind != HeatGrid::Kind::Density &&
+        !holdsEmotions(*model, {settings.measure.emotion}, input))
+        return RenderOptions::UsageError;
     settings.cells = step.cells;
     settings.window = HeatMapLayer::Window::FixedFrames;
     const QList<Frame *> &frames = model->getFrames();

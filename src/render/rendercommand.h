@@ -26,6 +26,10 @@ public:
     static std::unique_ptr<MappingRawData> load(const QString &input);
     // One line on standard error, prefixed with the program's name.
     static void say(const QString &message);
+    // Whether the recording holds every emotion named; when not, says which
+    // one it lacks and lists its own.
+    static bool holdsEmotions(const MappingRawData &data, const QStringList &names,
+                              const QString &input);
 
 private:
     // Every task on one recording; label prefixes its progress.

@@ -269,10 +269,11 @@ QString sideBySideProblem(const RenderOptions::Step &step, const QString &taskOp
 {
     using Task = RenderOptions::Task;
     if (step.task == Task::Plot &&
-        (step.plot != RenderOptions::PlotKind::Average ||
+        ((step.plot != RenderOptions::PlotKind::Average &&
+          step.plot != RenderOptions::PlotKind::Shares) ||
          QFileInfo(step.output).suffix().toLower() != QLatin1String("csv")))
-        return tr("runs side by side plot only --plot average -o FILE.csv; use --each for "
-                  "one plot per recording");
+        return tr("runs side by side plot only --plot average -o FILE.csv or --plot shares -o "
+                  "FILE.csv; use --each for one plot per recording");
     if (step.task == Task::Table || step.task == Task::HeatMap)
         return tr("%1 writes one recording's data; use --each for several").arg(taskOption);
     if (!step.select.isEmpty())

@@ -1,9 +1,11 @@
 #include "sidebysiderender.h"
 
 #include "frame.h"
+#include "groupexpression.h"
 #include "mappingrawdata.h"
 #include "picturewriter.h"
 #include "playback.h"
+#include "populationseries.h"
 #include "rendercommand.h"
 #include "runlayout.h"
 #include "seriescsv.h"
@@ -77,7 +79,7 @@ int SideBySideRender::run()
         else if (step.task == RenderOptions::Task::Video)
             stepStatus = video(step);
         else
-            stepStatus = averages(step);
+            stepStatus = plotData(step);
         if (stepStatus == RenderOptions::Ok)
             progress.show(1, 1);
         status = std::max(status, stepStatus);
@@ -142,12 +144,31 @@ int SideBySideRender::video(const RenderOptions::Step &step)
     return RenderOptions::Ok;
 }
 
-int SideBySideRender::averages(const RenderOptions::Step &step)
+int SideBySideRender::plotData(const RenderOptions::Step &step)
 {
+    // A group picks its members in each run by itself: its series are the
+    // group's in that run.
+    const bool shares = step.plot == RenderOptions::PlotKind::Shares;
+    const GroupExpression group = GroupExpression::parse(step.group);
+    if (!step.group.isEmpty()) {
+        for (size_t run = 0; run < models.size(); ++run) {
+            if (!RenderCommand::holdsEmotions(*models.at(run), group.getEmotionNames(),
+                                              options.inputs.at(qsizetype(run))))
+                return RenderOptions::UsageError;
+        }
+    }
     QList<PlotSeries> all;
     for (size_t run = 0; run < models.size(); ++run) {
         const QString prefix = captions.at(qsizetype(run)) + QLatin1String(": ");
-        for (PlotSeries series : SeriesOperations(models.at(run).get()).averageEmotions()) {
+        const MappingRawData &model = *models.at(run);
+        QList<PlotSeries> ofRun;
+        if (!step.group.isEmpty())
+            ofRun = shares ? PopulationSeries::groupShares(model, group)
+                           : PopulationSeries::groupAverage(model, group);
+        else
+            ofRun = shares ? PopulationSeries::shares(model)
+                           : SeriesOperations(&model).averageEmotions();
+        for (PlotSeries series : std::as_const(ofRun)) {
             series.name.prepend(prefix);
             all << series;
         }

@@ -780,6 +780,25 @@ void TestRender::errors_data()
     QTest::newRow("an agent's plot side by side")
         << QStringList{walkFile, "mood.xml", "--plot", "emotions", "--agent", "a", "-o", "x.csv"}
         << 2 << "--plot average -o FILE.csv";
+    // A name the recording lacks would give empty output.
+    const QString walkEmotions = QStringLiteral("walk.xml has no emotion 'Fear'; its emotions: "
+                                                "happy, fear, hope");
+    QTest::newRow("heat map of an unknown emotion")
+        << QStringList{walkFile, "--heatmap", "emotion:Fear", "--time", "1", "-o", "x.csv"} << 2
+        << walkEmotions;
+    QTest::newRow("heat map of an unknown strongest emotion")
+        << QStringList{walkFile, "--heatmap", "strongest:Fear", "--time", "1", "-o", "x.png"} << 2
+        << walkEmotions;
+    QTest::newRow("group of an unknown emotion")
+        << QStringList{walkFile, "--plot", "average", "--group", "Fear > 0.5", "-o", "x.csv"} << 2
+        << walkEmotions;
+    QTest::newRow("group of an unknown strongest emotion")
+        << QStringList{walkFile, "--plot", "shares", "--group", "strongest = Fear", "-o", "x.png"}
+        << 2 << walkEmotions;
+    QTest::newRow("group of an emotion one run side by side lacks")
+        << QStringList{"mood.xml", walkFile,     "--plot", "average",
+                       "--group",  "hope > 0.5", "-o",     "x.csv"}
+        << 2 << "mood.xml has no emotion 'hope'; its emotions: happy, fear";
     QTest::newRow("{name} side by side")
         << QStringList{walkFile, "mood.xml", "--time", "1", "-o", "{name}.png"} << 2 << "{name}";
     QTest::newRow("--jobs without --each")
@@ -1077,9 +1096,11 @@ void TestRender::sideBySideMovieHasOneFramePerClockStep()
 void TestRender::sideBySideAverages_data()
 {
     QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("plot");
     QTest::addColumn<QByteArray>("expected");
+    const QStringList average{"average"};
     QTest::newRow("two recordings: rows at every time of either")
-        << QStringList{"walk.xml", "mood.xml"}
+        << QStringList{"walk.xml", "mood.xml"} << average
         << QByteArray("time,walk.xml: happy,walk.xml: fear,walk.xml: hope,"
                       "mood.xml: happy,mood.xml: fear\n"
                       "0,1,1,1,0.2,0.7\n"
@@ -1089,20 +1110,52 @@ void TestRender::sideBySideAverages_data()
                       "2,1,1,1,,\n"
                       "3,1,1,1,,\n");
     QTest::newRow("the same recording twice")
-        << QStringList{"mood.xml", "mood.xml"}
+        << QStringList{"mood.xml", "mood.xml"} << average
         << QByteArray("time,mood.xml: happy,mood.xml: fear,"
                       "mood.xml (2): happy,mood.xml (2): fear\n"
                       "0,0.2,0.7,0.2,0.7\n"
                       "0.5,0.35,0.9,0.35,0.9\n"
                       "1,0.6,,0.6,\n"
                       "1.5,0.4,0.75,0.4,0.75\n");
+    // Each run's own members: "b" in the walk, "a" or "b" in the mood.
+    QTest::newRow("a group's average in each run")
+        << QStringList{"walk.xml", "mood.xml"} << QStringList{"average", "--group", "fear > 0.5"}
+        << QByteArray("time,walk.xml: happy,walk.xml: fear,walk.xml: hope,"
+                      "mood.xml: happy,mood.xml: fear\n"
+                      "0,,1,,0.1,0.7\n"
+                      "0.5,,,,0.5,0.9\n"
+                      "1,,1,,,\n"
+                      "1.5,,,,0.4,0.75\n"
+                      "2,,1,,,\n"
+                      "3,,1,,,\n");
+    QTest::newRow("a group's shares in each run")
+        << QStringList{"walk.xml", "mood.xml"} << QStringList{"shares", "--group", "happy > 0.3"}
+        << QByteArray("time,walk.xml: happy,walk.xml: fear,walk.xml: hope,walk.xml: none,"
+                      "mood.xml: happy,mood.xml: fear,mood.xml: none\n"
+                      "0,1,0,0,0,,,\n"
+                      "0.5,,,,,0,1,0\n"
+                      "1,1,0,0,0,1,0,0\n"
+                      "1.5,,,,,0,1,0\n"
+                      "2,1,0,0,0,,,\n"
+                      "3,1,0,0,0,,,\n");
+    QTest::newRow("everyone's shares")
+        << QStringList{"walk.xml", "mood.xml"} << QStringList{"shares"}
+        << QByteArray("time,walk.xml: happy,walk.xml: fear,walk.xml: hope,walk.xml: none,"
+                      "mood.xml: happy,mood.xml: fear,mood.xml: none\n"
+                      "0,0.3333333333333333,0.3333333333333333,0.3333333333333333,0,0.5,0.5,0\n"
+                      "0.5,,,,,0.5,0.5,0\n"
+                      "1,0.3333333333333333,0.3333333333333333,0.3333333333333333,0,1,0,0\n"
+                      "1.5,,,,,0,1,0\n"
+                      "2,0.3333333333333333,0.3333333333333333,0.3333333333333333,0,,,\n"
+                      "3,0.3333333333333333,0.3333333333333333,0.3333333333333333,0,,,\n");
 }
 
 void TestRender::sideBySideAverages()
 {
     QFETCH(QStringList, files);
+    QFETCH(QStringList, plot);
     QFETCH(QByteArray, expected);
-    const Run result = run(files + QStringList{"--plot", "average", "-o", "side.csv"});
+    const Run result = run(files + QStringList{"--plot"} + plot + QStringList{"-o", "side.csv"});
     QCOMPARE(result.status, 0);
     QCOMPARE(result.err, QString());
     QCOMPARE(readAll(path(QStringLiteral("side.csv"))), expected);
