@@ -453,7 +453,12 @@ RenderOptions RenderOptions::parse(const QStringList &arguments)
         if (step.task == Task::Check)
             continue;
         for (const QString &input : writers) {
-            const QString output = QFileInfo(outputFor(step.output, input)).absoluteFilePath();
+            bool climbs = false;
+            const QString expanded = expand(step.output, input, &climbs);
+            if (climbs)
+                return fail(tr("%1 would write %2, outside the folder that %3 names")
+                                .arg(input, expanded, step.output));
+            const QString output = QFileInfo(expanded).absoluteFilePath();
             const auto earlier = writerOf.constFind(output);
             if (earlier == writerOf.constEnd()) {
                 writerOf.insert(output, input);
@@ -471,10 +476,49 @@ RenderOptions RenderOptions::parse(const QStringList &arguments)
 
 QString RenderOptions::outputFor(const QString &output, const QString &input)
 {
+    return expand(output, input, nullptr);
+}
+
+QString RenderOptions::expand(const QString &output, const QString &input, bool *climbs)
+{
+    // One pass over the template: what a file's name puts in is never read
+    // as a placeholder again.
     const QFileInfo info(input);
-    QString result = output;
-    result.replace(QLatin1String("{name}"), info.completeBaseName());
-    result.replace(QLatin1String("{dir}"), info.path());
+    const QString name = info.completeBaseName();
+    const QString dir = info.path();
+    const QLatin1String namePlaceholder("{name}");
+    const QLatin1String dirPlaceholder("{dir}");
+    QString result;
+    // The part of the current folder level written so far, and whether a
+    // name went into it.
+    qsizetype levelStart = 0;
+    bool levelHasName = false;
+    const auto endLevel = [&] {
+        if (levelHasName && QStringView(result).mid(levelStart) == QLatin1String("..") && climbs)
+            *climbs = true;
+    };
+    if (climbs)
+        *climbs = false;
+    for (qsizetype i = 0; i < output.size();) {
+        if (QStringView(output).mid(i).startsWith(namePlaceholder)) {
+            result += name;
+            levelHasName = true;
+            i += namePlaceholder.size();
+        } else if (QStringView(output).mid(i).startsWith(dirPlaceholder)) {
+            result += dir;
+            levelStart = result.lastIndexOf(QLatin1Char('/')) + 1;
+            i += dirPlaceholder.size();
+        } else {
+            if (output.at(i) == QLatin1Char('/')) {
+                endLevel();
+                levelStart = result.size() + 1;
+                levelHasName = false;
+            }
+            result += output.at(i);
+            ++i;
+        }
+    }
+    endLevel();
     return result;
 }
 

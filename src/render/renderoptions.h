@@ -83,7 +83,7 @@ public:
     static RenderOptions parse(const QStringList &arguments);
     static QString usage();
     // An output name with {name} (the recording's file name without its
-    // suffix) and {dir} (its folder) filled in.
+    // suffix) and {dir} (its folder) filled in, each once.
     static QString outputFor(const QString &output, const QString &input);
 
     bool isValid() const { return errorText.isEmpty(); }
@@ -101,6 +101,10 @@ public:
     QStringList taskArguments;
 
 private:
+    // outputFor; *climbs tells whether a {name} made a folder level "..",
+    // which would leave the folder the template names.
+    static QString expand(const QString &output, const QString &input, bool *climbs);
+
     QString errorText;
 };
 

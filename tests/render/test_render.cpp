@@ -135,6 +135,7 @@ private slots:
     void optionsReachTheirTasks();
     void eachGoesOnPastABrokenFile_data();
     void eachGoesOnPastABrokenFile();
+    void eachExpandsATemplateOnce();
     void sideBySidePicture_data();
     void sideBySidePicture();
     void sideBySideMovieHasOneFramePerClockStep_data();
@@ -805,6 +806,15 @@ void TestRender::errors_data()
         << QStringList{walkFile, "--jobs", "2", "--check"} << 2 << "--jobs needs --each";
     QTest::newRow("--jobs not a count")
         << QStringList{"--each", walkFile, "--jobs", "0", "--check"} << 2 << "'0'";
+    QTest::newRow("a {name} that climbs out of the folder")
+        << QStringList{"--each", walkFile, "sub/...xml",           "--table",
+                       "agents", "-o",     "out/{name}/agents.csv"}
+        << 2
+        << "sub/...xml would write out/../agents.csv, outside the folder that "
+           "out/{name}/agents.csv names";
+    QTest::newRow("a {name} that is the folder above")
+        << QStringList{"...xml", "--time", "1", "-o", "{dir}/{name}/map.png"} << 2
+        << "...xml would write ./../map.png";
     QTest::newRow("one {name} from two folders")
         << QStringList{"--each", walkFile, "sub/walk.xml", "--time", "1", "-o", "{name}.png"} << 2
         << "walk.xml and sub/walk.xml";
@@ -1018,6 +1028,24 @@ void TestRender::eachGoesOnPastABrokenFile()
     }
     QCOMPARE(entries(top), QStringList({"one.csv", "one.png", "one.xml", "three.csv", "three.png",
                                         "three.xml", "two.xml"}));
+}
+
+void TestRender::eachExpandsATemplateOnce()
+{
+    // File names that hold placeholders, or dots that stay inside a folder.
+    const QDir dir(path(QStringLiteral("braces")));
+    QVERIFY(QDir().mkpath(dir.path()));
+    const QStringList names{"{dir}.xml", "{name}.xml", "...xml"};
+    QStringList arguments{"--each"};
+    for (const QString &name : names) {
+        QVERIFY(QFile::copy(walk, dir.filePath(name)));
+        arguments << dir.filePath(name);
+    }
+    const Run result =
+        run(arguments + QStringList{"--table", "agents", "-o", "{dir}/out-{name}.csv"});
+    QVERIFY2(result.status == 0, qPrintable(result.err));
+    QCOMPARE(entries(dir.path()), QStringList({"...xml", "out-...csv", "out-{dir}.csv",
+                                               "out-{name}.csv", "{dir}.xml", "{name}.xml"}));
 }
 
 void TestRender::sideBySidePicture_data()
