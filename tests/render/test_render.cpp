@@ -15,8 +15,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -584,25 +582,18 @@ void TestRender::everyTableIntoOneDatabase()
     const Run result = run({mood, "--table", "all", "-o", out});
     QCOMPARE(result.status, 0);
     QCOMPARE(result.err, QString());
-    const QString connection = QStringLiteral("mood");
-    {
-        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        database.setDatabaseName(out);
-        QVERIFY(database.open());
-        QSqlQuery query(database);
-        QVERIFY(query.exec("SELECT (SELECT count(*) FROM agents), (SELECT count(*) FROM emotions), "
+    const QStringList values =
+        queryDatabase(out, "SELECT (SELECT count(*) FROM agents), (SELECT count(*) FROM emotions), "
                            "(SELECT group_concat(goal, '|') FROM goals), "
                            "(SELECT count(*) FROM frames), "
-                           "(SELECT value FROM recording WHERE key = 'file')"));
-        QVERIFY(query.next());
-        QCOMPARE(query.value(0).toInt(), 6);
-        QCOMPARE(query.value(1).toInt(), 9);
-        QCOMPARE(query.value(2).toString(),
-                 QStringLiteral("find food, fast|find food, fast|say \"hi\""));
-        QCOMPARE(query.value(3).toInt(), 4);
-        QCOMPARE(query.value(4).toString(), QFileInfo(mood).absoluteFilePath());
-    }
-    QSqlDatabase::removeDatabase(connection);
+                           "(SELECT value FROM recording WHERE key = 'file')")
+            .value(1);
+    QCOMPARE(values.size(), 5);
+    QCOMPARE(values.at(0).toInt(), 6);
+    QCOMPARE(values.at(1).toInt(), 9);
+    QCOMPARE(values.at(2), QStringLiteral("find food, fast|find food, fast|say \"hi\""));
+    QCOMPARE(values.at(3).toInt(), 4);
+    QCOMPARE(values.at(4), QFileInfo(mood).absoluteFilePath());
 }
 
 void TestRender::checkTellsWhetherTheWindowWouldOpen_data()
