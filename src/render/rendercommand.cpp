@@ -11,6 +11,7 @@
 #include "heatmaplayer.h"
 #include "interruptcleanup.h"
 #include "mapmovie.h"
+#include "mappingdatabuilder.h"
 #include "mappingrawdata.h"
 #include "partfile.h"
 #include "picturewriter.h"
@@ -25,6 +26,7 @@
 #include "tablewriter.h"
 #include "terminalprogress.h"
 #include "videoencoder.h"
+#include "xmlhandler.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -98,7 +100,7 @@ int RenderCommand::run()
     return runFile(options.inputs.first(), QString());
 }
 
-std::unique_ptr<MappingRawData> RenderCommand::load(const QString &input)
+std::unique_ptr<MappingRawData> RenderCommand::load(const QString &input, bool partial)
 {
     // Said plainly here; the loader would call a missing file a parse error
     // at line 0.
@@ -116,6 +118,8 @@ std::unique_ptr<MappingRawData> RenderCommand::load(const QString &input)
     LoadResult result = RecordingLoader::loadNow(input);
     if (const qsizetype frames = result.problem ? RecordingFollower::unclosedFrameCount(input) : -1;
         frames >= 0) {
+        if (partial && frames > 0)
+            return loadComplete(input);
         say(tr("%1: the file is not closed (still being written?); complete frames so far: %2")
                 .arg(input)
                 .arg(frames));
@@ -133,6 +137,52 @@ std::unique_ptr<MappingRawData> RenderCommand::load(const QString &input)
         return nullptr;
     }
     return std::move(result.model);
+}
+
+std::unique_ptr<MappingRawData> RenderCommand::loadComplete(const QString &input)
+{
+    // The window's builder over every byte written so far, without the
+    // checks of a whole file: the frames complete at the end are the
+    // model's, with the problems found in them.
+    class CompleteFrames : public MappingDataBuilder
+    {
+    public:
+        void endFrame() override
+        {
+            MappingDataBuilder::endFrame();
+            problemsInFrames = getProblems().size();
+        }
+        qsizetype problemsInFrames = 0;
+    };
+    QFile file(input);
+    CompleteFrames builder;
+    builder.setRecordingFolder(QFileInfo(input).absolutePath());
+    XMLHandler reader(input);
+    reader.begin(&builder);
+    bool sound = file.open(QIODevice::ReadOnly);
+    constexpr qint64 pieceSize = 1 << 20;
+    QByteArray piece(pieceSize, Qt::Uninitialized);
+    for (qint64 read = 1; sound && read > 0;) {
+        read = file.read(piece.data(), pieceSize);
+        sound = read >= 0 && (read == 0 || reader.feed(piece.constData(), int(read)));
+    }
+    if (!sound) {
+        say(input + QLatin1String(": ") +
+            (reader.getProblem().text.isEmpty() ? file.errorString()
+                                                : reader.getProblem().text.simplified()));
+        return nullptr;
+    }
+    std::unique_ptr<MappingRawData> model(builder.releaseModel());
+    const QList<ContentProblem> problems = builder.getProblems().mid(0, builder.problemsInFrames);
+    for (const ContentProblem &problem : problems)
+        say(input + QLatin1String(": ") + problem.text);
+    if (!problems.isEmpty())
+        return nullptr;
+    if (!model || model->getFrames().isEmpty()) {
+        say(tr("%1 holds no complete frame").arg(input));
+        return nullptr;
+    }
+    return model;
 }
 
 void RenderCommand::say(const QString &message)
@@ -163,7 +213,7 @@ bool RenderCommand::holdsEmotions(const MappingRawData &data, const QStringList 
 int RenderCommand::runFile(const QString &file, const QString &label)
 {
     input = file;
-    model = load(file);
+    model = load(file, options.partial);
     if (!model)
         return RenderOptions::FileProblem;
     // Every task is tried; the status is the worst of theirs.

@@ -22,8 +22,10 @@ public:
     int run();
 
     // The recording as the window would open it; null, after saying why on
-    // standard error, when the window would not.
-    static std::unique_ptr<MappingRawData> load(const QString &input);
+    // standard error, when the window would not. With partial, a file whose
+    // root has not closed yet, as while it is written, gives the frames it
+    // holds complete.
+    static std::unique_ptr<MappingRawData> load(const QString &input, bool partial);
     // One line on standard error, prefixed with the program's name.
     static void say(const QString &message);
     // Whether the recording holds every emotion named; when not, says which
@@ -32,6 +34,10 @@ public:
                               const QString &input);
 
 private:
+    // The complete frames of a file still being written, as the window
+    // shows a followed file; null, after saying why, when it has none or
+    // they have problems.
+    static std::unique_ptr<MappingRawData> loadComplete(const QString &input);
     // Every task on one recording; label prefixes its progress.
     int runFile(const QString &file, const QString &label);
     // Every task on each recording in turn, in this process.

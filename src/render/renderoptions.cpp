@@ -43,7 +43,7 @@ const QSet<QString> &switchOptions()
     static const QSet<QString> options{QStringLiteral("--legend"),  QStringLiteral("--check"),
                                        QStringLiteral("--help"),    QStringLiteral("-h"),
                                        QStringLiteral("--version"), QStringLiteral("--each"),
-                                       QStringLiteral("--quiet")};
+                                       QStringLiteral("--quiet"),   QStringLiteral("--partial")};
     return options;
 }
 
@@ -59,9 +59,9 @@ const QStringList &taskOptions()
 // Options of the whole command rather than of a task.
 const QSet<QString> &commandOptions()
 {
-    static const QSet<QString> options{QStringLiteral("--help"), QStringLiteral("--version"),
-                                       QStringLiteral("--each"), QStringLiteral("--jobs"),
-                                       QStringLiteral("--quiet")};
+    static const QSet<QString> options{QStringLiteral("--help"),  QStringLiteral("--version"),
+                                       QStringLiteral("--each"),  QStringLiteral("--jobs"),
+                                       QStringLiteral("--quiet"), QStringLiteral("--partial")};
     return options;
 }
 
@@ -417,6 +417,7 @@ RenderOptions RenderOptions::parse(const QStringList &arguments)
         return fail(tr("no recording given (see --help)"));
     options.inputs = files;
     options.quiet = commandValues.contains(QLatin1String("--quiet"));
+    options.partial = commandValues.contains(QLatin1String("--partial"));
     if (commandValues.contains(QLatin1String("--each")))
         options.runs = Runs::Each;
     else if (files.size() > 1)

@@ -96,6 +96,8 @@ public:
     Runs runs = Runs::Single;
     int jobs = 1;
     bool quiet = false;
+    // Files still being written give their complete frames.
+    bool partial = false;
     // The options and tasks as given, without the recordings and what
     // spreads work over them: a child process's command line for one file.
     QStringList taskArguments;

@@ -52,7 +52,7 @@ int SideBySideRender::run()
 {
     bool loaded = true;
     for (const QString &input : std::as_const(options.inputs)) {
-        std::unique_ptr<MappingRawData> model = RenderCommand::load(input);
+        std::unique_ptr<MappingRawData> model = RenderCommand::load(input, options.partial);
         loaded = loaded && model;
         if (!model)
             continue;

@@ -92,6 +92,12 @@ QPoint pixelOf(qreal x, qreal y)
 // How far a drawn colour may stray from the one asked for.
 const int tolerance = 30;
 
+QByteArray readAll(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 class TestRender : public QObject
@@ -122,6 +128,8 @@ private slots:
     void everyTableIntoOneDatabase();
     void checkTellsWhetherTheWindowWouldOpen_data();
     void checkTellsWhetherTheWindowWouldOpen();
+    void partialTakesTheCompleteFrames_data();
+    void partialTakesTheCompleteFrames();
     void errors_data();
     void errors();
     void withoutFfmpegNoMovieIsLeft();
@@ -654,6 +662,57 @@ void TestRender::checkTellsWhetherTheWindowWouldOpen()
     }
 }
 
+void TestRender::partialTakesTheCompleteFrames_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("status");
+    // The frames in the agents table, or the start of the one message.
+    QTest::addColumn<QString>("result");
+    // Written up to the middle of the third frame.
+    QByteArray twoFrames(walkRecording);
+    twoFrames.truncate(twoFrames.indexOf("<f t=\"2\">") + 30);
+    QTest::newRow("still being written: its complete frames") << twoFrames << 0 << "0 1";
+    QTest::newRow("closed: every frame") << QByteArray(walkRecording) << 0 << "0 1 2 3";
+    QByteArray noFrame(walkRecording);
+    noFrame.truncate(noFrame.indexOf("<f t=\"0\">") + 20);
+    QTest::newRow("no complete frame yet") << noFrame << 1 << "the file is not closed";
+    QByteArray outOfBounds(twoFrames);
+    outOfBounds.replace(R"(<f t="1"><a n="a" c="40 80"><el><e n="happy" i="1"/>)",
+                        R"(<f t="1"><a n="a" c="40 80"><el><e n="happy" i="1.5"/>)");
+    QTest::newRow("a complete frame with a content error")
+        << outOfBounds << 1 << "Error in frame t=1 agent n=0: intensity out of bounds.";
+}
+
+void TestRender::partialTakesTheCompleteFrames()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, status);
+    QFETCH(QString, result);
+    const QString file = write(QStringLiteral("partial.xml"), content);
+    const QString out = path(QStringLiteral("partial.csv"));
+    QFile::remove(out);
+    const Run check = run({"--partial", file, "--check"});
+    QCOMPARE(check.status, status);
+    const Run table = run({file, "--partial", "--table", "agents", "-o", out});
+    QCOMPARE(table.status, status);
+    QCOMPARE(table.err, check.err);
+    if (status != 0) {
+        QCOMPARE(table.err.count('\n'), 1);
+        QVERIFY2(table.err.startsWith(QStringLiteral("orvelle-render: %1: %2").arg(file, result)),
+                 qPrintable(table.err));
+        QVERIFY(!QFile::exists(out));
+        return;
+    }
+    QCOMPARE(table.err, QString());
+    QStringList frames;
+    const QList<QStringList> rows = readCsv(QString::fromUtf8(readAll(out)));
+    for (const QStringList &row : rows.mid(1)) {
+        if (!frames.contains(row.value(0)))
+            frames << row.value(0);
+    }
+    QCOMPARE(frames.join(QLatin1Char(' ')), result);
+}
+
 void TestRender::errors_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -895,12 +954,6 @@ QString TestRender::copyExample(const QString &folderName)
 }
 
 namespace {
-
-QByteArray readAll(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Hidden part files anywhere below a folder.
 QStringList partsBelow(const QString &top)
