@@ -72,11 +72,13 @@ void VideoExport::exportVideo(SpacialAndTemporalMapWidget *map, int frameCount)
         progress.setWindowTitle(caption);
         progress.setWindowModality(Qt::WindowModal);
         progress.setMinimumDuration(0);
-        MapMovie movie(frameCount,
-                       [map](int index, QPainter *painter, const QRectF &target, bool withLegend) {
-                           map->showFrameIndex(index);
-                           map->paintFrame(painter, target, withLegend);
-                       });
+        MapMovie movie(
+            frameCount,
+            [map](int index, QPainter *painter, const QRectF &target, bool withLegend) {
+                map->showFrameIndex(index);
+                map->paintFrame(painter, target, withLegend);
+            },
+            [map](int) { return map->getShownTime(); });
         written =
             movie.write(encoder, size, first, frameCount - 1, false, [&progress](int done, int) {
                 progress.setValue(done);

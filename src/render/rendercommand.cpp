@@ -317,11 +317,14 @@ int RenderCommand::video(const RenderOptions::Step &step, const QString &output,
         return RenderOptions::FileProblem;
     }
     TerminalProgress progress(label + tr("Writing %1").arg(output), !options.quiet);
-    MapMovie movie(int(frames.size()),
-                   [&map](int index, QPainter *painter, const QRectF &target, bool withLegend) {
-                       map.showFrameIndex(index);
-                       map.paintFrame(painter, target, withLegend);
-                   });
+    MapMovie movie(
+        int(frames.size()),
+        [&map](int index, QPainter *painter, const QRectF &target, bool withLegend) {
+            map.showFrameIndex(index);
+            map.paintFrame(painter, target, withLegend);
+        },
+        [&frames](int index) { return frames.at(index)->getTime(); });
+    movie.setTimeStamp(step.timeStamp);
     const bool written =
         movie.write(encoder, size, first, last, step.legend, [&progress](int done, int total) {
             progress.show(done, total);

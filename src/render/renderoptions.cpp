@@ -40,10 +40,10 @@ const QSet<QString> &valueOptions()
 
 const QSet<QString> &switchOptions()
 {
-    static const QSet<QString> options{QStringLiteral("--legend"),  QStringLiteral("--check"),
-                                       QStringLiteral("--help"),    QStringLiteral("-h"),
-                                       QStringLiteral("--version"), QStringLiteral("--each"),
-                                       QStringLiteral("--quiet"),   QStringLiteral("--partial")};
+    static const QSet<QString> options{
+        QStringLiteral("--legend"), QStringLiteral("--no-stamp"), QStringLiteral("--check"),
+        QStringLiteral("--help"),   QStringLiteral("-h"),         QStringLiteral("--version"),
+        QStringLiteral("--each"),   QStringLiteral("--quiet"),    QStringLiteral("--partial")};
     return options;
 }
 
@@ -89,7 +89,7 @@ bool optionFits(const QString &option, RenderOptions::Task task)
         return task == Task::HeatMap;
     if (task == Task::HeatMap)
         return option != QLatin1String("--select") && option != QLatin1String("--fps") &&
-               option != QLatin1String("--agent");
+               option != QLatin1String("--agent") && option != QLatin1String("--no-stamp");
     if (option == QLatin1String("--legend"))
         return task == Task::Picture || task == Task::Video;
     if (option == QLatin1String("--select"))
@@ -99,7 +99,7 @@ bool optionFits(const QString &option, RenderOptions::Task task)
     if (option == QLatin1String("-o"))
         return task == Task::Picture || task == Task::Plot || task == Task::Table;
     if (option == QLatin1String("--from") || option == QLatin1String("--to") ||
-        option == QLatin1String("--fps"))
+        option == QLatin1String("--fps") || option == QLatin1String("--no-stamp"))
         return task == Task::Video;
     if (option == QLatin1String("--agent") || option == QLatin1String("--group"))
         return task == Task::Plot;
@@ -162,6 +162,7 @@ QString readStep(const QString &taskOption, const QStringList &given,
         step.size = QSize(width, height);
     }
     step.legend = given.contains(QLatin1String("--legend"));
+    step.timeStamp = !given.contains(QLatin1String("--no-stamp"));
     step.select = values.value(QStringLiteral("--select"));
     step.agent = values.value(QStringLiteral("--agent"));
 

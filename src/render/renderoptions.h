@@ -59,6 +59,8 @@ public:
         // Empty when not given: each task has its own default size.
         QSize size;
         bool legend = false;
+        // A movie's frames show their time.
+        bool timeStamp = true;
         QString select;
         PlotKind plot = PlotKind::Emotions;
         QString agent;

@@ -2,6 +2,7 @@
 
 #include "frame.h"
 #include "groupexpression.h"
+#include "mapmovie.h"
 #include "mappingrawdata.h"
 #include "picturewriter.h"
 #include "playback.h"
@@ -15,7 +16,6 @@
 #include "videoencoder.h"
 
 #include <QCoreApplication>
-#include <QImage>
 
 #include <algorithm>
 
@@ -122,22 +122,21 @@ int SideBySideRender::video(const RenderOptions::Step &step)
         return RenderOptions::FileProblem;
     }
     TerminalProgress progress(tr("Writing %1").arg(step.output), !options.quiet);
-    QImage image(canvas, QImage::Format_RGB32);
-    for (int index = first; index <= last; ++index) {
-        showTime(maps, times.at(index));
-        image.fill(Qt::white);
-        {
-            QPainter painter(&image);
-            draw(painter, maps, size, step.legend);
-        }
-        if (!encoder.addFrame(image)) {
-            RenderCommand::say(encoder.errorString());
-            return RenderOptions::FileProblem;
-        }
-        progress.show(index - first + 1, last - first + 1);
-    }
+    MapMovie movie(
+        int(times.size()),
+        [&](int index, QPainter *painter, const QRectF &, bool legend) {
+            showTime(maps, times.at(index));
+            draw(*painter, maps, size, legend);
+        },
+        [&times](int index) { return times.at(index); });
+    movie.setTimeStamp(step.timeStamp);
+    const bool written =
+        movie.write(encoder, canvas, first, last, step.legend, [&progress](int done, int total) {
+            progress.show(done, total);
+            return true;
+        });
     progress.finish();
-    if (!encoder.finish()) {
+    if (!written) {
         RenderCommand::say(encoder.errorString());
         return RenderOptions::FileProblem;
     }

@@ -114,6 +114,8 @@ private slots:
     void pdfConvertsToTheSamePicture();
     void movies_data();
     void movies();
+    void moviesShowTheTimeInACorner_data();
+    void moviesShowTheTimeInACorner();
     void plotData_data();
     void plotData();
     void heatMapData_data();
@@ -326,6 +328,44 @@ void TestRender::movies()
     QCOMPARE(facts.at(1).toInt(), 90);
     QCOMPARE(facts.at(2).toInt(), frames);
     QVERIFY2(std::abs(facts.at(3).toDouble() - frames / 5.0) < 0.05, qPrintable(facts.at(3)));
+}
+
+void TestRender::moviesShowTheTimeInACorner_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("stamp");
+    QTest::newRow("one run") << QStringList{"walk.xml"} << true;
+    QTest::newRow("one run, --no-stamp") << QStringList{"walk.xml"} << false;
+    QTest::newRow("runs side by side") << QStringList{"walk.xml", "mood.xml"} << true;
+    QTest::newRow("runs side by side, --no-stamp") << QStringList{"walk.xml", "mood.xml"} << false;
+}
+
+void TestRender::moviesShowTheTimeInACorner()
+{
+    QFETCH(QStringList, files);
+    QFETCH(bool, stamp);
+    const QString movie = path(QStringLiteral("stamp.mp4"));
+    QStringList arguments =
+        files + QStringList{"--video", movie, "--size", "400x300", "--from", "1", "--to", "1"};
+    if (!stamp)
+        arguments << QStringLiteral("--no-stamp");
+    const Run result = run(arguments);
+    QVERIFY2(result.status == 0, qPrintable(result.err));
+    const QString frame = path(QStringLiteral("stamp.png"));
+    QFile::remove(frame);
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", movie, "-frames:v", "1", frame});
+    QVERIFY(ffmpeg.waitForFinished(30000));
+    const QImage picture(frame);
+    QVERIFY(!picture.isNull());
+    // Dark text in the top left corner of the movie, where the map (and a
+    // caption's strip) is white; nothing there without the stamp.
+    int dark = 0;
+    for (int y = 0; y < 22; ++y) {
+        for (int x = 0; x < 60; ++x)
+            dark += picture.pixelColor(x, y).lightness() < 100;
+    }
+    QVERIFY2(stamp ? dark > 20 : dark == 0, qPrintable(QString::number(dark)));
 }
 
 void TestRender::plotData_data()
