@@ -382,10 +382,13 @@ void SpacialAndTemporalMapWidget::paintFrame(QPainter *painter, const QRectF &ta
         colorBar->paint(painter, barTarget);
         mapTarget.setRight(barTarget.left());
     }
-    // The area keeps its shape, centred in the target.
+    // The area keeps its shape, centred in the target, on whole pixels: the
+    // area's border would otherwise fall half outside the picture on one
+    // side and be clipped away.
     QRectF fitted(QPointF(0, 0),
                   scene->sceneRect().size().scaled(mapTarget.size(), Qt::KeepAspectRatio));
     fitted.moveCenter(mapTarget.center());
+    fitted.moveTopLeft(QPointF(std::round(fitted.left()), std::round(fitted.top())));
     scene->render(painter, fitted, scene->sceneRect(), Qt::IgnoreAspectRatio);
     painter->restore();
 }

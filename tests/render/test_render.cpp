@@ -109,6 +109,8 @@ private slots:
 
     void pictureShowsTheFrameAtTime_data();
     void pictureShowsTheFrameAtTime();
+    void theAreaIsFramedOnEverySide_data();
+    void theAreaIsFramedOnEverySide();
     void svgHoldsOneCirclePerAgent();
     void selectionAndLegend();
     void pdfConvertsToTheSamePicture();
@@ -243,6 +245,39 @@ void TestRender::pictureShowsTheFrameAtTime()
                  qPrintable(x));
     // The agent that never moves is drawn in every frame.
     QVERIFY(near(picture.pixelColor(pixelOf(50, 50)), QColor(0, 255, 0), 80));
+}
+
+void TestRender::theAreaIsFramedOnEverySide_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("square") << QSize(200, 200);
+    QTest::newRow("wide: the area centred between margins") << QSize(500, 281);
+    QTest::newRow("tall") << QSize(281, 500);
+}
+
+void TestRender::theAreaIsFramedOnEverySide()
+{
+    QFETCH(QSize, size);
+    // The walk has no background: a grey border shows where the area ends.
+    const QString out = path(QStringLiteral("border.png"));
+    const Run result = run({walk, "--time", "0", "-o", out, "--size",
+                            QStringLiteral("%1x%2").arg(size.width()).arg(size.height())});
+    QCOMPARE(result.status, 0);
+    const QImage picture(out);
+    const int side = std::min(size.width(), size.height());
+    const QRect area((size.width() - side) / 2, (size.height() - side) / 2, side, side);
+    const auto grey = [&picture](QPoint from, QPoint step) {
+        for (int i = -2; i <= 2; ++i) {
+            const QPoint at = from + i * step;
+            if (picture.rect().contains(at) && picture.pixelColor(at).lightness() < 235)
+                return true;
+        }
+        return false;
+    };
+    QVERIFY2(grey(QPoint(area.left(), area.center().y()), QPoint(1, 0)), "left");
+    QVERIFY2(grey(QPoint(area.right(), area.center().y()), QPoint(1, 0)), "right");
+    QVERIFY2(grey(QPoint(area.center().x(), area.top()), QPoint(0, 1)), "top");
+    QVERIFY2(grey(QPoint(area.center().x(), area.bottom()), QPoint(0, 1)), "bottom");
 }
 
 void TestRender::svgHoldsOneCirclePerAgent()
