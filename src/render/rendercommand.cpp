@@ -116,9 +116,11 @@ std::unique_ptr<MappingRawData> RenderCommand::load(const QString &input, bool p
     // One line per problem, naming the file: a parse error's place and
     // message, two lines in the window's box, are joined.
     LoadResult result = RecordingLoader::loadNow(input);
+    // A file without a complete frame is told as the window tells it,
+    // however it ends.
     if (const qsizetype frames = result.problem ? RecordingFollower::unclosedFrameCount(input) : -1;
-        frames >= 0) {
-        if (partial && frames > 0)
+        frames > 0) {
+        if (partial)
             return loadComplete(input);
         say(tr("%1: the file is not closed (still being written?); complete frames so far: %2")
                 .arg(input)
@@ -418,8 +420,9 @@ qreal RenderCommand::clampedTime(qreal time, const QString &option) const
     const qreal last = model->getFrames().last()->getTime();
     const qreal clamped = time < first ? first : (time > last ? last : time);
     if (clamped != time)
-        say(tr("%1 %2 is outside the recording (%3 to %4 s); using %5")
-                .arg(option, seconds(time), seconds(first), seconds(last), seconds(clamped)));
+        say(tr("%1: %2 %3 is outside the recording (%4 to %5 s); using %6")
+                .arg(input, option, seconds(time), seconds(first), seconds(last),
+                     seconds(clamped)));
     return clamped;
 }
 
@@ -455,7 +458,7 @@ int RenderCommand::heatMap(const RenderOptions::Step &step, const QString &outpu
     map.setHeatMapSettings(settings);
     map.setHeatMapVisible(true);
     const HeatGrid &grid = map.getHeatMapLayer().getGrid();
-    QString error = grid.getError();
+    QString error = grid.isValid() ? QString() : input + QLatin1String(": ") + grid.getError();
     const bool csv = QFileInfo(output).suffix().toLower() == QLatin1String("csv");
     const bool written =
         grid.isValid() &&

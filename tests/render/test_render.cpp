@@ -146,6 +146,7 @@ private slots:
     void eachGoesOnPastABrokenFile_data();
     void eachGoesOnPastABrokenFile();
     void eachExpandsATemplateOnce();
+    void eachNamesTheFileOfEachMessage();
     void sideBySidePicture_data();
     void sideBySidePicture();
     void sideBySideMovieHasOneFramePerClockStep_data();
@@ -712,6 +713,11 @@ void TestRender::checkTellsWhetherTheWindowWouldOpen_data()
     QTest::newRow("not closed yet")
         << unclosed << 1
         << QStringList{"the file is not closed (still being written?); complete frames so far: 1"};
+    QTest::newRow("a bare root, not closed")
+        << QByteArray("<orvelle>\n") << 1 << QStringList{"Parse error at line 2, column 1"};
+    QTest::newRow("a bare root") << QByteArray("<orvelle></orvelle>") << 1
+                                 << QStringList{
+                                        "The element geographic_bonduaries does not exist."};
     QByteArray unclosedBroken(unclosed);
     unclosedBroken.append("</b>");
     QTest::newRow("not closed and broken")
@@ -735,6 +741,13 @@ void TestRender::checkTellsWhetherTheWindowWouldOpen()
         const QString wanted = QStringLiteral("orvelle-render: %1: %2").arg(file, lines.at(i));
         QVERIFY2(printed.at(i).startsWith(wanted), qPrintable(printed.at(i)));
     }
+    // A file without any complete frame gets the window's own words.
+    const LoadResult window = RecordingLoader::loadNow(file);
+    if (window.problem && !content.contains("<f "))
+        QCOMPARE(printed.value(0),
+                 QStringLiteral("orvelle-render: %1: %2")
+                     .arg(file, QString(window.problem->text)
+                                    .replace(QLatin1String(":\n"), QLatin1String(": "))));
 }
 
 void TestRender::partialTakesTheCompleteFrames_data()
@@ -1165,6 +1178,24 @@ void TestRender::eachExpandsATemplateOnce()
     QVERIFY2(result.status == 0, qPrintable(result.err));
     QCOMPARE(entries(dir.path()), QStringList({"...xml", "out-...csv", "out-{dir}.csv",
                                                "out-{name}.csv", "{dir}.xml", "{name}.xml"}));
+}
+
+void TestRender::eachNamesTheFileOfEachMessage()
+{
+    const Run result =
+        run({"--each", walk, mood, "--time", "100", "-o", "{dir}/{name}-late.png", "--heatmap",
+             "density", "--from", "50", "--to", "60", "-o", "{dir}/{name}-late.csv"});
+    QCOMPARE(result.status, 1);
+    const QStringList lines = result.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 6);
+    for (const QString &file : {walk, mood}) {
+        const QString prefix = QStringLiteral("orvelle-render: %1: ").arg(file);
+        QCOMPARE(lines.filter(prefix + QStringLiteral("--time 100 is outside")).size(), 1);
+        QCOMPARE(
+            lines.filter(prefix + QStringLiteral("the heat map's window holds no frame")).size(),
+            1);
+        QCOMPARE(lines.filter(QStringLiteral("orvelle-render: %1 failed").arg(file)).size(), 1);
+    }
 }
 
 void TestRender::sideBySidePicture_data()
