@@ -426,20 +426,20 @@ qreal RenderCommand::clampedTime(qreal time, const QString &option) const
     return clamped;
 }
 
-int RenderCommand::heatMap(const RenderOptions::Step &step, const QString &output)
+HeatMapLayer::Settings RenderCommand::heatMapSettings(const RenderOptions::Step &step,
+                                                      const MappingRawData &data, int shownFrame)
 {
     // The map's own frame lookup: --time shows the frame the map would, and
     // --from/--to take the frames whose times lie between them.
-    const QSize size = step.size.isEmpty() ? defaultMapSize : step.size;
-    SpacialAndTemporalMapWidget map(model.get(), size.width(), size.height());
     HeatMapLayer::Settings settings;
     HeatGrid::parseMeasure(step.heatMap, &settings.measure);
-    if (settings.measure.kind != HeatGrid::Kind::Density &&
-        !holdsEmotions(*model, {settings.measure.emotion}, input))
-        return RenderOptions::UsageError;
     settings.cells = step.cells;
     settings.window = HeatMapLayer::Window::FixedFrames;
-    const QList<Frame *> &frames = model->getFrames();
+    if (shownFrame >= 0) {
+        settings.firstFrame = settings.lastFrame = shownFrame;
+        return settings;
+    }
+    const QList<Frame *> &frames = data.getFrames();
     settings.firstFrame = int(frames.size());
     settings.lastFrame = -1;
     const double from = step.from.value_or(-std::numeric_limits<double>::infinity());
@@ -451,10 +451,22 @@ int RenderCommand::heatMap(const RenderOptions::Step &step, const QString &outpu
         settings.firstFrame = std::min(settings.firstFrame, i);
         settings.lastFrame = i;
     }
+    return settings;
+}
+
+int RenderCommand::heatMap(const RenderOptions::Step &step, const QString &output)
+{
+    const QSize size = step.size.isEmpty() ? defaultMapSize : step.size;
+    SpacialAndTemporalMapWidget map(model.get(), size.width(), size.height());
+    const HeatMapLayer::Settings asked = heatMapSettings(step, *model, -1);
+    if (asked.measure.kind != HeatGrid::Kind::Density &&
+        !holdsEmotions(*model, {asked.measure.emotion}, input))
+        return RenderOptions::UsageError;
     const bool span = step.from || step.to;
-    map.seekTime(span ? to : clampedTime(step.time, QStringLiteral("--time")));
-    if (!span)
-        settings.firstFrame = settings.lastFrame = map.getShownFrameIndex();
+    map.seekTime(span ? step.to.value_or(std::numeric_limits<double>::infinity())
+                      : clampedTime(step.time, QStringLiteral("--time")));
+    const HeatMapLayer::Settings settings =
+        heatMapSettings(step, *model, span ? -1 : map.getShownFrameIndex());
     map.setHeatMapSettings(settings);
     map.setHeatMapVisible(true);
     const HeatGrid &grid = map.getHeatMapLayer().getGrid();

@@ -1,6 +1,7 @@
 #ifndef RENDERCOMMAND_H
 #define RENDERCOMMAND_H
 
+#include "heatmaplayer.h"
 #include "renderoptions.h"
 
 #include <QString>
@@ -32,6 +33,10 @@ public:
     // one it lacks and lists its own.
     static bool holdsEmotions(const MappingRawData &data, const QStringList &names,
                               const QString &input);
+    // The heat map a task asks of a recording: of the frame shownFrame, or
+    // with -1 of every frame from --from to --to.
+    static HeatMapLayer::Settings heatMapSettings(const RenderOptions::Step &step,
+                                                  const MappingRawData &data, int shownFrame);
 
 private:
     // The complete frames of a file still being written, as the window

@@ -29,12 +29,12 @@ constexpr int fastestFrameRate = 240;
 const QSet<QString> &valueOptions()
 {
     static const QSet<QString> options{
-        QStringLiteral("--time"), QStringLiteral("-o"),        QStringLiteral("--output"),
-        QStringLiteral("--size"), QStringLiteral("--select"),  QStringLiteral("--video"),
-        QStringLiteral("--from"), QStringLiteral("--to"),      QStringLiteral("--fps"),
-        QStringLiteral("--plot"), QStringLiteral("--agent"),   QStringLiteral("--table"),
-        QStringLiteral("--jobs"), QStringLiteral("--heatmap"), QStringLiteral("--cells"),
-        QStringLiteral("--group")};
+        QStringLiteral("--time"),  QStringLiteral("-o"),          QStringLiteral("--output"),
+        QStringLiteral("--size"),  QStringLiteral("--select"),    QStringLiteral("--video"),
+        QStringLiteral("--from"),  QStringLiteral("--to"),        QStringLiteral("--fps"),
+        QStringLiteral("--plot"),  QStringLiteral("--agent"),     QStringLiteral("--table"),
+        QStringLiteral("--jobs"),  QStringLiteral("--heatmap"),   QStringLiteral("--cells"),
+        QStringLiteral("--group"), QStringLiteral("--heat-scale")};
     return options;
 }
 
@@ -85,7 +85,7 @@ RenderOptions::Task taskOf(const QString &option)
 bool optionFits(const QString &option, RenderOptions::Task task)
 {
     using Task = RenderOptions::Task;
-    if (option == QLatin1String("--cells"))
+    if (option == QLatin1String("--cells") || option == QLatin1String("--heat-scale"))
         return task == Task::HeatMap;
     if (task == Task::HeatMap)
         return option != QLatin1String("--select") && option != QLatin1String("--fps") &&
@@ -247,6 +247,11 @@ QString readStep(const QString &taskOption, const QStringList &given,
         if (!ok || step.cells < HeatGrid::MinimumCells || step.cells > HeatGrid::MaximumCells)
             return tr("--cells needs a whole number from 5 to 400, not '%1'")
                 .arg(values.value(QStringLiteral("--cells")));
+        const QString scale =
+            values.value(QStringLiteral("--heat-scale"), QStringLiteral("shared"));
+        if (scale != QLatin1String("shared") && scale != QLatin1String("per-run"))
+            return tr("--heat-scale needs shared or per-run, not '%1'").arg(scale);
+        step.sharedHeatScale = scale == QLatin1String("shared");
         const bool span = step.from || step.to;
         if (given.contains(QLatin1String("--time")) == span)
             return tr("--heatmap needs either --time T or --from T0 --to T1");
@@ -275,7 +280,8 @@ QString sideBySideProblem(const RenderOptions::Step &step, const QString &taskOp
          QFileInfo(step.output).suffix().toLower() != QLatin1String("csv")))
         return tr("runs side by side plot only --plot average -o FILE.csv or --plot shares -o "
                   "FILE.csv; use --each for one plot per recording");
-    if (step.task == Task::Table || step.task == Task::HeatMap)
+    const bool csv = QFileInfo(step.output).suffix().toLower() == QLatin1String("csv");
+    if (step.task == Task::Table || (step.task == Task::HeatMap && csv))
         return tr("%1 writes one recording's data; use --each for several").arg(taskOption);
     if (!step.select.isEmpty())
         return tr("--select needs one recording");

@@ -72,6 +72,8 @@ public:
         // --cells along the area's longer side.
         QString heatMap;
         int cells = 40;
+        // Heat maps side by side share one colour scale.
+        bool sharedHeatScale = true;
     };
 
     // Exit statuses of the program.

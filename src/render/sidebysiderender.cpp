@@ -18,6 +18,8 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -78,6 +80,8 @@ int SideBySideRender::run()
             stepStatus = picture(step);
         else if (step.task == RenderOptions::Task::Video)
             stepStatus = video(step);
+        else if (step.task == RenderOptions::Task::HeatMap)
+            stepStatus = heatMaps(step);
         else
             stepStatus = plotData(step);
         if (stepStatus == RenderOptions::Ok)
@@ -138,6 +142,51 @@ int SideBySideRender::video(const RenderOptions::Step &step)
     progress.finish();
     if (!written) {
         RenderCommand::say(encoder.errorString());
+        return RenderOptions::FileProblem;
+    }
+    return RenderOptions::Ok;
+}
+
+int SideBySideRender::heatMaps(const RenderOptions::Step &step)
+{
+    const QSize size = step.size.isEmpty() ? defaultMapSize : step.size;
+    Maps maps = makeMaps(size);
+    const bool span = step.from || step.to;
+    showTime(maps, span ? step.to.value_or(std::numeric_limits<double>::infinity()) : step.time);
+    std::optional<std::pair<double, double>> shared;
+    for (size_t run = 0; run < maps.size(); ++run) {
+        const MappingRawData &model = *models.at(run);
+        const QString &input = options.inputs.at(qsizetype(run));
+        HeatMapLayer::Settings settings = RenderCommand::heatMapSettings(
+            step, model, span ? -1 : maps.at(run)->getShownFrameIndex());
+        if (settings.measure.kind != HeatGrid::Kind::Density &&
+            !RenderCommand::holdsEmotions(model, {settings.measure.emotion}, input))
+            return RenderOptions::UsageError;
+        maps.at(run)->setHeatMapSettings(settings);
+        maps.at(run)->setHeatMapVisible(true);
+        const HeatMapLayer &layer = maps.at(run)->getHeatMapLayer();
+        if (!layer.getGrid().isValid()) {
+            RenderCommand::say(input + QLatin1String(": ") + layer.getGrid().getError());
+            return RenderOptions::FileProblem;
+        }
+        const auto [low, high] = layer.getOwnScale();
+        shared = shared ? std::pair(std::min(shared->first, low), std::max(shared->second, high))
+                        : std::pair(low, high);
+    }
+    // One colour stands for one value in every map, unless asked otherwise.
+    if (step.sharedHeatScale) {
+        for (const std::unique_ptr<SpacialAndTemporalMapWidget> &map : maps) {
+            HeatMapLayer::Settings settings = map->getHeatMapLayer().getSettings();
+            settings.scale = shared;
+            map->setHeatMapSettings(settings);
+        }
+    }
+    QString error;
+    const bool written = PictureWriter::write(
+        step.output, canvasSize(int(maps.size()), size),
+        [&](QPainter &painter) { draw(painter, maps, size, step.legend); }, &error);
+    if (!written) {
+        RenderCommand::say(error);
         return RenderOptions::FileProblem;
     }
     return RenderOptions::Ok;

@@ -122,6 +122,9 @@ private slots:
     void plotData();
     void heatMapData_data();
     void heatMapData();
+    void emptyDensityCellsShowTheBackground();
+    void heatMapsSideBySideShareTheirScale_data();
+    void heatMapsSideBySideShareTheirScale();
     void plotPictures_data();
     void plotPictures();
     void sharesAreStackedInTheMapColours();
@@ -493,6 +496,70 @@ void TestRender::heatMapData()
     QCOMPARE(file.readAll(), expected);
 }
 
+namespace {
+
+// Pixels of the left part of a picture, where the map lies beside its
+// colour bar, near a colour.
+int pixelsNear(const QImage &picture, const QColor &color, int width)
+{
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < width; ++x)
+            count += near(picture.pixelColor(x, y), color, 12);
+    }
+    return count;
+}
+
+// The two ends of the viridis scale.
+const QColor viridisLow(68, 1, 84);
+const QColor viridisHigh(253, 231, 37);
+
+} // namespace
+
+void TestRender::emptyDensityCellsShowTheBackground()
+{
+    // Three agents in 25 cells: 22 cells hold nobody and stay white.
+    const QString out = path(QStringLiteral("density.png"));
+    const Run result = run({walk, "--heatmap", "density", "--time", "0", "--cells", "5", "-o", out,
+                            "--size", "300x200"});
+    QCOMPARE(result.status, 0);
+    const QImage picture(out);
+    QCOMPARE(pixelsNear(picture, viridisLow, 180), 0);
+    QVERIFY(pixelsNear(picture, Qt::white, 180) > 100 * 100);
+    // The occupied cells still show: one agent each, the top of the scale.
+    QVERIFY(pixelsNear(picture, viridisHigh, 180) > 3 * 15 * 15);
+}
+
+void TestRender::heatMapsSideBySideShareTheirScale_data()
+{
+    QTest::addColumn<QStringList>("scale");
+    QTest::addColumn<bool>("shared");
+    QTest::newRow("one scale by default") << QStringList{} << true;
+    QTest::newRow("each its own") << QStringList{"--heat-scale", "per-run"} << false;
+}
+
+void TestRender::heatMapsSideBySideShareTheirScale()
+{
+    QFETCH(QStringList, scale);
+    QFETCH(bool, shared);
+    // Beside the walk, with one agent per occupied cell, a run with two
+    // agents in one cell: on one scale the walk's cells are half way up.
+    QByteArray crowded(walkRecording);
+    crowded.replace(R"(<a n="b" c="80 20">)", R"(<a n="b" c="52 52">)");
+    const QString pair = write(QStringLiteral("crowded.xml"), crowded);
+    const QString out = path(QStringLiteral("side-heat.png"));
+    const Run result = run(QStringList{walk, pair, "--heatmap", "density", "--time", "0", "--cells",
+                                       "5", "-o", out, "--size", "300x200"} +
+                           scale);
+    QVERIFY2(result.status == 0, qPrintable(result.err));
+    const QImage picture(out);
+    QCOMPARE(picture.size(), QSize(600, 224));
+    const int walkYellow = pixelsNear(picture, viridisHigh, 180);
+    QCOMPARE(walkYellow == 0, shared);
+    // The crowded run's fullest cell is the top of the scale either way.
+    QVERIFY(pixelsNear(picture.copy(300, 0, 300, 224), viridisHigh, 180) > 15 * 15);
+}
+
 void TestRender::plotPictures_data()
 {
     QTest::addColumn<QString>("name");
@@ -763,7 +830,8 @@ void TestRender::partialTakesTheCompleteFrames_data()
     QTest::newRow("closed: every frame") << QByteArray(walkRecording) << 0 << "0 1 2 3";
     QByteArray noFrame(walkRecording);
     noFrame.truncate(noFrame.indexOf("<f t=\"0\">") + 20);
-    QTest::newRow("no complete frame yet") << noFrame << 1 << "the file is not closed";
+    QTest::newRow("no complete frame yet: the window's words")
+        << noFrame << 1 << "Parse error at line";
     QByteArray outOfBounds(twoFrames);
     outOfBounds.replace(R"(<f t="1"><a n="a" c="40 80"><el><e n="happy" i="1"/>)",
                         R"(<f t="1"><a n="a" c="40 80"><el><e n="happy" i="1.5"/>)");
@@ -914,6 +982,13 @@ void TestRender::errors_data()
         << QStringList{walkFile, walkFile, walkFile, walkFile, walkFile,
                        "--time", "1",      "-o",     "x.png"}
         << 2 << "at most 4";
+    QTest::newRow("heat map data side by side")
+        << QStringList{walkFile, "mood.xml", "--heatmap", "density", "--time", "1", "-o", "x.csv"}
+        << 2 << "--each";
+    QTest::newRow("unknown heat scale")
+        << QStringList{walkFile,       "--heatmap", "density", "--time", "1",
+                       "--heat-scale", "one",       "-o",      "x.png"}
+        << 2 << "'one'";
     QTest::newRow("a table side by side")
         << QStringList{walkFile, "mood.xml", "--table", "agents", "-o", "x.csv"} << 2 << "--each";
     QTest::newRow("an agent's plot side by side")
