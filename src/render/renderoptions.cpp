@@ -560,7 +560,8 @@ before the first task apply to every task they fit):
                           --to T1 (given after --heatmap); --cells N along
                           the longer side (5 to 400, default 40); OUT ends
                           in .png, .svg, .pdf or .csv (i,j,value with j
-                          counted from the bottom)
+                          counted from the bottom); cells of a density map
+                          where nobody is show the background
   --check                 load FILE and print its problems, one line
                           each; status 0 when Orvelle would open it (alone,
                           with no other task)
@@ -575,9 +576,16 @@ Options of a task:
   --from T0, --to T1      the movie's first and last time (default: all)
   --fps N                 movie frames per second (default 2, the window's
                           playback speed)
+  --no-stamp              no time in the movie's top left corner
   --agent ID              the agent whose emotions, goals or beliefs to plot
   --group EXPR            plot average or shares over the agents EXPR picks
-                          in each frame, e.g. "fear > 0.5 and x < 10"
+                          in each frame, e.g. "fear > 0.5 and x < 10"; side
+                          by side it picks them in each run
+  --heat-scale SCALE      heat maps side by side: shared (default, one
+                          colour is one value in every map) or per-run
+
+An emotion named in --heatmap or --group that a recording does not hold is
+refused (status 2), naming the recording's own.
 
 Several recordings:
   FILE FILE...            up to four runs side by side on one clock: --time
@@ -585,20 +593,28 @@ Several recordings:
                           (a strip of 24 pixels; the same name again is
                           "A.xml (2)"), two in a row, three or four in two
                           rows; --video makes one movie frame per step of
-                          the clock (every run's frame times); --plot
-                          average -o OUT.csv writes the runs' averages as
+                          the clock (every run's frame times); --heatmap
+                          draws every run's heat map; --plot average (or
+                          shares) -o OUT.csv writes the runs' averages as
                           columns "A.xml: happy", with an empty cell where a
                           run has no point. Every file is loaded first: if
                           one fails, nothing is written.
   --each                  the tasks on each FILE separately; output names
                           may hold {name} (the file's name without its
-                          suffix) and {dir} (its folder). Two files that
-                          would write the same output are refused before
+                          suffix) and {dir} (its folder), filled in once.
+                          Two files that would write the same output, or a
+                          {name} that would leave the folder the output
+                          names (a file called ...xml), are refused before
                           anything starts. A file that fails is named and
                           the others go on.
   --jobs N                with --each, work on up to N files at once, in N
                           processes taking turns at the files (default 1)
   --quiet                 no progress on standard error
+  --partial               a file still being written (its root not closed
+                          yet) gives the frames it holds complete, instead
+                          of being refused
+  --                      every argument after it is a recording, even one
+                          named like an option
 
   -h, --help              this text
   --version               the program's version

@@ -1067,9 +1067,11 @@ void TestRender::helpAndVersion()
     const Run help = run({"--help"});
     QCOMPARE(help.status, 0);
     QVERIFY(help.out.startsWith(QLatin1String("Usage: orvelle-render FILE")));
-    for (const char *option : {"--time", "--video", "--plot", "--check", "--size", "--legend",
-                               "--select", "--from", "--to", "--fps", "--agent", "--table",
-                               "--each", "--jobs", "--quiet", "{name}", "{dir}", "(2)"})
+    for (const char *option :
+         {"--time",    "--video",    "--plot",       "--check", "--size",  "--legend",
+          "--select",  "--from",     "--to",         "--fps",   "--agent", "--table",
+          "--each",    "--jobs",     "--quiet",      "{name}",  "{dir}",   "(2)",
+          "--partial", "--no-stamp", "--heat-scale", "per-run"})
         QVERIFY2(help.out.contains(QLatin1String(option)), option);
     const Run version = run({"--version"});
     QCOMPARE(version.status, 0);
