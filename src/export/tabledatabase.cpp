@@ -103,7 +103,8 @@ QString TableDatabase::fillTables(SqliteDatabase &database, const Advance &advan
     // A large page cache keeps the pages of the tables being filled in
     // memory instead of writing them out and reading them back.
     if (!database.execute("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; "
-                          "PRAGMA locking_mode=EXCLUSIVE; PRAGMA cache_size=-262144; BEGIN"))
+                          "PRAGMA locking_mode=EXCLUSIVE; PRAGMA page_size=65536; "
+                          "PRAGMA cache_size=-262144; BEGIN"))
         return database.errorString();
 
     const FrameAggregates &sums = data.getAggregates();
