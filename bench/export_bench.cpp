@@ -58,11 +58,13 @@ Movie writeMovie(MappingRawData *model, const QString &fileName, const QSize &si
         std::fprintf(stderr, "%s\n", qPrintable(encoder.errorString()));
         std::exit(1);
     }
-    MapMovie movie(frames, [&map](int index, QPainter *painter, const QRectF &target,
-                                 bool withLegend) {
-        map.showFrameIndex(index);
-        map.paintFrame(painter, target, withLegend);
-    });
+    MapMovie movie(
+        frames,
+        [&map](int index, QPainter *painter, const QRectF &target, bool withLegend) {
+            map.showFrameIndex(index);
+            map.paintFrame(painter, target, withLegend);
+        },
+        [model](int index) { return model->getFrames().at(index)->getTime(); });
     const bool written = movie.write(encoder, size, 0, frames - 1, false, [&](int done, int total) {
         if (done == total)
             result.handedSeconds = timer.nsecsElapsed() / 1e9;

@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev
     xvfb xauth xdotool x11-utils x11-apps imagemagick
     clang libclang-rt-14-dev
-    libexpat1-dev libqcustomplot-dev qt6-svg-dev zlib1g-dev libqt6sql6-sqlite
+    libexpat1-dev libqcustomplot-dev qt6-svg-dev zlib1g-dev libsqlite3-dev
     ffmpeg poppler-utils
     python3-dev pybind11-dev python3-numpy python3-pandas python3-pytest
 )

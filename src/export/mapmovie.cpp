@@ -2,15 +2,39 @@
 
 #include "videoencoder.h"
 
+#include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 
 #include <algorithm>
 #include <utility>
 
-MapMovie::MapMovie(int frameCount, DrawFrame drawFrame)
-    : drawFrame(std::move(drawFrame)), frameCount(frameCount)
+MapMovie::MapMovie(int frameCount, DrawFrame drawFrame, TimeOf timeOf)
+    : drawFrame(std::move(drawFrame)), timeOf(std::move(timeOf)), frameCount(frameCount)
 {
+}
+
+void MapMovie::drawTimeStamp(QPainter *painter, const QRectF &target, double time)
+{
+    const QString text =
+        QCoreApplication::translate("MapMovie", "t = %1 s").arg(QString::number(time, 'g', 6));
+    painter->save();
+    QFont font = painter->font();
+    // Legible in a small movie, never a banner in a large one.
+    font.setPixelSize(std::clamp(int(target.height() / 22), 9, 28));
+    painter->setFont(font);
+    const QFontMetricsF metrics(font);
+    const qreal margin = std::max<qreal>(2, font.pixelSize() / 4.0);
+    const QRectF box(
+        target.topLeft() + QPointF(margin, margin),
+        QSizeF(metrics.horizontalAdvance(text) + 2 * margin, metrics.height() + margin));
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QColor(255, 255, 255, 210));
+    painter->drawRect(box);
+    painter->setPen(Qt::black);
+    painter->drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text);
+    painter->restore();
 }
 
 bool MapMovie::write(VideoEncoder &encoder, const QSize &size, int first, int last, bool withLegend,
@@ -28,6 +52,8 @@ bool MapMovie::write(VideoEncoder &encoder, const QSize &size, int first, int la
         {
             QPainter painter(&image);
             drawFrame(index, &painter, target, withLegend);
+            if (stamped && timeOf)
+                drawTimeStamp(&painter, target, timeOf(index));
         }
         if (!encoder.addFrame(image))
             return false;

@@ -12,7 +12,8 @@ class VideoEncoder;
 // Draws a run of frames, one after the other, and hands each to a video
 // encoder: the window's Export Video and orvelle-render both make their
 // movies here. The picture of a frame comes from the caller, so that the
-// map's own drawing is the one on screen and in the movie.
+// map's own drawing is the one on screen and in the movie; the frame's time
+// is written in its top left corner unless told not to.
 class MapMovie
 {
 public:
@@ -22,7 +23,16 @@ public:
     using DrawFrame =
         std::function<void(int index, QPainter *painter, const QRectF &target, bool withLegend)>;
 
-    MapMovie(int frameCount, DrawFrame drawFrame);
+    // The time of frame index, asked once it is drawn, in seconds.
+    using TimeOf = std::function<double(int index)>;
+
+    MapMovie(int frameCount, DrawFrame drawFrame, TimeOf timeOf);
+
+    // Whether each frame shows its time; on at first.
+    void setTimeStamp(bool shown) { stamped = shown; }
+    // Writes "t = 12.5 s" in the top left corner of target, on a pale box
+    // that keeps it legible over any map.
+    static void drawTimeStamp(QPainter *painter, const QRectF &target, double time);
 
     // Frames first to last (indices into the recording), drawn at the
     // encoder's frame size. The encoder must be started; it is finished
@@ -34,7 +44,9 @@ public:
 
 private:
     DrawFrame drawFrame;
+    TimeOf timeOf;
     int frameCount;
+    bool stamped = true;
     bool cancelled = false;
 };
 

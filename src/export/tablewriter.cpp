@@ -1,7 +1,6 @@
 #include "tablewriter.h"
 
 #include "agent.h"
-#include "batchinsert.h"
 #include "emotion.h"
 #include "frame.h"
 #include "frameaggregates.h"
@@ -9,17 +8,13 @@
 #include "mappingrawdata.h"
 #include "partfile.h"
 #include "seriescsv.h"
+#include "tabledatabase.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QVariant>
 
-#include <atomic>
 #include <cmath>
 #include <utility>
 
@@ -32,9 +27,6 @@ QString tr(const char *text)
 
 // CSV text goes to the file in pieces of about this size.
 constexpr qsizetype csvPiece = 1 << 20;
-
-// The loader accepts no other unit, and the model keeps times as written.
-const char *timeUnits = "seg";
 
 const QStringList &kindNameList()
 {
@@ -49,40 +41,6 @@ void appendNumber(QByteArray &out, double value)
 {
     if (!std::isnan(value))
         out.append(QByteArray::number(value, 'g', QLocale::FloatingPointShortest));
-}
-
-QVariant numberValue(double value)
-{
-    return std::isnan(value) ? QVariant() : QVariant(value);
-}
-
-// Qt Sql binds a null text as NULL; an empty id or goal is still a text.
-QVariant textValue(const QString &text)
-{
-    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
-}
-
-QString quotedName(const QString &name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
-           QLatin1Char('"');
-}
-
-// A database's indexes, built after its rows, each one step of the progress.
-const QList<QPair<const char *, const char *>> &databaseIndexes()
-{
-    static const QList<QPair<const char *, const char *>> indexes{
-        {"agents", "frame"},   {"agents", "agent"},  {"emotions", "frame"},
-        {"emotions", "agent"}, {"goals", "frame"},   {"goals", "agent"},
-        {"beliefs", "frame"},  {"beliefs", "agent"}, {"frames", "frame"}};
-    return indexes;
-}
-
-// Each writer has a connection of its own, so several may write at once.
-QString newConnectionName()
-{
-    static std::atomic<int> connections{0};
-    return QStringLiteral("orvelle-tables-%1").arg(++connections);
 }
 
 } // namespace
@@ -180,8 +138,7 @@ bool TableWriter::write(Kind kind, const QString &target)
     if (!part.create())
         return fail(part.errorString());
     done = 0;
-    total = data.getFrames().size() +
-            (format == Format::Sqlite ? databaseIndexes().size() : qsizetype(0));
+    total = data.getFrames().size() + (format == Format::Sqlite ? TableDatabase::indexCount() : 0);
     const bool written = format == Format::Sqlite
                              ? writeDatabase(part.partName())
                              : writeCsv(kind, part.partName(), format == Format::CsvGz);
@@ -302,172 +259,13 @@ bool TableWriter::csvTable(Kind kind, const Sink &sink)
 
 bool TableWriter::writeDatabase(const QString &partName)
 {
-    const QString driver = QStringLiteral("QSQLITE");
-    if (!QSqlDatabase::isDriverAvailable(driver))
-        return fail(tr("cannot write %1: Qt's SQLite driver is missing (Debian package "
-                       "libqt6sql6-sqlite)")
-                        .arg(fileName));
-    const QString connection = newConnectionName();
-    QString problem;
-    {
-        QSqlDatabase database = QSqlDatabase::addDatabase(driver, connection);
-        database.setDatabaseName(partName);
-        if (database.open())
-            problem = fillDatabase(database);
-        else
-            problem = database.lastError().text();
-        database.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
-    if (cancelled)
+    TableDatabase database(data, recordingFile);
+    const QString problem = database.fill(partName, [this] { return advance(); });
+    if (database.wasStopped())
         return false;
     if (!problem.isEmpty())
         return fail(tr("cannot write %1: %2").arg(fileName, problem));
     return true;
-}
-
-QString TableWriter::fillDatabase(QSqlDatabase &database)
-{
-    QString problem;
-    QSqlQuery query(database);
-    const auto run = [&](const QString &statement) {
-        if (!query.exec(statement))
-            problem = query.lastError().text();
-        return problem.isEmpty();
-    };
-    const auto finish = [&](BatchInsert &insert) {
-        if (!insert.finish())
-            problem = insert.errorString();
-        return problem.isEmpty();
-    };
-
-    // The file is hidden until complete and dropped on any failure, so
-    // SQLite need not guard it against a crash half-way; without a journal
-    // an interruption has no second file beside it to leave behind.
-    if (!run(QStringLiteral("PRAGMA journal_mode=OFF")) ||
-        !run(QStringLiteral("PRAGMA synchronous=OFF")))
-        return problem;
-    if (!database.transaction())
-        return database.lastError().text();
-
-    const FrameAggregates &sums = data.getAggregates();
-    QString frameColumns = QStringLiteral("frame INTEGER, time REAL, agents INTEGER");
-    for (const QString &emotion : sums.emotions())
-        frameColumns += QStringLiteral(", %1 INTEGER, %2 REAL")
-                            .arg(quotedName(QStringLiteral("count:") + emotion),
-                                 quotedName(QStringLiteral("mean:") + emotion));
-    const QString head = QStringLiteral("frame INTEGER, time REAL, agent TEXT, ");
-    if (!run(QStringLiteral("CREATE TABLE agents (") + head +
-             QStringLiteral("x REAL, y REAL, strongest TEXT, intensity REAL)")) ||
-        !run(QStringLiteral("CREATE TABLE emotions (") + head +
-             QStringLiteral("emotion TEXT, intensity REAL)")) ||
-        !run(QStringLiteral("CREATE TABLE goals (") + head + QStringLiteral("goal TEXT)")) ||
-        !run(QStringLiteral("CREATE TABLE beliefs (") + head + QStringLiteral("belief TEXT)")) ||
-        !run(QStringLiteral("CREATE TABLE frames (") + frameColumns + QLatin1Char(')')) ||
-        !run(QStringLiteral("CREATE TABLE recording (key TEXT PRIMARY KEY, value)")))
-        return problem;
-
-    // The tables of rows per agent, filled in one pass over the frames.
-    BatchInsert agents(database, QStringLiteral("agents"), 7);
-    BatchInsert emotions(database, QStringLiteral("emotions"), 5);
-    BatchInsert goals(database, QStringLiteral("goals"), 4);
-    BatchInsert beliefs(database, QStringLiteral("beliefs"), 4);
-    BatchInsert frameRows(database, QStringLiteral("frames"), 3 + 2 * int(sums.emotions().size()));
-    const QList<Frame *> &frames = data.getFrames();
-    for (qsizetype index = 0; index < frames.size(); ++index) {
-        const Frame *frame = frames.at(index);
-        const QVariant frameNumber = int(index);
-        const QVariant time = numberValue(frame->getTime());
-        for (const Agent *agent : frame->getAgents()) {
-            const QVariant id = textValue(agent->getId());
-            const auto begin = [&](BatchInsert &insert) {
-                insert.add(frameNumber);
-                insert.add(time);
-                insert.add(id);
-            };
-            const auto end = [&](BatchInsert &insert) {
-                if (!insert.endRow())
-                    problem = insert.errorString();
-                return problem.isEmpty();
-            };
-            const Emotion *strongest = agent->getDominantEmotion();
-            begin(agents);
-            agents.add(numberValue(agent->getPosition().x()));
-            agents.add(numberValue(agent->getPosition().y()));
-            agents.add(strongest ? textValue(strongest->getName()) : QVariant());
-            agents.add(strongest ? numberValue(strongest->getIntensity()) : QVariant());
-            if (!end(agents))
-                return problem;
-            for (const Emotion *emotion : agent->getEmotions()) {
-                begin(emotions);
-                emotions.add(textValue(emotion->getName()));
-                emotions.add(numberValue(emotion->getIntensity()));
-                if (!end(emotions))
-                    return problem;
-            }
-            for (const QString &goal : agent->getGoals()) {
-                begin(goals);
-                goals.add(textValue(goal));
-                if (!end(goals))
-                    return problem;
-            }
-            for (const QString &belief : agent->getBeliefs()) {
-                begin(beliefs);
-                beliefs.add(textValue(belief));
-                if (!end(beliefs))
-                    return problem;
-            }
-        }
-
-        frameRows.add(frameNumber);
-        frameRows.add(time);
-        frameRows.add(sums.agents(index));
-        for (qsizetype e = 0; e < sums.emotions().size(); ++e) {
-            frameRows.add(sums.strongest(index, e));
-            frameRows.add(numberValue(sums.mean(index, e)));
-        }
-        if (!frameRows.endRow())
-            return frameRows.errorString();
-        if (!advance())
-            return tr("cancelled");
-    }
-    for (BatchInsert *insert : {&agents, &emotions, &goals, &beliefs, &frameRows}) {
-        if (!finish(*insert))
-            return problem;
-    }
-
-    const QString background = data.getBackgroundImage();
-    const QList<QPair<QString, QVariant>> recording{
-        {QStringLiteral("file"), QFileInfo(recordingFile).absoluteFilePath()},
-        {QStringLiteral("lower_left_x"), numberValue(data.getLowerLeft().x())},
-        {QStringLiteral("lower_left_y"), numberValue(data.getLowerLeft().y())},
-        {QStringLiteral("upper_right_x"), numberValue(data.getUpperRight().x())},
-        {QStringLiteral("upper_right_y"), numberValue(data.getUpperRight().y())},
-        {QStringLiteral("time_units"), QString::fromLatin1(timeUnits)},
-        {QStringLiteral("ellipse_size"), numberValue(data.getAgentEllipseSize())},
-        {QStringLiteral("background"), background.isEmpty() ? QVariant() : QVariant(background)}};
-    BatchInsert keys(database, QStringLiteral("recording"), 2);
-    for (const auto &[key, value] : recording) {
-        keys.add(key);
-        keys.add(value);
-        if (!keys.endRow())
-            return keys.errorString();
-    }
-    if (!finish(keys))
-        return problem;
-
-    // Indexes built once the rows are in cost far less than kept up row by
-    // row.
-    for (const auto &[table, column] : databaseIndexes()) {
-        if (!run(QStringLiteral("CREATE INDEX %1_%2 ON %1 (%2)")
-                     .arg(QLatin1String(table), QLatin1String(column))))
-            return problem;
-        if (!advance())
-            return tr("cancelled");
-    }
-    if (!database.commit())
-        return database.lastError().text();
-    return QString();
 }
 
 void TableWriter::setProgress(Progress newProgress)

@@ -9,7 +9,6 @@
 #include <optional>
 
 class MappingRawData;
-class QSqlDatabase;
 
 // A recording as tidy tables for pandas, R or SQL. Each table has one row
 // per agent per frame (agents), per emotion, goal or belief of an agent in
@@ -19,7 +18,8 @@ class QSqlDatabase;
 //
 // The output's suffix picks the format: .csv, .csv.gz (gzip), or .sqlite,
 // a database that holds every table, whatever kind is asked for, and a
-// recording(key, value) table describing the recording. Numbers are written
+// recording(key, value) table describing the recording (see TableDatabase).
+// Numbers are written
 // in the shortest form that reads back as the same double, texts are quoted
 // as RFC 4180 says, and a missing value is an empty cell (NULL in SQLite).
 // A file is written under a hidden name beside its target and renamed when
@@ -83,8 +83,6 @@ private:
 
     bool writeCsv(Kind kind, const QString &partName, bool compressed);
     bool writeDatabase(const QString &partName);
-    // Creates and fills every table; what went wrong, or nothing.
-    QString fillDatabase(QSqlDatabase &database);
     bool csvTable(Kind kind, const Sink &sink);
     bool fail(const QString &message);
     // One more step done; false when the progress asks to stop.

@@ -38,7 +38,9 @@ CheckedLoad CheckedLoad::of(const QString &fileName, Unclosed unclosed)
     if (load.result.problem) {
         if (unclosed == Unclosed::CompleteFrames && load.loadCompleteFrames(fileName))
             return load;
-        if (const qsizetype frames = RecordingFollower::unclosedFrameCount(fileName); frames >= 0) {
+        // A file without a complete frame is told as the window tells it,
+        // however it ends.
+        if (const qsizetype frames = RecordingFollower::unclosedFrameCount(fileName); frames > 0) {
             load.refuse(
                 tr("%1: the file is not closed (still being written?); complete frames so far: %2")
                     .arg(fileName)
@@ -68,7 +70,18 @@ bool CheckedLoad::loadCompleteFrames(const QString &fileName)
     QFile input(fileName);
     if (!input.open(QIODevice::ReadOnly))
         return false;
-    MappingDataBuilder builder;
+    // The problems of the frame still being written are not the file's yet.
+    class CompleteFrames : public MappingDataBuilder
+    {
+    public:
+        void endFrame() override
+        {
+            MappingDataBuilder::endFrame();
+            problemsInFrames = getProblems().size();
+        }
+        qsizetype problemsInFrames = 0;
+    };
+    CompleteFrames builder;
     builder.setRecordingFolder(QFileInfo(fileName).absolutePath());
     XMLHandler reader(fileName);
     reader.begin(&builder);
@@ -89,7 +102,7 @@ bool CheckedLoad::loadCompleteFrames(const QString &fileName)
     // The frame still being written stays with the builder.
     LoadResult complete;
     complete.fileName = fileName;
-    complete.contentProblems = builder.getProblems();
+    complete.contentProblems = builder.getProblems().mid(0, builder.problemsInFrames);
     model->getArena().trim();
     model->squeezeFrameArrays();
     model->getAggregates();

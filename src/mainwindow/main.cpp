@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -49,12 +50,21 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Orvelle"));
     QCoreApplication::setApplicationName(QStringLiteral("orvelle"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ORVELLE_VERSION));
+    // Everything after "--" is a recording, whatever its name: the toolkit,
+    // which takes its own options (-platform, -reverse, -stylesheet) out of
+    // what it is handed, sees only the arguments before it.
+    int toolkitArguments = 1;
+    while (toolkitArguments < argc && std::strcmp(argv[toolkitArguments], "--") != 0)
+        ++toolkitArguments;
+    QStringList afterToolkit;
+    for (int i = toolkitArguments; i < argc; ++i)
+        afterToolkit << QString::fromLocal8Bit(argv[i]);
     answerWithoutDisplay(argc, argv);
 
-    QApplication app(argc, argv);
+    QApplication app(toolkitArguments, argv);
     QCommandLineParser parser;
     describe(parser);
-    parser.process(app);
+    parser.process(app.arguments() + afterToolkit);
     const QStringList files = parser.positionalArguments();
     if (files.size() > OrvelleMainWindow::maximumRuns) {
         std::fprintf(stderr, "orvelle: %d recordings at most\n%s", OrvelleMainWindow::maximumRuns,

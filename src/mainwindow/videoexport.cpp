@@ -39,11 +39,13 @@ void VideoExport::exportVideo(SpacialAndTemporalMapWidget *map, int frameCount)
     // The movie is drawn by the map itself; playback would fight it.
     if (map->isPlaying())
         map->tooglePlay();
-    exportMovie(frameCount, shown, map->getShownTime(), evenSize(map->size()), false,
-                [map](int index, QPainter *painter, const QRectF &target, bool withLegend) {
-                    map->showFrameIndex(index);
-                    map->paintFrame(painter, target, withLegend);
-                });
+    exportMovie(
+        frameCount, shown, map->getShownTime(), evenSize(map->size()), false,
+        [map](int index, QPainter *painter, const QRectF &target, bool withLegend) {
+            map->showFrameIndex(index);
+            map->paintFrame(painter, target, withLegend);
+        },
+        [map](int) { return map->getShownTime(); });
     // Back to the frame the user was looking at; the clock never moved, so
     // seeking it would not redraw.
     map->showFrameIndex(shown);
@@ -74,26 +76,28 @@ void VideoExport::exportRuns(const QList<RecordingSession *> &runs, const Playba
     if (maps.first()->isPlaying())
         maps.first()->tooglePlay();
     const QSize cell = MapExport::cellSize(maps);
-    exportMovie(int(steps.size()), std::max(0, clock->currentStep()), clock->currentTime(),
-                SideBySidePicture::canvasSize(int(maps.size()), cell),
-                maps.first()->isLegendVisible(),
-                [&](int index, QPainter *painter, const QRectF &, bool withLegend) {
-                    for (qsizetype run = 0; run < maps.size(); ++run)
-                        maps.at(run)->showFrameIndex(
-                            Playback::frameIndexAt(frameTimes.at(run), steps.at(index)));
-                    SideBySidePicture::draw(
-                        *painter, captions, cell,
-                        [&maps, withLegend](int run, QPainter *on, const QRectF &target) {
-                            maps.at(run)->paintFrame(on, target, withLegend);
-                        });
+    exportMovie(
+        int(steps.size()), std::max(0, clock->currentStep()), clock->currentTime(),
+        SideBySidePicture::canvasSize(int(maps.size()), cell), maps.first()->isLegendVisible(),
+        [&](int index, QPainter *painter, const QRectF &, bool withLegend) {
+            for (qsizetype run = 0; run < maps.size(); ++run)
+                maps.at(run)->showFrameIndex(
+                    Playback::frameIndexAt(frameTimes.at(run), steps.at(index)));
+            SideBySidePicture::draw(
+                *painter, captions, cell,
+                [&maps, withLegend](int run, QPainter *on, const QRectF &target) {
+                    maps.at(run)->paintFrame(on, target, withLegend);
                 });
+        },
+        [&steps](int index) { return steps.at(index); });
     // Back to what the clock shows.
     for (qsizetype run = 0; run < maps.size(); ++run)
         maps.at(run)->showFrameIndex(clock->shownFrame(maps.at(run)->getRunId()));
 }
 
 void VideoExport::exportMovie(int frameCount, int shown, double shownTime, const QSize &size,
-                              bool withLegend, const MapMovie::DrawFrame &draw)
+                              bool withLegend, const MapMovie::DrawFrame &draw,
+                              const MapMovie::TimeOf &timeOf)
 {
     const QString caption = tr("Export Video");
     QMessageBox range(QMessageBox::Question, caption,
@@ -130,7 +134,7 @@ void VideoExport::exportMovie(int frameCount, int shown, double shownTime, const
         progress.setWindowTitle(caption);
         progress.setWindowModality(Qt::WindowModal);
         progress.setMinimumDuration(0);
-        MapMovie movie(frameCount, draw);
+        MapMovie movie(frameCount, draw, timeOf);
         written = movie.write(encoder, size, first, frameCount - 1, withLegend,
                               [&progress](int done, int) {
                                   progress.setValue(done);

@@ -33,9 +33,11 @@ public:
 
 private:
     // Asks for the range and the file, then writes the frames of size
-    // through draw: all of them, or from the shown one on.
+    // through draw, each stamped with its time: all of them, or from the
+    // shown one on.
     void exportMovie(int frameCount, int shown, double shownTime, const QSize &size,
-                     bool withLegend, const MapMovie::DrawFrame &draw);
+                     bool withLegend, const MapMovie::DrawFrame &draw,
+                     const MapMovie::TimeOf &timeOf);
 
     QWidget *window;
 };

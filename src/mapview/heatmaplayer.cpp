@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 HeatMapLayer::HeatMapLayer(const MappingRawData *data, const QRectF &area) : data(data), area(area)
 {
@@ -125,27 +126,31 @@ void HeatMapLayer::fillImage()
     // 0..1, intensities over 0..1 unless the recording goes beyond it.
     switch (settings.measure.kind) {
     case HeatGrid::Kind::Density:
-        low = 0;
-        high = highest > 0 ? highest : 1;
+        ownLow = 0;
+        ownHigh = highest > 0 ? highest : 1;
         break;
     case HeatGrid::Kind::Emotion:
-        low = lowest;
-        high = std::max(highest, 1.0);
+        ownLow = lowest;
+        ownHigh = std::max(highest, 1.0);
         break;
     case HeatGrid::Kind::Strongest:
-        low = 0;
-        high = 1;
+        ownLow = 0;
+        ownHigh = 1;
         break;
     }
+    std::tie(low, high) = settings.scale.value_or(std::pair(ownLow, ownHigh));
     if (image.width() != columns || image.height() != rows)
         image = QImage(columns, rows, QImage::Format_ARGB32);
     const double width = high - low;
     const double scale = width > 0 ? 1 / width : 0;
+    const bool density = settings.measure.kind == HeatGrid::Kind::Density;
+    const auto empty = [density](double value) { return density && value == 0; };
     for (int row = 0; row < rows; ++row) {
         // Grid rows count from the bottom, picture rows from the top.
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(rows - 1 - row));
         const double *cell = values.data() + std::size_t(row) * std::size_t(columns);
         for (int column = 0; column < columns; ++column)
-            line[column] = ViridisColorMap::at((cell[column] - low) * scale);
+            line[column] = empty(cell[column]) ? qRgba(0, 0, 0, 0)
+                                               : ViridisColorMap::at((cell[column] - low) * scale);
     }
 }

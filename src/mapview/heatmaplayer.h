@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QString>
 
+#include <optional>
 #include <utility>
 
 class MappingRawData;
@@ -14,7 +15,9 @@ class MappingRawData;
 // The heat map under the agent circles: a grid of values over the area,
 // worked out from the recording for a window of frames around the frame on
 // screen and drawn as one picture, one pixel per cell, stretched over the
-// area with the viridis scale. Cells without a value stay transparent.
+// area with the viridis scale. Cells without a value stay transparent, and
+// so do the cells of a density map where nobody is: the background shows
+// through them.
 class HeatMapLayer : public QGraphicsItem
 {
 public:
@@ -36,6 +39,9 @@ public:
         double seconds = 10;
         int firstFrame = 0;
         int lastFrame = 0;
+        // The values the ends of the colour scale stand for, as maps side by
+        // side share one; empty for the ends the layer's own values take.
+        std::optional<std::pair<double, double>> scale;
     };
 
     // Covers area, the scene rectangle the map draws the recording's area in.
@@ -55,6 +61,8 @@ public:
     // The values the ends of the scale stand for, and what they measure.
     double getLow() const { return low; }
     double getHigh() const { return high; }
+    // The ends the layer's own values take, whatever scale it is given.
+    std::pair<double, double> getOwnScale() const { return {ownLow, ownHigh}; }
     QString getLabel() const;
 
     QRectF boundingRect() const override;
@@ -74,6 +82,8 @@ private:
     QImage image;
     double low = 0;
     double high = 1;
+    double ownLow = 0;
+    double ownHigh = 1;
     int shownIndex = 0;
     // The window of the grid on hand, so that a whole-recording map is not
     // worked out again for every frame; -1 when none is.

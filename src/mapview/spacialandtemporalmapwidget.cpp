@@ -9,6 +9,7 @@
 #include "frame.h"
 #include "framearrays.h"
 #include "heatcolorbar.h"
+#include "mapbackground.h"
 #include "maplegend.h"
 #include "mappingrawdata.h"
 #include "mapshapeselection.h"
@@ -17,8 +18,6 @@
 
 #include <QBrush>
 #include <QGraphicsEllipseItem>
-#include <QGraphicsPixmapItem>
-#include <QGraphicsRectItem>
 #include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QImage>
@@ -26,7 +25,6 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QPicture>
-#include <QPixmap>
 #include <QScrollBar>
 #include <QSettings>
 #include <QWheelEvent>
@@ -112,30 +110,7 @@ SpacialAndTemporalMapWidget::SpacialAndTemporalMapWidget(MappingRawData *data, i
     view->setResizeAnchor(QGraphicsView::AnchorViewCenter);
     view->viewport()->installEventFilter(this);
 
-    const QString backgroundPath = rawData->getBackgroundImage();
-    const QPixmap picture = backgroundPath.isEmpty() ? QPixmap() : QPixmap(backgroundPath);
-    if (!backgroundPath.isEmpty()) {
-        backgroundItem = scene->addPixmap(picture);
-        backgroundItem->setZValue(BackgroundZ);
-        backgroundItem->setTransformationMode(Qt::SmoothTransformation);
-        // One factor for both axes, centred on the area.
-        if (!picture.isNull()) {
-            const qreal factor = std::min(sceneSize.width() / picture.width(),
-                                          sceneSize.height() / picture.height());
-            backgroundItem->setTransform(QTransform::fromScale(factor, factor));
-            backgroundItem->setPos((sceneSize.width() - picture.width() * factor) / 2,
-                                   (sceneSize.height() - picture.height() * factor) / 2);
-        }
-    } else {
-        view->setBackgroundBrush(QBrush(Qt::white));
-    }
-    // Without a picture the user would not see where the area ends.
-    if (picture.isNull()) {
-        QPen pen(Qt::darkGray, 1);
-        pen.setCosmetic(true);
-        border = scene->addRect(scene->sceneRect(), pen);
-        border->setZValue(BackgroundZ);
-    }
+    MapBackground::place(scene, view, rawData->getBackgroundImage(), BackgroundZ);
 
     view->setCacheMode(QGraphicsView::CacheBackground);
     view->setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
@@ -362,10 +337,13 @@ void SpacialAndTemporalMapWidget::paintFrame(QPainter *painter, const QRectF &ta
         colorBar->paint(painter, barTarget);
         mapTarget.setRight(barTarget.left());
     }
-    // The area keeps its shape, centred in the target.
+    // The area keeps its shape, centred in the target, on whole pixels: the
+    // area's border would otherwise fall half outside the picture on one
+    // side and be clipped away.
     QRectF fitted(QPointF(0, 0),
                   scene->sceneRect().size().scaled(mapTarget.size(), Qt::KeepAspectRatio));
     fitted.moveCenter(mapTarget.center());
+    fitted.moveTopLeft(QPointF(std::round(fitted.left()), std::round(fitted.top())));
     scene->render(painter, fitted, scene->sceneRect(), Qt::IgnoreAspectRatio);
     painter->restore();
 }

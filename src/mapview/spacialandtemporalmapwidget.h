@@ -31,8 +31,6 @@ class MappingRawData;
 class Playback;
 class QGraphicsEllipseItem;
 class QGraphicsItem;
-class QGraphicsPixmapItem;
-class QGraphicsRectItem;
 class QGraphicsView;
 class QPainter;
 class QPainterPath;
@@ -232,8 +230,6 @@ private:
     AgentColors agentColors;
     bool selectedDrawn = false;
     QGraphicsEllipseItem *selectionMarker = nullptr;
-    QGraphicsPixmapItem *backgroundItem = nullptr;
-    QGraphicsRectItem *border = nullptr;
     qreal agentSize;
     // Scene units per area unit, the same along both axes.
     qreal areaScale = 1;

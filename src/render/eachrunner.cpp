@@ -45,8 +45,11 @@ int EachRunner::run()
         child->setProgram(QCoreApplication::applicationFilePath());
         // The child names each file that fails; only a child that dies
         // says nothing of its own.
+        QStringList arguments = options.taskArguments;
+        if (options.partial)
+            arguments << QStringLiteral("--partial");
         child->setArguments(
-            options.taskArguments +
+            arguments +
             QStringList{QStringLiteral("--each"), QStringLiteral("--quiet"), QStringLiteral("--")} +
             share);
         QObject::connect(child, &QProcess::finished, child,

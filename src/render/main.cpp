@@ -3,8 +3,10 @@
 #include "renderoptions.h"
 
 #include <QApplication>
+#include <QStringList>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -26,11 +28,20 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quietToolkit);
-    QApplication app(argc, argv);
+    // Everything after "--" is a recording, whatever its name: the toolkit,
+    // which takes its own options (-platform, -reverse, -stylesheet) out of
+    // what it is handed, sees only the arguments before it.
+    int toolkitArguments = 1;
+    while (toolkitArguments < argc && std::strcmp(argv[toolkitArguments], "--") != 0)
+        ++toolkitArguments;
+    QStringList files;
+    for (int i = toolkitArguments; i < argc; ++i)
+        files << QString::fromLocal8Bit(argv[i]);
+    QApplication app(toolkitArguments, argv);
     QApplication::setApplicationName(QStringLiteral("orvelle-render"));
     QApplication::setApplicationVersion(QStringLiteral(ORVELLE_VERSION));
 
-    const RenderOptions options = RenderOptions::parse(app.arguments().mid(1));
+    const RenderOptions options = RenderOptions::parse(app.arguments().mid(1) + files);
     if (!options.isValid()) {
         std::fprintf(stderr, "orvelle-render: %s\n", qPrintable(options.error()));
         return RenderOptions::UsageError;

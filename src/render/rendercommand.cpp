@@ -6,6 +6,7 @@
 #include "dataplot.h"
 #include "eachrunner.h"
 #include "frame.h"
+#include "frameaggregates.h"
 #include "groupexpression.h"
 #include "heatgridcsv.h"
 #include "heatmaplayer.h"
@@ -24,6 +25,7 @@
 #include "tablewriter.h"
 #include "terminalprogress.h"
 #include "videoencoder.h"
+#include "xmlhandler.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -97,11 +99,12 @@ int RenderCommand::run()
     return runFile(options.inputs.first(), QString());
 }
 
-std::unique_ptr<MappingRawData> RenderCommand::load(const QString &input)
+std::unique_ptr<MappingRawData> RenderCommand::load(const QString &input, bool partial)
 {
     // The window's own load, on this thread: the same checks, the same
     // messages, the same background lookup; one line per problem.
-    CheckedLoad checked = CheckedLoad::of(input);
+    CheckedLoad checked = CheckedLoad::of(input, partial ? CheckedLoad::Unclosed::CompleteFrames
+                                                         : CheckedLoad::Unclosed::Refuse);
     for (const QString &line : std::as_const(checked.problems))
         say(line);
     return std::move(checked.result.model);
@@ -112,12 +115,32 @@ void RenderCommand::say(const QString &message)
     std::fprintf(stderr, "orvelle-render: %s\n", qPrintable(message));
 }
 
+bool RenderCommand::holdsEmotions(const MappingRawData &data, const QStringList &names,
+                                  const QString &input)
+{
+    const QStringList &own = data.getAggregates().emotions();
+    for (const QString &name : names) {
+        if (own.contains(name))
+            continue;
+        // A recording may hold thousands of names: the message stays a line.
+        constexpr qsizetype listed = 20;
+        QString list = own.mid(0, listed).join(QLatin1String(", "));
+        if (own.size() > listed)
+            list += tr(" and %1 more").arg(own.size() - listed);
+        say(own.isEmpty()
+                ? tr("%1 has no emotion '%2'; it holds no emotion at all").arg(input, name)
+                : tr("%1 has no emotion '%2'; its emotions: %3").arg(input, name, list));
+        return false;
+    }
+    return true;
+}
+
 int RenderCommand::runFile(const QString &file, const QString &label)
 {
     if (options.task == RenderOptions::Task::Index)
         return IndexTask(options.cacheFolder).run(file);
     input = file;
-    model = load(file);
+    model = load(file, options.partial);
     if (!model)
         return RenderOptions::FileProblem;
     // Every task is tried; the status is the worst of theirs.
@@ -221,11 +244,14 @@ int RenderCommand::video(const RenderOptions::Step &step, const QString &output,
         return RenderOptions::FileProblem;
     }
     TerminalProgress progress(label + tr("Writing %1").arg(output), !options.quiet);
-    MapMovie movie(int(frames.size()),
-                   [&map](int index, QPainter *painter, const QRectF &target, bool withLegend) {
-                       map.showFrameIndex(index);
-                       map.paintFrame(painter, target, withLegend);
-                   });
+    MapMovie movie(
+        int(frames.size()),
+        [&map](int index, QPainter *painter, const QRectF &target, bool withLegend) {
+            map.showFrameIndex(index);
+            map.paintFrame(painter, target, withLegend);
+        },
+        [&frames](int index) { return frames.at(index)->getTime(); });
+    movie.setTimeStamp(step.timeStamp);
     const bool written =
         movie.write(encoder, size, first, last, step.legend, [&progress](int done, int total) {
             progress.show(done, total);
@@ -259,6 +285,8 @@ int RenderCommand::plot(const RenderOptions::Step &step, const QString &output)
     QList<PlotSeries> groupSeries;
     if (!step.group.isEmpty()) {
         const GroupExpression expression = GroupExpression::parse(step.group);
+        if (!holdsEmotions(*model, expression.getEmotionNames(), input))
+            return RenderOptions::UsageError;
         PlotWindows(nullptr).fillGroup(&window, shares, run,
                                        AgentGroup::fromExpression(step.group, expression));
         groupSeries = shares ? PopulationSeries::groupShares(*model, expression)
@@ -317,22 +345,26 @@ qreal RenderCommand::clampedTime(qreal time, const QString &option) const
     const qreal last = model->getFrames().last()->getTime();
     const qreal clamped = time < first ? first : (time > last ? last : time);
     if (clamped != time)
-        say(tr("%1 %2 is outside the recording (%3 to %4 s); using %5")
-                .arg(option, seconds(time), seconds(first), seconds(last), seconds(clamped)));
+        say(tr("%1: %2 %3 is outside the recording (%4 to %5 s); using %6")
+                .arg(input, option, seconds(time), seconds(first), seconds(last),
+                     seconds(clamped)));
     return clamped;
 }
 
-int RenderCommand::heatMap(const RenderOptions::Step &step, const QString &output)
+HeatMapLayer::Settings RenderCommand::heatMapSettings(const RenderOptions::Step &step,
+                                                      const MappingRawData &data, int shownFrame)
 {
     // The map's own frame lookup: --time shows the frame the map would, and
     // --from/--to take the frames whose times lie between them.
-    const QSize size = step.size.isEmpty() ? defaultMapSize : step.size;
-    SpacialAndTemporalMapWidget map(model.get(), size.width(), size.height());
     HeatMapLayer::Settings settings;
     HeatGrid::parseMeasure(step.heatMap, &settings.measure);
     settings.cells = step.cells;
     settings.window = HeatMapLayer::Window::FixedFrames;
-    const QList<Frame *> &frames = model->getFrames();
+    if (shownFrame >= 0) {
+        settings.firstFrame = settings.lastFrame = shownFrame;
+        return settings;
+    }
+    const QList<Frame *> &frames = data.getFrames();
     settings.firstFrame = int(frames.size());
     settings.lastFrame = -1;
     const double from = step.from.value_or(-std::numeric_limits<double>::infinity());
@@ -344,14 +376,26 @@ int RenderCommand::heatMap(const RenderOptions::Step &step, const QString &outpu
         settings.firstFrame = std::min(settings.firstFrame, i);
         settings.lastFrame = i;
     }
+    return settings;
+}
+
+int RenderCommand::heatMap(const RenderOptions::Step &step, const QString &output)
+{
+    const QSize size = step.size.isEmpty() ? defaultMapSize : step.size;
+    SpacialAndTemporalMapWidget map(model.get(), size.width(), size.height());
+    const HeatMapLayer::Settings asked = heatMapSettings(step, *model, -1);
+    if (asked.measure.kind != HeatGrid::Kind::Density &&
+        !holdsEmotions(*model, {asked.measure.emotion}, input))
+        return RenderOptions::UsageError;
     const bool span = step.from || step.to;
-    map.seekTime(span ? to : clampedTime(step.time, QStringLiteral("--time")));
-    if (!span)
-        settings.firstFrame = settings.lastFrame = map.getShownFrameIndex();
+    map.seekTime(span ? step.to.value_or(std::numeric_limits<double>::infinity())
+                      : clampedTime(step.time, QStringLiteral("--time")));
+    const HeatMapLayer::Settings settings =
+        heatMapSettings(step, *model, span ? -1 : map.getShownFrameIndex());
     map.setHeatMapSettings(settings);
     map.setHeatMapVisible(true);
     const HeatGrid &grid = map.getHeatMapLayer().getGrid();
-    QString error = grid.getError();
+    QString error = grid.isValid() ? QString() : input + QLatin1String(": ") + grid.getError();
     const bool csv = QFileInfo(output).suffix().toLower() == QLatin1String("csv");
     const bool written =
         grid.isValid() &&

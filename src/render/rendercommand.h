@@ -1,6 +1,7 @@
 #ifndef RENDERCOMMAND_H
 #define RENDERCOMMAND_H
 
+#include "heatmaplayer.h"
 #include "renderoptions.h"
 
 #include <QString>
@@ -22,10 +23,20 @@ public:
     int run();
 
     // The recording as the window would open it; null, after saying why on
-    // standard error, when the window would not.
-    static std::unique_ptr<MappingRawData> load(const QString &input);
+    // standard error, when the window would not. With partial, a file whose
+    // root has not closed yet, as while it is written, gives the frames it
+    // holds complete.
+    static std::unique_ptr<MappingRawData> load(const QString &input, bool partial);
     // One line on standard error, prefixed with the program's name.
     static void say(const QString &message);
+    // Whether the recording holds every emotion named; when not, says which
+    // one it lacks and lists its own.
+    static bool holdsEmotions(const MappingRawData &data, const QStringList &names,
+                              const QString &input);
+    // The heat map a task asks of a recording: of the frame shownFrame, or
+    // with -1 of every frame from --from to --to.
+    static HeatMapLayer::Settings heatMapSettings(const RenderOptions::Step &step,
+                                                  const MappingRawData &data, int shownFrame);
 
 private:
     // Every task on one recording; label prefixes its progress.

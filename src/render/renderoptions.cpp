@@ -29,21 +29,22 @@ constexpr int fastestFrameRate = 240;
 const QSet<QString> &valueOptions()
 {
     static const QSet<QString> options{
-        QStringLiteral("--time"),  QStringLiteral("-o"),         QStringLiteral("--output"),
-        QStringLiteral("--size"),  QStringLiteral("--select"),   QStringLiteral("--video"),
-        QStringLiteral("--from"),  QStringLiteral("--to"),       QStringLiteral("--fps"),
-        QStringLiteral("--plot"),  QStringLiteral("--agent"),    QStringLiteral("--table"),
-        QStringLiteral("--jobs"),  QStringLiteral("--heatmap"),  QStringLiteral("--cells"),
-        QStringLiteral("--group"), QStringLiteral("--cache-dir")};
+        QStringLiteral("--time"),  QStringLiteral("-o"),           QStringLiteral("--output"),
+        QStringLiteral("--size"),  QStringLiteral("--select"),     QStringLiteral("--video"),
+        QStringLiteral("--from"),  QStringLiteral("--to"),         QStringLiteral("--fps"),
+        QStringLiteral("--plot"),  QStringLiteral("--agent"),      QStringLiteral("--table"),
+        QStringLiteral("--jobs"),  QStringLiteral("--heatmap"),    QStringLiteral("--cells"),
+        QStringLiteral("--group"), QStringLiteral("--heat-scale"), QStringLiteral("--cache-dir")};
     return options;
 }
 
 const QSet<QString> &switchOptions()
 {
-    static const QSet<QString> options{QStringLiteral("--legend"),  QStringLiteral("--check"),
-                                       QStringLiteral("--help"),    QStringLiteral("-h"),
-                                       QStringLiteral("--version"), QStringLiteral("--each"),
-                                       QStringLiteral("--quiet"),   QStringLiteral("--index")};
+    static const QSet<QString> options{QStringLiteral("--legend"),  QStringLiteral("--no-stamp"),
+                                       QStringLiteral("--check"),   QStringLiteral("--help"),
+                                       QStringLiteral("-h"),        QStringLiteral("--version"),
+                                       QStringLiteral("--each"),    QStringLiteral("--quiet"),
+                                       QStringLiteral("--partial"), QStringLiteral("--index")};
     return options;
 }
 
@@ -60,9 +61,10 @@ const QStringList &taskOptions()
 // Options of the whole command rather than of a task.
 const QSet<QString> &commandOptions()
 {
-    static const QSet<QString> options{QStringLiteral("--help"),  QStringLiteral("--version"),
-                                       QStringLiteral("--each"),  QStringLiteral("--jobs"),
-                                       QStringLiteral("--quiet"), QStringLiteral("--cache-dir")};
+    static const QSet<QString> options{QStringLiteral("--help"),     QStringLiteral("--version"),
+                                       QStringLiteral("--each"),     QStringLiteral("--jobs"),
+                                       QStringLiteral("--quiet"),    QStringLiteral("--partial"),
+                                       QStringLiteral("--cache-dir")};
     return options;
 }
 
@@ -96,11 +98,11 @@ bool optionFits(const QString &option, RenderOptions::Task task)
     using Task = RenderOptions::Task;
     if (task == Task::Index)
         return option == QLatin1String("--index");
-    if (option == QLatin1String("--cells"))
+    if (option == QLatin1String("--cells") || option == QLatin1String("--heat-scale"))
         return task == Task::HeatMap;
     if (task == Task::HeatMap)
         return option != QLatin1String("--select") && option != QLatin1String("--fps") &&
-               option != QLatin1String("--agent");
+               option != QLatin1String("--agent") && option != QLatin1String("--no-stamp");
     if (option == QLatin1String("--legend"))
         return task == Task::Picture || task == Task::Video;
     if (option == QLatin1String("--select"))
@@ -110,7 +112,7 @@ bool optionFits(const QString &option, RenderOptions::Task task)
     if (option == QLatin1String("-o"))
         return task == Task::Picture || task == Task::Plot || task == Task::Table;
     if (option == QLatin1String("--from") || option == QLatin1String("--to") ||
-        option == QLatin1String("--fps"))
+        option == QLatin1String("--fps") || option == QLatin1String("--no-stamp"))
         return task == Task::Video;
     if (option == QLatin1String("--agent") || option == QLatin1String("--group"))
         return task == Task::Plot;
@@ -173,6 +175,7 @@ QString readStep(const QString &taskOption, const QStringList &given,
         step.size = QSize(width, height);
     }
     step.legend = given.contains(QLatin1String("--legend"));
+    step.timeStamp = !given.contains(QLatin1String("--no-stamp"));
     step.select = values.value(QStringLiteral("--select"));
     step.agent = values.value(QStringLiteral("--agent"));
 
@@ -257,6 +260,11 @@ QString readStep(const QString &taskOption, const QStringList &given,
         if (!ok || step.cells < HeatGrid::MinimumCells || step.cells > HeatGrid::MaximumCells)
             return tr("--cells needs a whole number from 5 to 400, not '%1'")
                 .arg(values.value(QStringLiteral("--cells")));
+        const QString scale =
+            values.value(QStringLiteral("--heat-scale"), QStringLiteral("shared"));
+        if (scale != QLatin1String("shared") && scale != QLatin1String("per-run"))
+            return tr("--heat-scale needs shared or per-run, not '%1'").arg(scale);
+        step.sharedHeatScale = scale == QLatin1String("shared");
         const bool span = step.from || step.to;
         if (given.contains(QLatin1String("--time")) == span)
             return tr("--heatmap needs either --time T or --from T0 --to T1");
@@ -281,11 +289,13 @@ QString sideBySideProblem(const RenderOptions::Step &step, const QString &taskOp
 {
     using Task = RenderOptions::Task;
     if (step.task == Task::Plot &&
-        (step.plot != RenderOptions::PlotKind::Average ||
+        ((step.plot != RenderOptions::PlotKind::Average &&
+          step.plot != RenderOptions::PlotKind::Shares) ||
          QFileInfo(step.output).suffix().toLower() != QLatin1String("csv")))
-        return tr("runs side by side plot only --plot average -o FILE.csv; use --each for "
-                  "one plot per recording");
-    if (step.task == Task::Table || step.task == Task::HeatMap)
+        return tr("runs side by side plot only --plot average -o FILE.csv or --plot shares -o "
+                  "FILE.csv; use --each for one plot per recording");
+    const bool csv = QFileInfo(step.output).suffix().toLower() == QLatin1String("csv");
+    if (step.task == Task::Table || (step.task == Task::HeatMap && csv))
         return tr("%1 writes one recording's data; use --each for several").arg(taskOption);
     if (!step.select.isEmpty())
         return tr("--select needs one recording");
@@ -432,6 +442,7 @@ RenderOptions RenderOptions::parse(const QStringList &arguments)
     options.inputs = files;
     options.quiet = commandValues.contains(QLatin1String("--quiet"));
     options.cacheFolder = commandValues.value(QStringLiteral("--cache-dir"));
+    options.partial = commandValues.contains(QLatin1String("--partial"));
     if (commandValues.contains(QLatin1String("--each")))
         options.runs = Runs::Each;
     else if (files.size() > 1)
@@ -468,7 +479,12 @@ RenderOptions RenderOptions::parse(const QStringList &arguments)
         if (perRecording(step.task))
             continue;
         for (const QString &input : writers) {
-            const QString output = QFileInfo(outputFor(step.output, input)).absoluteFilePath();
+            bool climbs = false;
+            const QString expanded = expand(step.output, input, &climbs);
+            if (climbs)
+                return fail(tr("%1 would write %2, outside the folder that %3 names")
+                                .arg(input, expanded, step.output));
+            const QString output = QFileInfo(expanded).absoluteFilePath();
             const auto earlier = writerOf.constFind(output);
             if (earlier == writerOf.constEnd()) {
                 writerOf.insert(output, input);
@@ -486,10 +502,49 @@ RenderOptions RenderOptions::parse(const QStringList &arguments)
 
 QString RenderOptions::outputFor(const QString &output, const QString &input)
 {
+    return expand(output, input, nullptr);
+}
+
+QString RenderOptions::expand(const QString &output, const QString &input, bool *climbs)
+{
+    // One pass over the template: what a file's name puts in is never read
+    // as a placeholder again.
     const QFileInfo info(input);
-    QString result = output;
-    result.replace(QLatin1String("{name}"), info.completeBaseName());
-    result.replace(QLatin1String("{dir}"), info.path());
+    const QString name = info.completeBaseName();
+    const QString dir = info.path();
+    const QLatin1String namePlaceholder("{name}");
+    const QLatin1String dirPlaceholder("{dir}");
+    QString result;
+    // The part of the current folder level written so far, and whether a
+    // name went into it.
+    qsizetype levelStart = 0;
+    bool levelHasName = false;
+    const auto endLevel = [&] {
+        if (levelHasName && QStringView(result).mid(levelStart) == QLatin1String("..") && climbs)
+            *climbs = true;
+    };
+    if (climbs)
+        *climbs = false;
+    for (qsizetype i = 0; i < output.size();) {
+        if (QStringView(output).mid(i).startsWith(namePlaceholder)) {
+            result += name;
+            levelHasName = true;
+            i += namePlaceholder.size();
+        } else if (QStringView(output).mid(i).startsWith(dirPlaceholder)) {
+            result += dir;
+            levelStart = result.lastIndexOf(QLatin1Char('/')) + 1;
+            i += dirPlaceholder.size();
+        } else {
+            if (output.at(i) == QLatin1Char('/')) {
+                endLevel();
+                levelStart = result.size() + 1;
+                levelHasName = false;
+            }
+            result += output.at(i);
+            ++i;
+        }
+    }
+    endLevel();
     return result;
 }
 
@@ -523,7 +578,8 @@ before the first task apply to every task they fit):
                           --to T1 (given after --heatmap); --cells N along
                           the longer side (5 to 400, default 40); OUT ends
                           in .png, .svg, .pdf or .csv (i,j,value with j
-                          counted from the bottom)
+                          counted from the bottom); cells of a density map
+                          where nobody is show the background
   --check                 load FILE and print its problems, one line
                           each; status 0 when Orvelle would open it (alone,
                           with no other task)
@@ -541,9 +597,16 @@ Options of a task:
   --from T0, --to T1      the movie's first and last time (default: all)
   --fps N                 movie frames per second (default 2, the window's
                           playback speed)
+  --no-stamp              no time in the movie's top left corner
   --agent ID              the agent whose emotions, goals or beliefs to plot
   --group EXPR            plot average or shares over the agents EXPR picks
-                          in each frame, e.g. "fear > 0.5 and x < 10"
+                          in each frame, e.g. "fear > 0.5 and x < 10"; side
+                          by side it picks them in each run
+  --heat-scale SCALE      heat maps side by side: shared (default, one
+                          colour is one value in every map) or per-run
+
+An emotion named in --heatmap or --group that a recording does not hold is
+refused (status 2), naming the recording's own.
 
 Several recordings:
   FILE FILE...            up to four runs side by side on one clock: --time
@@ -551,15 +614,18 @@ Several recordings:
                           (a strip of 24 pixels; the same name again is
                           "A.xml (2)"), two in a row, three or four in two
                           rows; --video makes one movie frame per step of
-                          the clock (every run's frame times); --plot
-                          average -o OUT.csv writes the runs' averages as
+                          the clock (every run's frame times); --heatmap
+                          draws every run's heat map; --plot average (or
+                          shares) -o OUT.csv writes the runs' averages as
                           columns "A.xml: happy", with an empty cell where a
                           run has no point. Every file is loaded first: if
                           one fails, nothing is written.
   --each                  the tasks on each FILE separately; output names
                           may hold {name} (the file's name without its
-                          suffix) and {dir} (its folder). Two files that
-                          would write the same output are refused before
+                          suffix) and {dir} (its folder), filled in once.
+                          Two files that would write the same output, or a
+                          {name} that would leave the folder the output
+                          names (a file called ...xml), are refused before
                           anything starts. A file that fails is named and
                           the others go on.
   --jobs N                with --each, work on up to N files at once, in N
@@ -567,6 +633,11 @@ Several recordings:
   --quiet                 no progress on standard error
   --cache-dir DIR         keep indexes in DIR (default: the user's cache,
                           $XDG_CACHE_HOME/Orvelle/orvelle/index)
+  --partial               a file still being written (its root not closed
+                          yet) gives the frames it holds complete, instead
+                          of being refused
+  --                      every argument after it is a recording, even one
+                          named like an option
 
   -h, --help              this text
   --version               the program's version

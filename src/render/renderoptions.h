@@ -60,6 +60,8 @@ public:
         // Empty when not given: each task has its own default size.
         QSize size;
         bool legend = false;
+        // A movie's frames show their time.
+        bool timeStamp = true;
         QString select;
         PlotKind plot = PlotKind::Emotions;
         QString agent;
@@ -71,6 +73,8 @@ public:
         // --cells along the area's longer side.
         QString heatMap;
         int cells = 40;
+        // Heat maps side by side share one colour scale.
+        bool sharedHeatScale = true;
     };
 
     // Exit statuses of the program.
@@ -84,7 +88,7 @@ public:
     static RenderOptions parse(const QStringList &arguments);
     static QString usage();
     // An output name with {name} (the recording's file name without its
-    // suffix) and {dir} (its folder) filled in.
+    // suffix) and {dir} (its folder) filled in, each once.
     static QString outputFor(const QString &output, const QString &input);
 
     bool isValid() const { return errorText.isEmpty(); }
@@ -99,11 +103,17 @@ public:
     bool quiet = false;
     // Where indexes are kept; the user's cache when empty.
     QString cacheFolder;
+    // Files still being written give their complete frames.
+    bool partial = false;
     // The options and tasks as given, without the recordings and what
     // spreads work over them: a child process's command line for one file.
     QStringList taskArguments;
 
 private:
+    // outputFor; *climbs tells whether a {name} made a folder level "..",
+    // which would leave the folder the template names.
+    static QString expand(const QString &output, const QString &input, bool *climbs);
+
     QString errorText;
 };
 

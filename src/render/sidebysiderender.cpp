@@ -1,10 +1,12 @@
 #include "sidebysiderender.h"
 
 #include "frame.h"
+#include "groupexpression.h"
 #include "mapmovie.h"
 #include "mappingrawdata.h"
 #include "picturewriter.h"
 #include "playback.h"
+#include "populationseries.h"
 #include "rendercommand.h"
 #include "runlayout.h"
 #include "seriescsv.h"
@@ -17,6 +19,8 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -45,7 +49,7 @@ int SideBySideRender::run()
 {
     bool loaded = true;
     for (const QString &input : std::as_const(options.inputs)) {
-        std::unique_ptr<MappingRawData> model = RenderCommand::load(input);
+        std::unique_ptr<MappingRawData> model = RenderCommand::load(input, options.partial);
         loaded = loaded && model;
         if (!model)
             continue;
@@ -71,8 +75,10 @@ int SideBySideRender::run()
             stepStatus = picture(step);
         else if (step.task == RenderOptions::Task::Video)
             stepStatus = video(step);
+        else if (step.task == RenderOptions::Task::HeatMap)
+            stepStatus = heatMaps(step);
         else
-            stepStatus = averages(step);
+            stepStatus = plotData(step);
         if (stepStatus == RenderOptions::Ok)
             progress.show(1, 1);
         status = std::max(status, stepStatus);
@@ -115,11 +121,14 @@ int SideBySideRender::video(const RenderOptions::Step &step)
         return RenderOptions::FileProblem;
     }
     TerminalProgress progress(tr("Writing %1").arg(step.output), !options.quiet);
-    // One movie frame per clock step.
-    MapMovie movie(int(times.size()), [&](int index, QPainter *painter, const QRectF &, bool) {
-        showTime(maps, times.at(index));
-        draw(*painter, maps, size, step.legend);
-    });
+    MapMovie movie(
+        int(times.size()),
+        [&](int index, QPainter *painter, const QRectF &, bool legend) {
+            showTime(maps, times.at(index));
+            draw(*painter, maps, size, legend);
+        },
+        [&times](int index) { return times.at(index); });
+    movie.setTimeStamp(step.timeStamp);
     const bool written =
         movie.write(encoder, canvas, first, last, step.legend, [&progress](int done, int total) {
             progress.show(done, total);
@@ -133,12 +142,76 @@ int SideBySideRender::video(const RenderOptions::Step &step)
     return RenderOptions::Ok;
 }
 
-int SideBySideRender::averages(const RenderOptions::Step &step)
+int SideBySideRender::heatMaps(const RenderOptions::Step &step)
 {
+    const QSize size = step.size.isEmpty() ? defaultMapSize : step.size;
+    Maps maps = makeMaps(size);
+    const bool span = step.from || step.to;
+    showTime(maps, span ? step.to.value_or(std::numeric_limits<double>::infinity()) : step.time);
+    std::optional<std::pair<double, double>> shared;
+    for (size_t run = 0; run < maps.size(); ++run) {
+        const MappingRawData &model = *models.at(run);
+        const QString &input = options.inputs.at(qsizetype(run));
+        HeatMapLayer::Settings settings = RenderCommand::heatMapSettings(
+            step, model, span ? -1 : maps.at(run)->getShownFrameIndex());
+        if (settings.measure.kind != HeatGrid::Kind::Density &&
+            !RenderCommand::holdsEmotions(model, {settings.measure.emotion}, input))
+            return RenderOptions::UsageError;
+        maps.at(run)->setHeatMapSettings(settings);
+        maps.at(run)->setHeatMapVisible(true);
+        const HeatMapLayer &layer = maps.at(run)->getHeatMapLayer();
+        if (!layer.getGrid().isValid()) {
+            RenderCommand::say(input + QLatin1String(": ") + layer.getGrid().getError());
+            return RenderOptions::FileProblem;
+        }
+        const auto [low, high] = layer.getOwnScale();
+        shared = shared ? std::pair(std::min(shared->first, low), std::max(shared->second, high))
+                        : std::pair(low, high);
+    }
+    // One colour stands for one value in every map, unless asked otherwise.
+    if (step.sharedHeatScale) {
+        for (const std::unique_ptr<SpacialAndTemporalMapWidget> &map : maps) {
+            HeatMapLayer::Settings settings = map->getHeatMapLayer().getSettings();
+            settings.scale = shared;
+            map->setHeatMapSettings(settings);
+        }
+    }
+    QString error;
+    const bool written = PictureWriter::write(
+        step.output, SideBySidePicture::canvasSize(int(maps.size()), size),
+        [&](QPainter &painter) { draw(painter, maps, size, step.legend); }, &error);
+    if (!written) {
+        RenderCommand::say(error);
+        return RenderOptions::FileProblem;
+    }
+    return RenderOptions::Ok;
+}
+
+int SideBySideRender::plotData(const RenderOptions::Step &step)
+{
+    // A group picks its members in each run by itself: its series are the
+    // group's in that run.
+    const bool shares = step.plot == RenderOptions::PlotKind::Shares;
+    const GroupExpression group = GroupExpression::parse(step.group);
+    if (!step.group.isEmpty()) {
+        for (size_t run = 0; run < models.size(); ++run) {
+            if (!RenderCommand::holdsEmotions(*models.at(run), group.getEmotionNames(),
+                                              options.inputs.at(qsizetype(run))))
+                return RenderOptions::UsageError;
+        }
+    }
     QList<PlotSeries> all;
     for (size_t run = 0; run < models.size(); ++run) {
         const QString prefix = captions.at(qsizetype(run)) + QLatin1String(": ");
-        for (PlotSeries series : SeriesOperations(models.at(run).get()).averageEmotions()) {
+        const MappingRawData &model = *models.at(run);
+        QList<PlotSeries> ofRun;
+        if (!step.group.isEmpty())
+            ofRun = shares ? PopulationSeries::groupShares(model, group)
+                           : PopulationSeries::groupAverage(model, group);
+        else
+            ofRun = shares ? PopulationSeries::shares(model)
+                           : SeriesOperations(&model).averageEmotions();
+        for (PlotSeries series : std::as_const(ofRun)) {
             series.name.prepend(prefix);
             all << series;
         }

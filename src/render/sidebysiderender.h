@@ -16,8 +16,9 @@ class SpacialAndTemporalMapWidget;
 
 // Several recordings as runs side by side on one clock, as the window shows
 // them: one picture or movie of every map, each at the asked size under its
-// caption (laid out by SideBySidePicture, as the window's exports are), and
-// the runs' average emotions in one CSV. Every recording is
+// caption (laid out by SideBySidePicture, as the window's exports are),
+// their heat maps, and the runs' average emotions or shares in one CSV.
+// Every recording is
 // loaded before anything is written; when one fails nothing is written.
 class SideBySideRender
 {
@@ -35,7 +36,10 @@ private:
 
     int picture(const RenderOptions::Step &step);
     int video(const RenderOptions::Step &step);
-    int averages(const RenderOptions::Step &step);
+    // Every run's heat map, on one colour scale unless each is to have its own.
+    int heatMaps(const RenderOptions::Step &step);
+    // The runs' averages or shares, of everyone or of the group, as one CSV.
+    int plotData(const RenderOptions::Step &step);
     Maps makeMaps(const QSize &size) const;
     // Every map shows the frame its run shows at that time.
     void showTime(Maps &maps, double time) const;

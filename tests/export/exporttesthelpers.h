@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QList>
+#include <QLocale>
 #include <QPainter>
 #include <QProcess>
 #include <QString>
@@ -16,6 +17,7 @@
 #include <QSvgRenderer>
 
 #include <cstdlib>
+#include <sqlite3.h>
 
 // The files a folder holds, hidden ones too: what an export left behind.
 inline QStringList entries(const QString &folder)
@@ -52,6 +54,51 @@ inline QList<QStringList> readCsv(const QString &text)
             cell += c;
         }
     }
+    return rows;
+}
+
+// The rows a query of an SQLite database gives, each value as text: NULL a
+// null string, a REAL in its shortest form; the column names first. Empty
+// when the file cannot be read or the query fails.
+inline QList<QStringList> queryDatabase(const QString &fileName, const QString &sql)
+{
+    sqlite3 *database = nullptr;
+    QList<QStringList> rows;
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_open_v2(fileName.toUtf8().constData(), &database, SQLITE_OPEN_READONLY, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_prepare_v2(database, sql.toUtf8().constData(), -1, &statement, nullptr) ==
+            SQLITE_OK) {
+        const int columns = sqlite3_column_count(statement);
+        QStringList header;
+        for (int i = 0; i < columns; ++i)
+            header << QString::fromUtf8(sqlite3_column_name(statement, i));
+        rows << header;
+        int status = SQLITE_ROW;
+        while ((status = sqlite3_step(statement)) == SQLITE_ROW) {
+            QStringList row;
+            for (int i = 0; i < columns; ++i) {
+                switch (sqlite3_column_type(statement, i)) {
+                case SQLITE_NULL:
+                    row << QString();
+                    break;
+                case SQLITE_FLOAT:
+                    row << QString::number(sqlite3_column_double(statement, i), 'g',
+                                           QLocale::FloatingPointShortest);
+                    break;
+                default:
+                    row << QString::fromUtf8(
+                        reinterpret_cast<const char *>(sqlite3_column_text(statement, i)),
+                        sqlite3_column_bytes(statement, i));
+                }
+            }
+            rows << row;
+        }
+        if (status != SQLITE_DONE)
+            rows.clear();
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(database);
     return rows;
 }
 

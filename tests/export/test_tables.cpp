@@ -8,12 +8,12 @@
 #include "tablewriter.h"
 
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
+#include <csignal>
+#include <sys/resource.h>
 #include <thread>
 #include <zlib.h>
 
@@ -135,35 +135,16 @@ QByteArray gunzip(const QByteArray &compressed)
 
 // A table of a database as CSV cells: NULL is an empty cell, numbers in the
 // shortest form; the header holds the column names.
-QList<QStringList> readTable(const QSqlDatabase &database, const QString &table)
+QList<QStringList> readTable(const QString &fileName, const QString &table)
 {
-    // The names from SQLite itself: Qt's record drops quotes and what comes
-    // before a dot.
-    QSqlQuery names(database);
-    QStringList header;
-    if (!names.exec(
-            QStringLiteral("SELECT name FROM pragma_table_info('%1') ORDER BY cid").arg(table)))
-        return {};
-    while (names.next())
-        header << names.value(0).toString();
-    QSqlQuery query(database);
-    if (!query.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table)))
-        return {};
-    QList<QStringList> rows{header};
-    while (query.next()) {
-        QStringList row;
-        for (int i = 0; i < header.size(); ++i) {
-            const QVariant value = query.value(i);
-            if (value.isNull())
-                row << QString();
-            else if (value.typeId() == QMetaType::Double)
-                row << QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-            else
-                row << value.toString();
-        }
-        rows << row;
-    }
-    return rows;
+    return queryDatabase(fileName,
+                         QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
+}
+
+// One value per column of the query's first row.
+QStringList firstRow(const QString &fileName, const QString &sql)
+{
+    return queryDatabase(fileName, sql).value(1);
 }
 
 } // namespace
@@ -187,6 +168,8 @@ private slots:
     void writersRunAtOnce();
     void replacesOnlyWhenComplete();
     void aFailedDatabaseLeavesTheOldFile();
+    void framesTakeTheLongFormWhenWideCannotHoldThem_data();
+    void framesTakeTheLongFormWhenWideCannotHoldThem();
     void unwritableOutputs_data();
     void unwritableOutputs();
     void progressCountsAndStops_data();
@@ -270,30 +253,20 @@ void TestTables::databaseHoldsEveryTable()
     // Whatever kind is asked for, every table goes in.
     QVERIFY2(writer.write(Kind::Goals, fileName), qPrintable(writer.errorString()));
 
-    const QString connection = QStringLiteral("read back");
     {
-        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        database.setDatabaseName(fileName);
-        QVERIFY(database.open());
         const QStringList tables{"agents", "emotions", "goals", "beliefs", "frames"};
         for (const QString &table : tables) {
             const Kind kind = *TableWriter::kindNamed(table);
-            QCOMPARE(readTable(database, table), readCsv(QString::fromUtf8(expectedCsv(kind))));
+            QCOMPARE(readTable(fileName, table), readCsv(QString::fromUtf8(expectedCsv(kind))));
         }
 
-        QSqlQuery types(database);
-        QVERIFY(types.exec("SELECT typeof(frame), typeof(time), typeof(agent), typeof(x), "
-                           "typeof(strongest), typeof(intensity) FROM agents WHERE agent = 'b' "
-                           "ORDER BY frame"));
-        QVERIFY(types.next());
-        QCOMPARE(types.value(0).toString(), QStringLiteral("integer"));
-        QCOMPARE(types.value(1).toString(), QStringLiteral("real"));
-        QCOMPARE(types.value(2).toString(), QStringLiteral("text"));
-        QCOMPARE(types.value(3).toString(), QStringLiteral("real"));
-        QCOMPARE(types.value(4).toString(), QStringLiteral("null"));
-        QCOMPARE(types.value(5).toString(), QStringLiteral("null"));
+        QCOMPARE(firstRow(fileName,
+                          "SELECT typeof(frame), typeof(time), typeof(agent), typeof(x), "
+                          "typeof(strongest), typeof(intensity) FROM agents WHERE agent = 'b' "
+                          "ORDER BY frame"),
+                 (QStringList{"integer", "real", "text", "real", "null", "null"}));
 
-        QCOMPARE(readTable(database, QStringLiteral("recording")),
+        QCOMPARE(readTable(fileName, QStringLiteral("recording")),
                  (QList<QStringList>{{"key", "value"},
                                      {"file", folder.filePath(QStringLiteral("run.xml"))},
                                      {"lower_left_x", "0"},
@@ -304,19 +277,18 @@ void TestTables::databaseHoldsEveryTable()
                                      {"ellipse_size", "12"},
                                      {"background", "/maps/bg.png"}}));
 
-        QSqlQuery indexes(database);
-        QVERIFY(indexes.exec("SELECT m.tbl_name || '(' || group_concat(i.name) || ')' "
-                             "FROM sqlite_master AS m, pragma_index_info(m.name) AS i "
-                             "WHERE m.type = 'index' GROUP BY m.name ORDER BY m.name"));
         QStringList indexed;
-        while (indexes.next())
-            indexed << indexes.value(0).toString();
+        for (const QStringList &row :
+             queryDatabase(fileName, "SELECT m.tbl_name || '(' || group_concat(i.name) || ')' "
+                                     "FROM sqlite_master AS m, pragma_index_info(m.name) AS i "
+                                     "WHERE m.type = 'index' GROUP BY m.name ORDER BY m.name")
+                 .mid(1))
+            indexed << row.value(0);
         QCOMPARE(indexed,
                  (QStringList{"agents(agent)", "agents(frame)", "beliefs(agent)", "beliefs(frame)",
                               "emotions(agent)", "emotions(frame)", "frames(frame)", "goals(agent)",
                               "goals(frame)", "recording(key)"}));
     }
-    QSqlDatabase::removeDatabase(connection);
     QCOMPARE(entries(folder.path()).filter(QStringLiteral("run.sqlite")),
              QStringList{"run.sqlite"});
 }
@@ -354,20 +326,10 @@ void TestTables::textsRoundTrip()
 
     const QString fileName = path(QStringLiteral("texts-%1.sqlite").arg(QTest::currentDataTag()));
     QVERIFY2(writer.write(Kind::All, fileName), qPrintable(writer.errorString()));
-    const QString connection = QStringLiteral("texts");
-    {
-        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        database.setDatabaseName(fileName);
-        QVERIFY(database.open());
-        QCOMPARE(readTable(database, QStringLiteral("goals")), goals);
-        QCOMPARE(readTable(database, QStringLiteral("frames")), frames);
-        QSqlQuery types(database);
-        QVERIFY(types.exec("SELECT typeof(agent), typeof(goal) FROM goals"));
-        QVERIFY(types.next());
-        QCOMPARE(types.value(0).toString(), QStringLiteral("text"));
-        QCOMPARE(types.value(1).toString(), QStringLiteral("text"));
-    }
-    QSqlDatabase::removeDatabase(connection);
+    QCOMPARE(readTable(fileName, QStringLiteral("goals")), goals);
+    QCOMPARE(readTable(fileName, QStringLiteral("frames")), frames);
+    QCOMPARE(firstRow(fileName, "SELECT typeof(agent), typeof(goal) FROM goals"),
+             (QStringList{"text", "text"}));
 }
 
 void TestTables::numbersAreShortestAndExact()
@@ -468,12 +430,14 @@ void TestTables::replacesOnlyWhenComplete()
 
 void TestTables::aFailedDatabaseLeavesTheOldFile()
 {
-    // SQLite's names are blind to case, so two emotions that differ only in
-    // case cannot both be columns of frames: the database fails half-way.
+    // A file that may not grow past 64 KB: the database fails half-way.
     MappingRawData recording(QPointF(0, 0), QPointF(1, 1));
-    auto *frame = new Frame(0);
-    frame->addAgent(agent(0, QStringLiteral("a"), {0, 0}, {{"fear", 1}, {"Fear", 0.5}}));
-    recording.addFrame(frame);
+    for (int f = 0; f < 4; ++f) {
+        auto *frame = new Frame(f);
+        for (int a = 0; a < 2000; ++a)
+            frame->addAgent(agent(a, QStringLiteral("agent %1").arg(a), {0, 0}, {{"fear", 1}}));
+        recording.addFrame(frame);
+    }
     QTemporaryDir own;
     const QString fileName = own.filePath(QStringLiteral("t.sqlite"));
     {
@@ -482,10 +446,75 @@ void TestTables::aFailedDatabaseLeavesTheOldFile()
         old.write("old");
     }
     TableWriter writer(recording, QStringLiteral("run.xml"));
-    QVERIFY(!writer.write(Kind::All, fileName));
+    rlimit before{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 64 * 1024;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = writer.write(Kind::All, fileName);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    QVERIFY(!written);
     QVERIFY2(writer.errorString().contains(fileName), qPrintable(writer.errorString()));
     QCOMPARE(readFile(fileName), QByteArray("old"));
     QCOMPARE(entries(own.path()), QStringList{"t.sqlite"});
+}
+
+void TestTables::framesTakeTheLongFormWhenWideCannotHoldThem_data()
+{
+    QTest::addColumn<QStringList>("emotions");
+    QTest::addColumn<bool>("wide");
+    QTest::newRow("names alike but for case") << QStringList{"fear", "FEAR", "calm"} << false;
+    QTest::newRow("names alike but for a non-ASCII letter's case")
+        << QStringList{"\u00e9", "\u00c9"} << true;
+    QStringList many;
+    for (int i = 0; i < 999; ++i)
+        many << QStringLiteral("e%1").arg(i);
+    QTest::newRow("999 emotions: more columns than SQLite holds") << many << false;
+    many.removeLast();
+    QTest::newRow("998 emotions: as many columns as SQLite holds") << many << true;
+}
+
+void TestTables::framesTakeTheLongFormWhenWideCannotHoldThem()
+{
+    QFETCH(QStringList, emotions);
+    QFETCH(bool, wide);
+    // Two frames: "a" holds every emotion, the first strongest, then only
+    // the last one.
+    MappingRawData recording(QPointF(0, 0), QPointF(1, 1));
+    auto *first = new Frame(0);
+    Agent *all = agent(0, QStringLiteral("a"), {0, 0}, {});
+    for (qsizetype i = 0; i < emotions.size(); ++i)
+        all->addEmotion(new Emotion(emotions.at(i), i == 0 ? 1.0 : 0.5));
+    first->addAgent(all);
+    recording.addFrame(first);
+    auto *second = new Frame(0.5);
+    Agent *one = agent(0, QStringLiteral("a"), {0, 0}, {});
+    one->addEmotion(new Emotion(emotions.last(), 0.25));
+    second->addAgent(one);
+    recording.addFrame(second);
+
+    const QString fileName =
+        path(QStringLiteral("%1-%2.sqlite").arg(emotions.size()).arg(int(wide)));
+    TableWriter writer(recording, QStringLiteral("many.xml"));
+    QVERIFY2(writer.write(Kind::All, fileName), qPrintable(writer.errorString()));
+    // Every other table as the CSV has it.
+    QCOMPARE(readTable(fileName, QStringLiteral("emotions")),
+             readCsv(QString::fromUtf8(writer.csv(Kind::Emotions))));
+    const QList<QStringList> frames = readTable(fileName, QStringLiteral("frames"));
+    if (wide) {
+        QCOMPARE(frames, readCsv(QString::fromUtf8(writer.csv(Kind::Frames))));
+        return;
+    }
+    QList<QStringList> expected{{"frame", "time", "emotion", "count", "mean"}};
+    for (qsizetype i = 0; i < emotions.size(); ++i)
+        expected << QStringList{"0", "0", emotions.at(i), i == 0 ? "1" : "0", i == 0 ? "1" : "0.5"};
+    expected << QStringList{"1", "0.5", emotions.last(), "1", "0.25"};
+    QCOMPARE(frames, expected);
+    QCOMPARE(firstRow(fileName, "SELECT typeof(frame), typeof(time), typeof(emotion), "
+                                "typeof(count), typeof(mean) FROM frames"),
+             (QStringList{"integer", "real", "text", "integer", "real"}));
 }
 
 void TestTables::unwritableOutputs_data()

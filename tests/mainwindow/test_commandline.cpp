@@ -33,9 +33,18 @@ void TestCommandLine::statuses_data()
     QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 1 << ""
                                     << "orvelle: Unknown option 'frobnicate'.\n";
     QTest::newRow("five files") << QStringList{"a.xml", "b.xml", "c.xml", "d.xml", "e.xml"} << 1
-                                << "" << "orvelle: 4 recordings at most\n";
+                                << ""
+                                << "orvelle: 4 recordings at most\n";
     QTest::newRow("file") << QStringList{"recordings/clean.xml"} << -1 << ""
                           << "";
+    // After "--" every argument is a file, even one the toolkit would take.
+    QTest::newRow("a file named like a toolkit option, with a value")
+        << QStringList{"--", "-platform", "recordings/clean.xml"} << -1 << ""
+        << "";
+    for (const char *option : {"-reverse", "-stylesheet"})
+        QTest::newRow(qPrintable(QStringLiteral("%1 among five files").arg(option)))
+            << QStringList{"--", option, "a.xml", "b.xml", "c.xml", "d.xml"} << 1 << ""
+            << "orvelle: 4 recordings at most\n";
     QTest::newRow("no file, default file present") << QStringList{} << -1 << ""
                                                    << "";
 }
@@ -50,7 +59,7 @@ void TestCommandLine::statuses()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     QVERIFY(QDir(folder.path()).mkpath("recordings"));
-    for (const char *name : {"recordings/clean.xml", "emotional_map.xml"}) {
+    for (const char *name : {"recordings/clean.xml", "emotional_map.xml", "-platform"}) {
         QFile file(folder.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(RecordingWriter::grid(3, 2));

@@ -16,6 +16,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -139,8 +141,9 @@ void TestHeatMapLayer::cellColours_data()
     QTest::newRow("density, two agents") << "density" << 0 << 0 << 1.0;
     QTest::newRow("density, far corner") << "density" << 4 << 4 << 0.5;
     QTest::newRow("density, border goes right") << "density" << 2 << 2 << 0.5;
-    QTest::newRow("density, left of the border") << "density" << 1 << 2 << 0.0;
-    QTest::newRow("density, empty cell") << "density" << 3 << 1 << 0.0;
+    // A density cell where nobody is shows what lies under the map.
+    QTest::newRow("density, left of the border") << "density" << 1 << 2 << none;
+    QTest::newRow("density, empty cell") << "density" << 3 << 1 << none;
     // Means run over 0..1.
     QTest::newRow("mean fear of two") << "emotion:fear" << 0 << 0 << 0.4;
     QTest::newRow("mean fear, nobody afraid") << "emotion:fear" << 4 << 4 << none;
@@ -187,14 +190,17 @@ void TestHeatMapLayer::paintedMapShowsTheCells()
     };
     const double mapWidth = 200 - map.findChild<QWidget *>("heatColorBar")->sizeHint().width();
     QVERIFY(mapWidth < 190);
-    const QList<Probe> probes = {{{1, 1}, 1.0}, {{9, 9}, 0.5}, {{7, 3}, 0.0}};
+    // Not a number: an empty cell, where the white under the map shows.
+    const QList<Probe> probes = {
+        {{1, 1}, 1.0}, {{9, 9}, 0.5}, {{7, 3}, std::numeric_limits<double>::quiet_NaN()}};
     for (const Probe &probe : probes) {
         // The fitted map: a square as wide as the room the bar leaves.
         const QRectF fitted(0, (200 - mapWidth) / 2, mapWidth, mapWidth);
         const QPoint pixel(int(fitted.left() + probe.areaPoint.x() / 10 * fitted.width()),
                            int(fitted.top() + (1 - probe.areaPoint.y() / 10) * fitted.height()));
         const QRgb actual = picture.pixel(pixel);
-        const QRgb expected = ViridisColorMap::at(probe.fraction);
+        const QRgb expected =
+            std::isnan(probe.fraction) ? qRgb(255, 255, 255) : ViridisColorMap::at(probe.fraction);
         QVERIFY2(near(actual, expected),
                  qPrintable(QStringLiteral("at %1,%2: ").arg(pixel.x()).arg(pixel.y()) +
                             hex(actual) + " instead of " + hex(expected)));

@@ -15,8 +15,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -94,6 +92,12 @@ QPoint pixelOf(qreal x, qreal y)
 // How far a drawn colour may stray from the one asked for.
 const int tolerance = 30;
 
+QByteArray readAll(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 class TestRender : public QObject
@@ -105,15 +109,22 @@ private slots:
 
     void pictureShowsTheFrameAtTime_data();
     void pictureShowsTheFrameAtTime();
+    void theAreaIsFramedOnEverySide_data();
+    void theAreaIsFramedOnEverySide();
     void svgHoldsOneCirclePerAgent();
     void selectionAndLegend();
     void pdfConvertsToTheSamePicture();
     void movies_data();
     void movies();
+    void moviesShowTheTimeInACorner_data();
+    void moviesShowTheTimeInACorner();
     void plotData_data();
     void plotData();
     void heatMapData_data();
     void heatMapData();
+    void emptyDensityCellsShowTheBackground();
+    void heatMapsSideBySideShareTheirScale_data();
+    void heatMapsSideBySideShareTheirScale();
     void plotPictures_data();
     void plotPictures();
     void sharesAreStackedInTheMapColours();
@@ -124,15 +135,21 @@ private slots:
     void everyTableIntoOneDatabase();
     void checkTellsWhetherTheWindowWouldOpen_data();
     void checkTellsWhetherTheWindowWouldOpen();
+    void partialTakesTheCompleteFrames_data();
+    void partialTakesTheCompleteFrames();
     void errors_data();
     void errors();
     void withoutFfmpegNoMovieIsLeft();
     void helpAndVersion();
+    void everythingAfterDoubleDashIsARecording_data();
+    void everythingAfterDoubleDashIsARecording();
     void severalTasksEqualOneByOne();
     void optionsReachTheirTasks_data();
     void optionsReachTheirTasks();
     void eachGoesOnPastABrokenFile_data();
     void eachGoesOnPastABrokenFile();
+    void eachExpandsATemplateOnce();
+    void eachNamesTheFileOfEachMessage();
     void sideBySidePicture_data();
     void sideBySidePicture();
     void sideBySideMovieHasOneFramePerClockStep_data();
@@ -234,6 +251,39 @@ void TestRender::pictureShowsTheFrameAtTime()
     QVERIFY(near(picture.pixelColor(pixelOf(50, 50)), QColor(0, 255, 0), 80));
 }
 
+void TestRender::theAreaIsFramedOnEverySide_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("square") << QSize(200, 200);
+    QTest::newRow("wide: the area centred between margins") << QSize(500, 281);
+    QTest::newRow("tall") << QSize(281, 500);
+}
+
+void TestRender::theAreaIsFramedOnEverySide()
+{
+    QFETCH(QSize, size);
+    // The walk has no background: a grey border shows where the area ends.
+    const QString out = path(QStringLiteral("border.png"));
+    const Run result = run({walk, "--time", "0", "-o", out, "--size",
+                            QStringLiteral("%1x%2").arg(size.width()).arg(size.height())});
+    QCOMPARE(result.status, 0);
+    const QImage picture(out);
+    const int side = std::min(size.width(), size.height());
+    const QRect area((size.width() - side) / 2, (size.height() - side) / 2, side, side);
+    const auto grey = [&picture](QPoint from, QPoint step) {
+        for (int i = -2; i <= 2; ++i) {
+            const QPoint at = from + i * step;
+            if (picture.rect().contains(at) && picture.pixelColor(at).lightness() < 235)
+                return true;
+        }
+        return false;
+    };
+    QVERIFY2(grey(QPoint(area.left(), area.center().y()), QPoint(1, 0)), "left");
+    QVERIFY2(grey(QPoint(area.right(), area.center().y()), QPoint(1, 0)), "right");
+    QVERIFY2(grey(QPoint(area.center().x(), area.top()), QPoint(0, 1)), "top");
+    QVERIFY2(grey(QPoint(area.center().x(), area.bottom()), QPoint(0, 1)), "bottom");
+}
+
 void TestRender::svgHoldsOneCirclePerAgent()
 {
     const QString out = path(QStringLiteral("map.svg"));
@@ -317,6 +367,44 @@ void TestRender::movies()
     QCOMPARE(facts.at(1).toInt(), 90);
     QCOMPARE(facts.at(2).toInt(), frames);
     QVERIFY2(std::abs(facts.at(3).toDouble() - frames / 5.0) < 0.05, qPrintable(facts.at(3)));
+}
+
+void TestRender::moviesShowTheTimeInACorner_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("stamp");
+    QTest::newRow("one run") << QStringList{"walk.xml"} << true;
+    QTest::newRow("one run, --no-stamp") << QStringList{"walk.xml"} << false;
+    QTest::newRow("runs side by side") << QStringList{"walk.xml", "mood.xml"} << true;
+    QTest::newRow("runs side by side, --no-stamp") << QStringList{"walk.xml", "mood.xml"} << false;
+}
+
+void TestRender::moviesShowTheTimeInACorner()
+{
+    QFETCH(QStringList, files);
+    QFETCH(bool, stamp);
+    const QString movie = path(QStringLiteral("stamp.mp4"));
+    QStringList arguments =
+        files + QStringList{"--video", movie, "--size", "400x300", "--from", "1", "--to", "1"};
+    if (!stamp)
+        arguments << QStringLiteral("--no-stamp");
+    const Run result = run(arguments);
+    QVERIFY2(result.status == 0, qPrintable(result.err));
+    const QString frame = path(QStringLiteral("stamp.png"));
+    QFile::remove(frame);
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", movie, "-frames:v", "1", frame});
+    QVERIFY(ffmpeg.waitForFinished(30000));
+    const QImage picture(frame);
+    QVERIFY(!picture.isNull());
+    // Dark text in the top left corner of the movie, where the map (and a
+    // caption's strip) is white; nothing there without the stamp.
+    int dark = 0;
+    for (int y = 0; y < 22; ++y) {
+        for (int x = 0; x < 60; ++x)
+            dark += picture.pixelColor(x, y).lightness() < 100;
+    }
+    QVERIFY2(stamp ? dark > 20 : dark == 0, qPrintable(QString::number(dark)));
 }
 
 void TestRender::plotData_data()
@@ -406,6 +494,70 @@ void TestRender::heatMapData()
     QFile file(out);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), expected);
+}
+
+namespace {
+
+// Pixels of the left part of a picture, where the map lies beside its
+// colour bar, near a colour.
+int pixelsNear(const QImage &picture, const QColor &color, int width)
+{
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < width; ++x)
+            count += near(picture.pixelColor(x, y), color, 12);
+    }
+    return count;
+}
+
+// The two ends of the viridis scale.
+const QColor viridisLow(68, 1, 84);
+const QColor viridisHigh(253, 231, 37);
+
+} // namespace
+
+void TestRender::emptyDensityCellsShowTheBackground()
+{
+    // Three agents in 25 cells: 22 cells hold nobody and stay white.
+    const QString out = path(QStringLiteral("density.png"));
+    const Run result = run({walk, "--heatmap", "density", "--time", "0", "--cells", "5", "-o", out,
+                            "--size", "300x200"});
+    QCOMPARE(result.status, 0);
+    const QImage picture(out);
+    QCOMPARE(pixelsNear(picture, viridisLow, 180), 0);
+    QVERIFY(pixelsNear(picture, Qt::white, 180) > 100 * 100);
+    // The occupied cells still show: one agent each, the top of the scale.
+    QVERIFY(pixelsNear(picture, viridisHigh, 180) > 3 * 15 * 15);
+}
+
+void TestRender::heatMapsSideBySideShareTheirScale_data()
+{
+    QTest::addColumn<QStringList>("scale");
+    QTest::addColumn<bool>("shared");
+    QTest::newRow("one scale by default") << QStringList{} << true;
+    QTest::newRow("each its own") << QStringList{"--heat-scale", "per-run"} << false;
+}
+
+void TestRender::heatMapsSideBySideShareTheirScale()
+{
+    QFETCH(QStringList, scale);
+    QFETCH(bool, shared);
+    // Beside the walk, with one agent per occupied cell, a run with two
+    // agents in one cell: on one scale the walk's cells are half way up.
+    QByteArray crowded(walkRecording);
+    crowded.replace(R"(<a n="b" c="80 20">)", R"(<a n="b" c="52 52">)");
+    const QString pair = write(QStringLiteral("crowded.xml"), crowded);
+    const QString out = path(QStringLiteral("side-heat.png"));
+    const Run result = run(QStringList{walk, pair, "--heatmap", "density", "--time", "0", "--cells",
+                                       "5", "-o", out, "--size", "300x200"} +
+                           scale);
+    QVERIFY2(result.status == 0, qPrintable(result.err));
+    const QImage picture(out);
+    QCOMPARE(picture.size(), QSize(600, 224));
+    const int walkYellow = pixelsNear(picture, viridisHigh, 180);
+    QCOMPARE(walkYellow == 0, shared);
+    // The crowded run's fullest cell is the top of the scale either way.
+    QVERIFY(pixelsNear(picture.copy(300, 0, 300, 224), viridisHigh, 180) > 15 * 15);
 }
 
 void TestRender::plotPictures_data()
@@ -581,25 +733,18 @@ void TestRender::everyTableIntoOneDatabase()
     const Run result = run({mood, "--table", "all", "-o", out});
     QCOMPARE(result.status, 0);
     QCOMPARE(result.err, QString());
-    const QString connection = QStringLiteral("mood");
-    {
-        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        database.setDatabaseName(out);
-        QVERIFY(database.open());
-        QSqlQuery query(database);
-        QVERIFY(query.exec("SELECT (SELECT count(*) FROM agents), (SELECT count(*) FROM emotions), "
+    const QStringList values =
+        queryDatabase(out, "SELECT (SELECT count(*) FROM agents), (SELECT count(*) FROM emotions), "
                            "(SELECT group_concat(goal, '|') FROM goals), "
                            "(SELECT count(*) FROM frames), "
-                           "(SELECT value FROM recording WHERE key = 'file')"));
-        QVERIFY(query.next());
-        QCOMPARE(query.value(0).toInt(), 6);
-        QCOMPARE(query.value(1).toInt(), 9);
-        QCOMPARE(query.value(2).toString(),
-                 QStringLiteral("find food, fast|find food, fast|say \"hi\""));
-        QCOMPARE(query.value(3).toInt(), 4);
-        QCOMPARE(query.value(4).toString(), QFileInfo(mood).absoluteFilePath());
-    }
-    QSqlDatabase::removeDatabase(connection);
+                           "(SELECT value FROM recording WHERE key = 'file')")
+            .value(1);
+    QCOMPARE(values.size(), 5);
+    QCOMPARE(values.at(0).toInt(), 6);
+    QCOMPARE(values.at(1).toInt(), 9);
+    QCOMPARE(values.at(2), QStringLiteral("find food, fast|find food, fast|say \"hi\""));
+    QCOMPARE(values.at(3).toInt(), 4);
+    QCOMPARE(values.at(4), QFileInfo(mood).absoluteFilePath());
 }
 
 void TestRender::checkTellsWhetherTheWindowWouldOpen_data()
@@ -635,6 +780,11 @@ void TestRender::checkTellsWhetherTheWindowWouldOpen_data()
     QTest::newRow("not closed yet")
         << unclosed << 1
         << QStringList{"the file is not closed (still being written?); complete frames so far: 1"};
+    QTest::newRow("a bare root, not closed")
+        << QByteArray("<orvelle>\n") << 1 << QStringList{"Parse error at line 2, column 1"};
+    QTest::newRow("a bare root") << QByteArray("<orvelle></orvelle>") << 1
+                                 << QStringList{
+                                        "The element geographic_bonduaries does not exist."};
     QByteArray unclosedBroken(unclosed);
     unclosedBroken.append("</b>");
     QTest::newRow("not closed and broken")
@@ -658,6 +808,65 @@ void TestRender::checkTellsWhetherTheWindowWouldOpen()
         const QString wanted = QStringLiteral("orvelle-render: %1: %2").arg(file, lines.at(i));
         QVERIFY2(printed.at(i).startsWith(wanted), qPrintable(printed.at(i)));
     }
+    // A file without any complete frame gets the window's own words.
+    const LoadResult window = RecordingLoader::loadNow(file);
+    if (window.problem && !content.contains("<f "))
+        QCOMPARE(printed.value(0),
+                 QStringLiteral("orvelle-render: %1: %2")
+                     .arg(file, QString(window.problem->text)
+                                    .replace(QLatin1String(":\n"), QLatin1String(": "))));
+}
+
+void TestRender::partialTakesTheCompleteFrames_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("status");
+    // The frames in the agents table, or the start of the one message.
+    QTest::addColumn<QString>("result");
+    // Written up to the middle of the third frame.
+    QByteArray twoFrames(walkRecording);
+    twoFrames.truncate(twoFrames.indexOf("<f t=\"2\">") + 30);
+    QTest::newRow("still being written: its complete frames") << twoFrames << 0 << "0 1";
+    QTest::newRow("closed: every frame") << QByteArray(walkRecording) << 0 << "0 1 2 3";
+    QByteArray noFrame(walkRecording);
+    noFrame.truncate(noFrame.indexOf("<f t=\"0\">") + 20);
+    QTest::newRow("no complete frame yet: the window's words")
+        << noFrame << 1 << "Parse error at line";
+    QByteArray outOfBounds(twoFrames);
+    outOfBounds.replace(R"(<f t="1"><a n="a" c="40 80"><el><e n="happy" i="1"/>)",
+                        R"(<f t="1"><a n="a" c="40 80"><el><e n="happy" i="1.5"/>)");
+    QTest::newRow("a complete frame with a content error")
+        << outOfBounds << 1 << "Error in frame t=1 agent n=0: intensity out of bounds.";
+}
+
+void TestRender::partialTakesTheCompleteFrames()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, status);
+    QFETCH(QString, result);
+    const QString file = write(QStringLiteral("partial.xml"), content);
+    const QString out = path(QStringLiteral("partial.csv"));
+    QFile::remove(out);
+    const Run check = run({"--partial", file, "--check"});
+    QCOMPARE(check.status, status);
+    const Run table = run({file, "--partial", "--table", "agents", "-o", out});
+    QCOMPARE(table.status, status);
+    QCOMPARE(table.err, check.err);
+    if (status != 0) {
+        QCOMPARE(table.err.count('\n'), 1);
+        QVERIFY2(table.err.startsWith(QStringLiteral("orvelle-render: %1: %2").arg(file, result)),
+                 qPrintable(table.err));
+        QVERIFY(!QFile::exists(out));
+        return;
+    }
+    QCOMPARE(table.err, QString());
+    QStringList frames;
+    const QList<QStringList> rows = readCsv(QString::fromUtf8(readAll(out)));
+    for (const QStringList &row : rows.mid(1)) {
+        if (!frames.contains(row.value(0)))
+            frames << row.value(0);
+    }
+    QCOMPARE(frames.join(QLatin1Char(' ')), result);
 }
 
 void TestRender::errors_data()
@@ -773,17 +982,52 @@ void TestRender::errors_data()
         << QStringList{walkFile, walkFile, walkFile, walkFile, walkFile,
                        "--time", "1",      "-o",     "x.png"}
         << 2 << "at most 4";
+    QTest::newRow("heat map data side by side")
+        << QStringList{walkFile, "mood.xml", "--heatmap", "density", "--time", "1", "-o", "x.csv"}
+        << 2 << "--each";
+    QTest::newRow("unknown heat scale")
+        << QStringList{walkFile,       "--heatmap", "density", "--time", "1",
+                       "--heat-scale", "one",       "-o",      "x.png"}
+        << 2 << "'one'";
     QTest::newRow("a table side by side")
         << QStringList{walkFile, "mood.xml", "--table", "agents", "-o", "x.csv"} << 2 << "--each";
     QTest::newRow("an agent's plot side by side")
         << QStringList{walkFile, "mood.xml", "--plot", "emotions", "--agent", "a", "-o", "x.csv"}
         << 2 << "--plot average -o FILE.csv";
+    // A name the recording lacks would give empty output.
+    const QString walkEmotions = QStringLiteral("walk.xml has no emotion 'Fear'; its emotions: "
+                                                "happy, fear, hope");
+    QTest::newRow("heat map of an unknown emotion")
+        << QStringList{walkFile, "--heatmap", "emotion:Fear", "--time", "1", "-o", "x.csv"} << 2
+        << walkEmotions;
+    QTest::newRow("heat map of an unknown strongest emotion")
+        << QStringList{walkFile, "--heatmap", "strongest:Fear", "--time", "1", "-o", "x.png"} << 2
+        << walkEmotions;
+    QTest::newRow("group of an unknown emotion")
+        << QStringList{walkFile, "--plot", "average", "--group", "Fear > 0.5", "-o", "x.csv"} << 2
+        << walkEmotions;
+    QTest::newRow("group of an unknown strongest emotion")
+        << QStringList{walkFile, "--plot", "shares", "--group", "strongest = Fear", "-o", "x.png"}
+        << 2 << walkEmotions;
+    QTest::newRow("group of an emotion one run side by side lacks")
+        << QStringList{"mood.xml", walkFile,     "--plot", "average",
+                       "--group",  "hope > 0.5", "-o",     "x.csv"}
+        << 2 << "mood.xml has no emotion 'hope'; its emotions: happy, fear";
     QTest::newRow("{name} side by side")
         << QStringList{walkFile, "mood.xml", "--time", "1", "-o", "{name}.png"} << 2 << "{name}";
     QTest::newRow("--jobs without --each")
         << QStringList{walkFile, "--jobs", "2", "--check"} << 2 << "--jobs needs --each";
     QTest::newRow("--jobs not a count")
         << QStringList{"--each", walkFile, "--jobs", "0", "--check"} << 2 << "'0'";
+    QTest::newRow("a {name} that climbs out of the folder")
+        << QStringList{"--each", walkFile, "sub/...xml",           "--table",
+                       "agents", "-o",     "out/{name}/agents.csv"}
+        << 2
+        << "sub/...xml would write out/../agents.csv, outside the folder that "
+           "out/{name}/agents.csv names";
+    QTest::newRow("a {name} that is the folder above")
+        << QStringList{"...xml", "--time", "1", "-o", "{dir}/{name}/map.png"} << 2
+        << "...xml would write ./../map.png";
     QTest::newRow("one {name} from two folders")
         << QStringList{"--each", walkFile, "sub/walk.xml", "--time", "1", "-o", "{name}.png"} << 2
         << "walk.xml and sub/walk.xml";
@@ -823,14 +1067,45 @@ void TestRender::helpAndVersion()
     const Run help = run({"--help"});
     QCOMPARE(help.status, 0);
     QVERIFY(help.out.startsWith(QLatin1String("Usage: orvelle-render FILE")));
-    for (const char *option : {"--time", "--video", "--plot", "--check", "--size", "--legend",
-                               "--select", "--from", "--to", "--fps", "--agent", "--table",
-                               "--each", "--jobs", "--quiet", "{name}", "{dir}", "(2)"})
+    for (const char *option :
+         {"--time",    "--video",    "--plot",       "--check", "--size",  "--legend",
+          "--select",  "--from",     "--to",         "--fps",   "--agent", "--table",
+          "--each",    "--jobs",     "--quiet",      "{name}",  "{dir}",   "(2)",
+          "--partial", "--no-stamp", "--heat-scale", "per-run"})
         QVERIFY2(help.out.contains(QLatin1String(option)), option);
     const Run version = run({"--version"});
     QCOMPARE(version.status, 0);
     QVERIFY(version.out.startsWith(QLatin1String("orvelle-render ")));
     QVERIFY(version.out.at(15).isDigit());
+}
+
+void TestRender::everythingAfterDoubleDashIsARecording_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("-platform") << QStringList{"-platform", "walk.xml"};
+    QTest::newRow("-reverse") << QStringList{"-reverse"};
+    QTest::newRow("-stylesheet") << QStringList{"-stylesheet", "walk.xml"};
+}
+
+void TestRender::everythingAfterDoubleDashIsARecording()
+{
+    QFETCH(QStringList, files);
+    for (const QString &name : files) {
+        if (name.startsWith(QLatin1Char('-')))
+            QVERIFY(QFile::copy(walk, path(name)) || QFile::exists(path(name)));
+    }
+    const Run result =
+        run(QStringList{"--each", "--table", "agents", "-o", "{name}.csv", "--"} + files);
+    QVERIFY2(result.status == 0, qPrintable(result.err));
+    QCOMPARE(result.err, QString());
+    // Every file is the walk: a header and a row per agent per frame.
+    for (const QString &name : files) {
+        QFile table(path(QFileInfo(name).completeBaseName() + QStringLiteral(".csv")));
+        QVERIFY2(table.open(QIODevice::ReadOnly), qPrintable(name));
+        const QByteArray rows = table.readAll();
+        QVERIFY2(rows.startsWith("frame,time,agent,"), qPrintable(name));
+        QCOMPARE(rows.count('\n'), 13);
+    }
 }
 
 QString TestRender::copyExample(const QString &folderName)
@@ -844,12 +1119,6 @@ QString TestRender::copyExample(const QString &folderName)
 }
 
 namespace {
-
-QByteArray readAll(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Hidden part files anywhere below a folder.
 QStringList partsBelow(const QString &top)
@@ -970,6 +1239,42 @@ void TestRender::eachGoesOnPastABrokenFile()
                                         "three.xml", "two.xml"}));
 }
 
+void TestRender::eachExpandsATemplateOnce()
+{
+    // File names that hold placeholders, or dots that stay inside a folder.
+    const QDir dir(path(QStringLiteral("braces")));
+    QVERIFY(QDir().mkpath(dir.path()));
+    const QStringList names{"{dir}.xml", "{name}.xml", "...xml"};
+    QStringList arguments{"--each"};
+    for (const QString &name : names) {
+        QVERIFY(QFile::copy(walk, dir.filePath(name)));
+        arguments << dir.filePath(name);
+    }
+    const Run result =
+        run(arguments + QStringList{"--table", "agents", "-o", "{dir}/out-{name}.csv"});
+    QVERIFY2(result.status == 0, qPrintable(result.err));
+    QCOMPARE(entries(dir.path()), QStringList({"...xml", "out-...csv", "out-{dir}.csv",
+                                               "out-{name}.csv", "{dir}.xml", "{name}.xml"}));
+}
+
+void TestRender::eachNamesTheFileOfEachMessage()
+{
+    const Run result =
+        run({"--each", walk, mood, "--time", "100", "-o", "{dir}/{name}-late.png", "--heatmap",
+             "density", "--from", "50", "--to", "60", "-o", "{dir}/{name}-late.csv"});
+    QCOMPARE(result.status, 1);
+    const QStringList lines = result.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 6);
+    for (const QString &file : {walk, mood}) {
+        const QString prefix = QStringLiteral("orvelle-render: %1: ").arg(file);
+        QCOMPARE(lines.filter(prefix + QStringLiteral("--time 100 is outside")).size(), 1);
+        QCOMPARE(
+            lines.filter(prefix + QStringLiteral("the heat map's window holds no frame")).size(),
+            1);
+        QCOMPARE(lines.filter(QStringLiteral("orvelle-render: %1 failed").arg(file)).size(), 1);
+    }
+}
+
 void TestRender::sideBySidePicture_data()
 {
     QTest::addColumn<int>("runs");
@@ -1046,9 +1351,11 @@ void TestRender::sideBySideMovieHasOneFramePerClockStep()
 void TestRender::sideBySideAverages_data()
 {
     QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("plot");
     QTest::addColumn<QByteArray>("expected");
+    const QStringList average{"average"};
     QTest::newRow("two recordings: rows at every time of either")
-        << QStringList{"walk.xml", "mood.xml"}
+        << QStringList{"walk.xml", "mood.xml"} << average
         << QByteArray("time,walk.xml: happy,walk.xml: fear,walk.xml: hope,"
                       "mood.xml: happy,mood.xml: fear\n"
                       "0,1,1,1,0.2,0.7\n"
@@ -1058,20 +1365,52 @@ void TestRender::sideBySideAverages_data()
                       "2,1,1,1,,\n"
                       "3,1,1,1,,\n");
     QTest::newRow("the same recording twice")
-        << QStringList{"mood.xml", "mood.xml"}
+        << QStringList{"mood.xml", "mood.xml"} << average
         << QByteArray("time,mood.xml: happy,mood.xml: fear,"
                       "mood.xml (2): happy,mood.xml (2): fear\n"
                       "0,0.2,0.7,0.2,0.7\n"
                       "0.5,0.35,0.9,0.35,0.9\n"
                       "1,0.6,,0.6,\n"
                       "1.5,0.4,0.75,0.4,0.75\n");
+    // Each run's own members: "b" in the walk, "a" or "b" in the mood.
+    QTest::newRow("a group's average in each run")
+        << QStringList{"walk.xml", "mood.xml"} << QStringList{"average", "--group", "fear > 0.5"}
+        << QByteArray("time,walk.xml: happy,walk.xml: fear,walk.xml: hope,"
+                      "mood.xml: happy,mood.xml: fear\n"
+                      "0,,1,,0.1,0.7\n"
+                      "0.5,,,,0.5,0.9\n"
+                      "1,,1,,,\n"
+                      "1.5,,,,0.4,0.75\n"
+                      "2,,1,,,\n"
+                      "3,,1,,,\n");
+    QTest::newRow("a group's shares in each run")
+        << QStringList{"walk.xml", "mood.xml"} << QStringList{"shares", "--group", "happy > 0.3"}
+        << QByteArray("time,walk.xml: happy,walk.xml: fear,walk.xml: hope,walk.xml: none,"
+                      "mood.xml: happy,mood.xml: fear,mood.xml: none\n"
+                      "0,1,0,0,0,,,\n"
+                      "0.5,,,,,0,1,0\n"
+                      "1,1,0,0,0,1,0,0\n"
+                      "1.5,,,,,0,1,0\n"
+                      "2,1,0,0,0,,,\n"
+                      "3,1,0,0,0,,,\n");
+    QTest::newRow("everyone's shares")
+        << QStringList{"walk.xml", "mood.xml"} << QStringList{"shares"}
+        << QByteArray("time,walk.xml: happy,walk.xml: fear,walk.xml: hope,walk.xml: none,"
+                      "mood.xml: happy,mood.xml: fear,mood.xml: none\n"
+                      "0,0.3333333333333333,0.3333333333333333,0.3333333333333333,0,0.5,0.5,0\n"
+                      "0.5,,,,,0.5,0.5,0\n"
+                      "1,0.3333333333333333,0.3333333333333333,0.3333333333333333,0,1,0,0\n"
+                      "1.5,,,,,0,1,0\n"
+                      "2,0.3333333333333333,0.3333333333333333,0.3333333333333333,0,,,\n"
+                      "3,0.3333333333333333,0.3333333333333333,0.3333333333333333,0,,,\n");
 }
 
 void TestRender::sideBySideAverages()
 {
     QFETCH(QStringList, files);
+    QFETCH(QStringList, plot);
     QFETCH(QByteArray, expected);
-    const Run result = run(files + QStringList{"--plot", "average", "-o", "side.csv"});
+    const Run result = run(files + QStringList{"--plot"} + plot + QStringList{"-o", "side.csv"});
     QCOMPARE(result.status, 0);
     QCOMPARE(result.err, QString());
     QCOMPARE(readAll(path(QStringLiteral("side.csv"))), expected);
