@@ -3,6 +3,7 @@
 #include "abstractmappingdatabuilder.h"
 #include "entitynesting.h"
 #include "numbertext.h"
+#include "textcache.h"
 
 #include <QCoreApplication>
 #include <QStringDecoder>
@@ -11,8 +12,6 @@
 #include <expat.h>
 #include <sys/stat.h>
 
-#include <array>
-#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -61,7 +60,7 @@ const char *attribute(const char **attributes, const char *name)
 
 QString text(const char *utf8)
 {
-    return utf8 ? QString::fromUtf8(utf8) : QString();
+    return utf8 ? TextCache::fromUtf8(utf8) : QString();
 }
 
 double number(const char *utf8)
@@ -72,90 +71,6 @@ double number(const char *utf8)
 int integer(const char *utf8)
 {
     return utf8 ? QString::fromUtf8(utf8).toInt() : 0;
-}
-
-// Converts the texts that repeat all through a recording (agent ids, emotion
-// names, goals, beliefs) once: a text met again shares the first copy, which
-// costs no allocation here and none in the builder's own text sharing.
-class TextCache
-{
-public:
-    // Valid until the next call.
-    const QString &get(const char *utf8)
-    {
-        if (!utf8)
-            return null;
-        const qsizetype length = qsizetype(std::strlen(utf8));
-        if (length == 0)
-            return empty;
-        const QByteArrayView bytes(utf8, length);
-        Entry &entry = entries[slot(bytes)];
-        // Compared here rather than through QByteArrayView's out-of-line
-        // comparison: this runs for nearly every element of a recording.
-        if (entry.key.size() != length ||
-            std::memcmp(entry.key.constData(), utf8, size_t(length)) != 0) {
-            // The key is never shared, so resizing keeps its storage.
-            entry.key.resize(length);
-            std::memcpy(entry.key.data(), utf8, size_t(length));
-            entry.text = QString::fromUtf8(bytes);
-        }
-        return entry.text;
-    }
-
-private:
-    struct Entry
-    {
-        QByteArray key;
-        QString text;
-    };
-
-    // Hashes only the length and the first and last eight bytes: a byte by
-    // byte hash of every text cost more than the rest of the cache. Texts
-    // that differ only in the middle share a slot, which costs a conversion
-    // each time they alternate, never a wrong text.
-    std::size_t slot(QByteArrayView bytes) const
-    {
-        const qsizetype length = bytes.size();
-        std::uint64_t first = 0, last = 0;
-        if (length >= 8) {
-            std::memcpy(&first, bytes.data(), 8);
-            std::memcpy(&last, bytes.data() + length - 8, 8);
-        } else {
-            for (qsizetype i = 0; i < length; ++i)
-                first |= std::uint64_t(uchar(bytes[i])) << (8 * i);
-        }
-        constexpr std::uint64_t odd = 0x9E3779B97F4A7C15u;
-        std::uint64_t hash = (first * odd) ^ (last * (odd + 2)) ^ std::uint64_t(length);
-        hash *= odd;
-        return std::size_t(hash >> 52) % entries.size();
-    }
-
-    std::array<Entry, 4096> entries;
-    const QString null;
-    const QString empty = QLatin1String("");
-};
-
-// Writes the text into the string's own buffer when the text is ASCII and
-// nobody else holds the buffer, so a text read for every agent costs no
-// allocation.
-void assign(QString &target, const char *utf8)
-{
-    if (!utf8) {
-        target = QString();
-        return;
-    }
-    qsizetype length = 0;
-    bool ascii = true;
-    for (; utf8[length]; ++length)
-        ascii = ascii && uchar(utf8[length]) < 0x80;
-    if (!ascii) {
-        target = QString::fromUtf8(utf8, length);
-        return;
-    }
-    target.resize(length);
-    char16_t *out = reinterpret_cast<char16_t *>(target.data());
-    for (qsizetype i = 0; i < length; ++i)
-        out[i] = char16_t(uchar(utf8[i]));
 }
 
 // Expat reads UTF-8, UTF-16, ISO-8859-1 and US-ASCII itself; any other
@@ -263,7 +178,7 @@ private:
     Role areaChild(const char *name);
     void end(Role role);
     void collectText();
-    QString collectedText() const { return QString::fromUtf8(collected); }
+    QString collectedText() const { return TextCache::fromUtf8(collected); }
     const QString &shared(const char **attributes, const char *name)
     {
         return texts.get(attribute(attributes, name));
@@ -451,7 +366,7 @@ XMLHandler::Pass::Role XMLHandler::Pass::roleOf(const char *fullName, const char
     case Role::Frame:
         if (!is(name, "a"))
             return Role::Ignored;
-        assign(coordinates, attribute(attributes, "c"));
+        TextCache::assign(coordinates, attribute(attributes, "c"));
         builder->beginAgent(shared(attributes, "n"), coordinates);
         hasEmotions = hasGoals = hasBeliefs = false;
         goals.clear();
@@ -505,7 +420,7 @@ XMLHandler::Pass::Role XMLHandler::Pass::roleOf(const char *fullName, const char
 XMLHandler::Pass::Role XMLHandler::Pass::rootChild(const char *name, const char **attributes)
 {
     if (roles.empty()) {
-        rootName = QString::fromUtf8(localName(name));
+        rootName = TextCache::fromUtf8(localName(name));
         const char *versionText = attribute(attributes, "version");
         hasVersion = versionText != nullptr;
         version = text(versionText);

@@ -363,6 +363,20 @@ void TestXMLHandler::builderCalls_data()
     QTest::newRow("UTF-8 without declaration, with BOM")
         << QByteArray("\xEF\xBB\xBF" + agents(accented.toUtf8())) << accentedCalls;
 
+    // A text keeps a U+FEFF it starts with: only the file's own mark, at the
+    // very start, belongs to the file.
+    const QByteArray mark = "\xEF\xBB\xBF";
+    const QByteArray marked = "<a n=\"" + mark + "A\" c=\"1 1\"><el><e n=\"" + mark + mark +
+                              "hope\" i=\"0.5\"/></el><gl><g><d>" + mark +
+                              "eat</d></g></gl></a><a n=\"A\" c=\"2 2\"/>";
+    const QStringList markedCalls =
+        agentCalls({QStringLiteral("beginAgent(\uFEFFA, 1 1)"),
+                    QStringLiteral("addEmotion(\uFEFF\uFEFFhope, 0.5)"),
+                    QStringLiteral("addGoal(\uFEFFeat)"), "beginAgent(A, 2 2)"});
+    QTest::newRow("texts starting with U+FEFF") << agents(marked) << markedCalls;
+    QTest::newRow("texts starting with U+FEFF, file with BOM")
+        << QByteArray(mark + agents(marked)) << markedCalls;
+
     // Elements are matched by their local name; attributes only without a
     // namespace.
     const QStringList oneAgentCalls =
