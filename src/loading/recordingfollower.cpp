@@ -64,6 +64,12 @@ qint64 readSome(int handle, char *buffer, qint64 size)
     }
 }
 
+bool hasBytes(int handle)
+{
+    pollfd watched = {handle, POLLIN, 0};
+    return ::poll(&watched, 1, 0) > 0;
+}
+
 bool isPipe(const QString &path)
 {
     struct stat status = {};
@@ -219,11 +225,31 @@ void RecordingFollower::run()
     // The last bytes read: a file written anew as fast as it was cut is told
     // from one that grew by them.
     QByteArray tail;
+    // Publishes what the reader made of the bytes; false once it failed.
+    const auto afterReading = [&](bool fine) {
+        if (!published.load(std::memory_order_relaxed)) {
+            if (MappingRawData *model = builder.releaseModel()) {
+                model->moveToThread(ownerThread);
+                published.store(model, std::memory_order_release);
+                QMetaObject::invokeMethod(
+                    this, [this] { emit modelReady(); }, Qt::QueuedConnection);
+            }
+        }
+        publishFrames();
+        if (fine)
+            return true;
+        loadProblem = reader.getProblem();
+        finishWith(State::Failed);
+        return false;
+    };
     for (;;) {
         if (stopRequested) {
             finishWith(State::Cancelled);
             return;
         }
+        // Before waiting, the frame that the last bytes ended is shown.
+        if (pipe && !hasBytes(input.handle()) && !afterReading(reader.catchUp()))
+            return;
         if (pipe && !waitForBytes(input.handle())) {
             finishWith(State::Cancelled);
             return;
@@ -245,21 +271,8 @@ void RecordingFollower::run()
             position.store(offset, std::memory_order_relaxed);
             if (offset > size.load(std::memory_order_relaxed))
                 size.store(offset, std::memory_order_relaxed);
-            const bool fine = reader.feed(buffer.data(), int(read));
-            if (!published.load(std::memory_order_relaxed)) {
-                if (MappingRawData *model = builder.releaseModel()) {
-                    model->moveToThread(ownerThread);
-                    published.store(model, std::memory_order_release);
-                    QMetaObject::invokeMethod(
-                        this, [this] { emit modelReady(); }, Qt::QueuedConnection);
-                }
-            }
-            publishFrames();
-            if (!fine) {
-                loadProblem = reader.getProblem();
-                finishWith(State::Failed);
+            if (!afterReading(reader.feed(buffer.data(), int(read))))
                 return;
-            }
             continue;
         }
         if (read < 0 || reader.isClosed() || readMode == Mode::Load || pipe) {
@@ -286,6 +299,8 @@ void RecordingFollower::run()
             finishWith(State::Rewritten);
             return;
         }
+        if (!afterReading(reader.catchUp()))
+            return;
         waitForChange();
         if (!stillReads(input, offset, tail)) {
             finishWith(State::Rewritten);

@@ -114,6 +114,11 @@ public:
         FrameSetOnly,
     };
 
+    // Open tokens read again after every piece fed, and whenever the reader
+    // catches up.
+    static constexpr qint64 shortToken = 1 << 10;
+    static constexpr qint64 pieceToken = 1 << 16;
+
     Pass(XMLHandler &handler, Mode mode);
     ~Pass();
 
@@ -121,10 +126,12 @@ public:
     bool run();
     // Parses the next bytes of the file; final when there are no more.
     bool feed(const char *bytes, int length, bool final);
-    // Bytes fed are parsed at once: expat would otherwise hold a token that
-    // ends a piece back until more bytes come, and a file being written may
-    // not grow for a long time.
-    void parseAtOnce() { XML_SetReparseDeferralEnabled(parser, XML_FALSE); }
+    // Parses the token that expat holds back at the end of what was fed
+    // until more bytes come (see XMLHandler::catchUp()). Reading an open
+    // token again costs its length: one longer than cheap is read again only
+    // once as many bytes came since the last time, so a token that grows for
+    // long costs at most about twice its reading.
+    bool parseHeldBack(qint64 cheap);
 
     QString rootName;
     bool hasVersion = false;
@@ -173,6 +180,7 @@ private:
 
     // Keeps the parse error that stopped the parser in the handler; false.
     bool parseFailed();
+    void noteHeldBack();
     Role roleOf(const char *name, const char **attributes);
     Role rootChild(const char *name, const char **attributes);
     Role areaChild(const char *name);
@@ -191,6 +199,11 @@ private:
     std::vector<Role> roles;
     bool building = false;
     bool finished = false;
+    // Bytes fed so far, where the token expat holds back starts among them,
+    // and the bytes fed since it was last read again.
+    qint64 fedBytes = 0;
+    qint64 heldFrom = 0;
+    qint64 bytesSinceHeldBack = 0;
     EntityNesting entities;
     // Why the reader stopped the parser itself, and where; empty otherwise.
     QString refusal;
@@ -263,7 +276,42 @@ bool XMLHandler::Pass::run()
 
 bool XMLHandler::Pass::feed(const char *bytes, int length, bool final)
 {
-    return XML_Parse(parser, bytes, length, final) == XML_STATUS_OK || parseFailed();
+    fedBytes += length;
+    bytesSinceHeldBack += length;
+    if (XML_Parse(parser, bytes, length, final) != XML_STATUS_OK)
+        return parseFailed();
+    noteHeldBack();
+    // A short token is read again at once, which costs little: a frame that
+    // the piece ends shows without waiting for more.
+    return final || parseHeldBack(shortToken);
+}
+
+bool XMLHandler::Pass::parseHeldBack(qint64 cheap)
+{
+#ifdef ORVELLE_EXPAT_REPARSE_DEFERRAL
+    const qint64 held = fedBytes - heldFrom;
+    if (held <= 0 || bytesSinceHeldBack == 0 || (held > cheap && bytesSinceHeldBack < held))
+        return true;
+    bytesSinceHeldBack = 0;
+    XML_SetReparseDeferralEnabled(parser, XML_FALSE);
+    const bool parsed = XML_ParseBuffer(parser, 0, XML_FALSE) == XML_STATUS_OK;
+    XML_SetReparseDeferralEnabled(parser, XML_TRUE);
+    if (!parsed)
+        return parseFailed();
+    noteHeldBack();
+#endif
+    // An expat without deferral parses every piece as far as it goes.
+    return true;
+}
+
+void XMLHandler::Pass::noteHeldBack()
+{
+    // Expat knows where the token it holds back starts only while it has
+    // not moved its buffer since it last parsed; that start stays the same
+    // until it parses again.
+    const XML_Index start = XML_GetCurrentByteIndex(parser);
+    if (start >= 0)
+        heldFrom = qint64(start);
 }
 
 bool XMLHandler::Pass::parseFailed()
@@ -653,13 +701,24 @@ void XMLHandler::begin(AbstractMappingDataBuilder *builder)
     cancelled = false;
     building = builder->canDiscard();
     fed = std::make_unique<Pass>(*this, Pass::Mode::Build);
-    fed->parseAtOnce();
 }
 
 bool XMLHandler::feed(const char *bytes, int length)
 {
     if (!fed || problemFound || !fed->feed(bytes, length, false))
         return false;
+    return afterFed();
+}
+
+bool XMLHandler::catchUp()
+{
+    if (!fed || problemFound || !fed->parseHeldBack(Pass::pieceToken))
+        return false;
+    return afterFed();
+}
+
+bool XMLHandler::afterFed()
+{
     if (fed->areaHandedOver && fed->frameSetBeforeArea && !fed->frameSetBuilt) {
         // The frame set came before the area and has ended, as the area
         // follows it: its frames are read now that they can be placed.

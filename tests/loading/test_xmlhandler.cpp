@@ -21,6 +21,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -134,6 +135,8 @@ private slots:
     void fedInPiecesGivesTheCallsOfAWholeRead();
     void fedBytesStopAnywhereWithoutAProblem();
     void fedProblemStopsAtOnce();
+    void fedInPiecesCostsAWholeRead_data();
+    void fedInPiecesCostsAWholeRead();
     void initTestCase();
     void builderCalls_data();
     void builderCalls();
@@ -963,6 +966,59 @@ void TestXMLHandler::fedProblemStopsAtOnce()
     QVERIFY(builder.calls.isEmpty());
     QVERIFY(!handler.feed("</f>", 4));
     QVERIFY(!handler.finish());
+}
+
+void TestXMLHandler::fedInPiecesCostsAWholeRead_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    // Large enough that reading every piece's open token again from its
+    // start would cost a hundred times a whole read.
+    const QByteArray filler(8 << 20, 'x');
+    const QByteArray open = "<?xml version=\"1.0\"?>\n<orvelle version=\"1.0\">" + plainArea +
+                            "<frame_set time_units=\"seg\"><f t=\"1\">";
+    QTest::newRow("unclosed attribute") << open + "<a n=\"" + filler;
+    QTest::newRow("unclosed comment") << open + "<!--" + filler;
+    QTest::newRow("long attribute, then frames") << document(
+        plainArea + frameSet("<f t=\"1\"><a n=\"" + filler + "\" c=\"1 2\"/></f><f t=\"2\"/>"));
+}
+
+void TestXMLHandler::fedInPiecesCostsAWholeRead()
+{
+    QFETCH(QByteArray, content);
+    const QString path = write(content);
+    // The fastest of three runs each, so that a busy machine does not decide.
+    qint64 whole = std::numeric_limits<qint64>::max();
+    qint64 pieces = std::numeric_limits<qint64>::max();
+    QStringList wholeCalls, fedCalls;
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        DiscardingRecorder wholeBuilder;
+        XMLHandler(path).parse(&wholeBuilder);
+        whole = std::min(whole, clock.nsecsElapsed());
+        wholeCalls = wholeBuilder.calls;
+
+        clock.restart();
+        DiscardingRecorder fedBuilder;
+        XMLHandler handler(path);
+        handler.begin(&fedBuilder);
+        // The follower's pieces.
+        constexpr int piece = 1 << 16;
+        bool fine = true;
+        for (qsizetype at = 0; fine && at < content.size(); at += piece)
+            fine = handler.feed(content.constData() + at,
+                                int(std::min<qsizetype>(piece, content.size() - at)));
+        if (fine)
+            handler.finish();
+        pieces = std::min(pieces, clock.nsecsElapsed());
+        fedCalls = fedBuilder.calls;
+    }
+    QCOMPARE(fedCalls, wholeCalls);
+    // The bound is 1.2 (see the benchmark); this one holds on a loaded machine.
+    QVERIFY2(
+        pieces < 2 * whole,
+        qPrintable(
+            QStringLiteral("in pieces %1 ms, whole %2 ms").arg(pieces / 1e6).arg(whole / 1e6)));
 }
 
 ORVELLE_TEST_CLASS(TestXMLHandler)
