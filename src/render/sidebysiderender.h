@@ -1,6 +1,7 @@
 #ifndef SIDEBYSIDERENDER_H
 #define SIDEBYSIDERENDER_H
 
+#include "frametimeindex.h"
 #include "renderoptions.h"
 
 #include <QPainter>
@@ -50,6 +51,7 @@ private:
     QStringList captions;
     std::vector<std::unique_ptr<MappingRawData>> models;
     std::vector<QVector<double>> frameTimes;
+    std::vector<FrameTimeIndex> frameIndexes;
 };
 
 #endif
