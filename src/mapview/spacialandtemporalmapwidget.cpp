@@ -16,6 +16,7 @@
 #include "viewpicture.h"
 
 #include <QBrush>
+#include <QFileInfo>
 #include <QGraphicsEllipseItem>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsRectItem>
@@ -105,7 +106,10 @@ SpacialAndTemporalMapWidget::SpacialAndTemporalMapWidget(MappingRawData *data, i
     view->viewport()->installEventFilter(this);
 
     const QString backgroundPath = rawData->getBackgroundImage();
-    const QPixmap picture = backgroundPath.isEmpty() ? QPixmap() : QPixmap(backgroundPath);
+    // Only a regular file is read: opening a named pipe would wait for a
+    // writer on this thread, and a device may never end.
+    const QPixmap picture =
+        QFileInfo(backgroundPath).isFile() ? QPixmap(backgroundPath) : QPixmap();
     if (!backgroundPath.isEmpty()) {
         backgroundItem = scene->addPixmap(picture);
         backgroundItem->setZValue(BackgroundZ);

@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <utility>
 
@@ -164,6 +166,8 @@ void TestRender::initTestCase()
     walk = write(QStringLiteral("walk.xml"), walkRecording);
     mood = write(QStringLiteral("mood.xml"), moodRecording);
     broken = write(QStringLiteral("broken.xml"), "<orvelle><geographic_bonduaries></orvelle>");
+    // A background that names a pipe: reading it would wait for a writer.
+    QCOMPARE(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe.png"))).constData(), 0600), 0);
 }
 
 Run TestRender::run(const QStringList &arguments, const QProcessEnvironment &environment)
@@ -623,6 +627,11 @@ void TestRender::checkTellsWhetherTheWindowWouldOpen_data()
         << twoErrors << 1
         << QStringList{"Error: the coordinates type polar is not supported. Try '2d_carthesian'",
                        "Error in frame t=1 agent n=0: intensity out of bounds. Must be [0,1]."};
+    QByteArray pipeBackground(walkRecording);
+    pipeBackground.replace("<agent_ellipse_size>", "<bg>pipe.png</bg><agent_ellipse_size>");
+    QTest::newRow("background a named pipe")
+        << pipeBackground << 1
+        << QStringList{"Error: the background image file pipe.png is not a regular file."};
     QByteArray noFrames(walkRecording);
     noFrames.truncate(noFrames.indexOf("<f t=\"0\">"));
     noFrames.append("</frame_set></orvelle>");
