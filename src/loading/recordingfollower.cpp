@@ -3,6 +3,7 @@
 #include "frame.h"
 #include "mappingdatabuilder.h"
 #include "mappingrawdata.h"
+#include "memorybudget.h"
 #include "xmlhandler.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 namespace {
@@ -140,7 +142,21 @@ void RecordingFollower::start()
         connect(watcher, &QFileSystemWatcher::fileChanged, this, &RecordingFollower::poke);
     }
     ownerThread = thread();
-    worker = QThread::create([this] { run(); });
+    worker = QThread::create([this] {
+        // A file that would not fit in memory is refused before it is read;
+        // an allocation that fails anyway ends the reading with a problem.
+        if (std::optional<LoadProblem> refused = MemoryBudget::check(file)) {
+            loadProblem = std::move(refused);
+            finishWith(State::Failed);
+            return;
+        }
+        try {
+            run();
+        } catch (const std::bad_alloc &) {
+            loadProblem = MemoryBudget::ranOut(file);
+            finishWith(State::Failed);
+        }
+    });
     worker->start();
 }
 

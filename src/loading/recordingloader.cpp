@@ -2,11 +2,14 @@
 
 #include "mappingdatabuilder.h"
 #include "mappingrawdata.h"
+#include "memorybudget.h"
 #include "xmlhandler.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QThread>
+
+#include <new>
 
 RecordingLoader::RecordingLoader(QObject *parent) : QObject(parent) {}
 
@@ -65,6 +68,24 @@ void RecordingLoader::cancel()
 
 LoadResult RecordingLoader::run(const QString &fileName, QThread *modelThread,
                                 const std::function<bool(int)> &report)
+{
+    LoadResult outcome;
+    outcome.fileName = fileName;
+    if (std::optional<LoadProblem> refused = MemoryBudget::check(fileName)) {
+        outcome.problem = std::move(refused);
+        return outcome;
+    }
+    try {
+        return build(fileName, modelThread, report);
+    } catch (const std::bad_alloc &) {
+        // What was built is gone with the builder by now.
+        outcome.problem = MemoryBudget::ranOut(fileName);
+        return outcome;
+    }
+}
+
+LoadResult RecordingLoader::build(const QString &fileName, QThread *modelThread,
+                                  const std::function<bool(int)> &report)
 {
     LoadResult outcome;
     outcome.fileName = fileName;

@@ -70,8 +70,12 @@ public slots:
 private:
     // Runs on the worker thread.
     // The model is handed to the thread that will own it.
+    // A file that would not fit in memory is refused before it is read; an
+    // allocation that fails anyway is a problem too.
     static LoadResult run(const QString &fileName, QThread *modelThread,
                           const std::function<bool(int)> &report);
+    static LoadResult build(const QString &fileName, QThread *modelThread,
+                            const std::function<bool(int)> &report);
     void workerDone();
 
     QThread *worker = nullptr;

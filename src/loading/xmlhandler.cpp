@@ -2,6 +2,7 @@
 
 #include "abstractmappingdatabuilder.h"
 #include "entitynesting.h"
+#include "memorybudget.h"
 #include "numbertext.h"
 #include "textcache.h"
 
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -180,6 +182,7 @@ private:
 
     // Keeps the parse error that stopped the parser in the handler; false.
     bool parseFailed();
+    void stopOutOfMemory();
     void noteHeldBack();
     Role roleOf(const char *name, const char **attributes);
     Role rootChild(const char *name, const char **attributes);
@@ -199,6 +202,7 @@ private:
     std::vector<Role> roles;
     bool building = false;
     bool finished = false;
+    bool outOfMemory = false;
     // Bytes fed so far, where the token expat holds back starts among them,
     // and the bytes fed since it was last read again.
     qint64 fedBytes = 0;
@@ -255,12 +259,8 @@ bool XMLHandler::Pass::run()
             return false;
         }
         void *buffer = XML_GetBuffer(parser, bufferSize);
-        if (!buffer) {
-            handler.fail(parseErrorText(XML_GetCurrentLineNumber(parser),
-                                        XML_GetCurrentColumnNumber(parser) + 1,
-                                        QString::fromUtf8(XML_ErrorString(XML_ERROR_NO_MEMORY))));
-            return false;
-        }
+        if (!buffer)
+            return parseFailed();
         const qint64 read = file.read(static_cast<char *>(buffer), bufferSize);
         if (read < 0) {
             handler.fail(parseErrorText(0, 0, file.errorString()));
@@ -316,6 +316,13 @@ void XMLHandler::Pass::noteHeldBack()
 
 bool XMLHandler::Pass::parseFailed()
 {
+    if (outOfMemory || XML_GetErrorCode(parser) == XML_ERROR_NO_MEMORY) {
+        // The builder lets go of what it holds first, so the figures say
+        // what there is to read with.
+        handler.fail(QString());
+        handler.problem = MemoryBudget::ranOut(handler.file.fileName());
+        return false;
+    }
     if (!refusal.isEmpty()) {
         handler.fail(parseErrorText(refusalLine, refusalColumn, refusal), refusalLine,
                      refusalColumn);
@@ -330,11 +337,17 @@ bool XMLHandler::Pass::parseFailed()
     return false;
 }
 
+// An allocation that fails in the builder stops the parser: no exception
+// goes through expat, which is C.
 void XMLCALL XMLHandler::Pass::startElement(void *data, const XML_Char *name,
                                             const XML_Char **attributes)
 {
     auto *pass = static_cast<Pass *>(data);
-    pass->roles.push_back(pass->roleOf(name, attributes));
+    try {
+        pass->roles.push_back(pass->roleOf(name, attributes));
+    } catch (const std::bad_alloc &) {
+        pass->stopOutOfMemory();
+    }
 }
 
 void XMLCALL XMLHandler::Pass::endElement(void *data, const XML_Char *)
@@ -343,13 +356,28 @@ void XMLCALL XMLHandler::Pass::endElement(void *data, const XML_Char *)
     const Role role = pass->roles.back();
     pass->roles.pop_back();
     pass->rootClosed = pass->roles.empty();
-    if (role != Role::Ignored)
-        pass->end(role);
+    try {
+        if (role != Role::Ignored)
+            pass->end(role);
+    } catch (const std::bad_alloc &) {
+        pass->stopOutOfMemory();
+    }
 }
 
 void XMLCALL XMLHandler::Pass::characters(void *data, const XML_Char *text, int length)
 {
-    static_cast<Pass *>(data)->collected.append(text, length);
+    auto *pass = static_cast<Pass *>(data);
+    try {
+        pass->collected.append(text, length);
+    } catch (const std::bad_alloc &) {
+        pass->stopOutOfMemory();
+    }
+}
+
+void XMLHandler::Pass::stopOutOfMemory()
+{
+    outOfMemory = true;
+    XML_StopParser(parser, XML_FALSE);
 }
 
 void XMLCALL XMLHandler::Pass::entityDeclared(void *data, const XML_Char *name, int parameter,
