@@ -4,10 +4,10 @@
 #include "entitynesting.h"
 #include "memorybudget.h"
 #include "numbertext.h"
+#include "singlebyteencoding.h"
 #include "textcache.h"
 
 #include <QCoreApplication>
-#include <QStringDecoder>
 #include <QStringList>
 
 #include <expat.h>
@@ -73,28 +73,6 @@ double number(const char *utf8)
 int integer(const char *utf8)
 {
     return utf8 ? QString::fromUtf8(utf8).toInt() : 0;
-}
-
-// Expat reads UTF-8, UTF-16, ISO-8859-1 and US-ASCII itself; any other
-// single-byte encoding that Qt knows is mapped byte by byte.
-int XMLCALL singleByteEncoding(void *, const XML_Char *name, XML_Encoding *info)
-{
-    QStringDecoder decoder(name, QStringDecoder::Flag::Stateless);
-    if (!decoder.isValid())
-        return XML_STATUS_ERROR;
-    for (int byte = 0; byte < 256; ++byte) {
-        const char character = char(byte);
-        const QString decoded = decoder.decode(QByteArrayView(&character, 1));
-        if (decoded.size() != 1 || decoded.at(0).isSurrogate())
-            return XML_STATUS_ERROR;
-        info->map[byte] =
-            decoded.at(0) == QChar::ReplacementCharacter ? -1 : decoded.at(0).unicode();
-        decoder.resetState();
-    }
-    info->data = nullptr;
-    info->convert = nullptr;
-    info->release = nullptr;
-    return XML_STATUS_OK;
 }
 
 } // namespace
@@ -235,7 +213,7 @@ XMLHandler::Pass::Pass(XMLHandler &handler, Mode mode)
 {
     XML_SetUserData(parser, this);
     XML_SetElementHandler(parser, startElement, endElement);
-    XML_SetUnknownEncodingHandler(parser, singleByteEncoding, nullptr);
+    SingleByteEncoding::install(parser);
     XML_SetEntityDeclHandler(parser, entityDeclared);
     // External entities and the external DTD are never fetched: there is no
     // handler for them, and parameter entities are not parsed.
