@@ -286,7 +286,7 @@ void TestPlayback::stepCostHardlyGrowsWithTheFrames()
         const int run = playback.addRun(times);
         constexpr int steps = 2000;
         qint64 fastest = std::numeric_limits<qint64>::max();
-        int shown = 0;
+        qint64 shown = 0;
         for (int round = 0; round < 5; ++round) {
             playback.seekStep(frames / 2);
             QElapsedTimer clock;
