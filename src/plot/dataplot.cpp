@@ -334,6 +334,21 @@ void DataPlot::appendStacked(const QList<PlotSeries> &points)
     redrawAll();
 }
 
+void DataPlot::replaceStacked(const QList<PlotSeries> &series)
+{
+    for (auto shown = shownSeries.begin(); shown != shownSeries.end();) {
+        if (!shown->stacked) {
+            ++shown;
+            continue;
+        }
+        plot->removeGraph(shown->graph);
+        shown = shownSeries.erase(shown);
+    }
+    hoverMark->setVisible(false);
+    readout->clear();
+    addStackedSeries(series);
+}
+
 bool DataPlot::appendPoints(Shown &shown, const QVector<double> &times,
                             const QVector<double> &drawn, const QVector<double> &own)
 {

@@ -57,6 +57,9 @@ public:
     // New points of the stacked areas, the same frames in each: an area the
     // points do not name takes 0 in them, and a new name is stacked on top.
     void appendStacked(const QList<PlotSeries> &points);
+    // Shares again: the stacked areas made anew from these series, as when a
+    // run that grows brings a name to put below the ones on top.
+    void replaceStacked(const QList<PlotSeries> &series);
     // Says in the window that its series are still being worked out.
     void setWaiting(bool waiting);
     // Levels handed out so far, so that goals added later take new ones.

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGraphicsView>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -24,6 +25,7 @@ private slots:
     void areaWithoutExtentIsSaid();
     void hideAgentsHidesTheCircles();
     void everyMapOfSeveral();
+    void manyEmotionNamesFillInLinearTime();
 };
 
 void TestHeatMapPanel::initTestCase()
@@ -134,6 +136,35 @@ void TestHeatMapPanel::everyMapOfSeveral()
     QCOMPARE(measures->findData(QStringLiteral("emotion:hope")), -1);
     QCOMPARE(first.getHeatMapLayer().getSettings().measure.kind, HeatGrid::Kind::Density);
     QCOMPARE(panel.getMessage(), QString());
+}
+
+void TestHeatMapPanel::manyEmotionNamesFillInLinearTime()
+{
+    // Two maps of one agent holding that many emotions, each named once.
+    const auto fillMilliseconds = [](int names) {
+        QString agent = QStringLiteral("0: a@1,1");
+        for (int i = 0; i < names; ++i)
+            agent += QStringLiteral(" e%1=0.5").arg(i);
+        const std::unique_ptr<MappingRawData> data = seriesModel({agent});
+        SpacialAndTemporalMapWidget first(data.get(), 100, 100);
+        SpacialAndTemporalMapWidget second(data.get(), 100, 100);
+        HeatMapPanel panel;
+        QElapsedTimer clock;
+        clock.start();
+        panel.setMaps({&first, &second});
+        const qint64 elapsed = clock.elapsed();
+        const auto *measures = panel.findChild<QComboBox *>(QStringLiteral("heatMeasureBox"));
+        if (measures->count() != 1 + 2 * names)
+            qFatal("%d measures for %d names", measures->count(), names);
+        return std::max<qint64>(elapsed, 1);
+    };
+    const qint64 few = fillMilliseconds(2000);
+    const qint64 many = fillMilliseconds(20000);
+    // Ten times the names; a look through the names so far for each would
+    // make it a hundred times.
+    QVERIFY2(
+        many < 30 * few + 50,
+        qPrintable(QStringLiteral("%1 ms for 20,000 names, %2 ms for 2,000").arg(many).arg(few)));
 }
 
 QTEST_MAIN(TestHeatMapPanel)

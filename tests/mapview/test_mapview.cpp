@@ -1,10 +1,10 @@
-#include "dialogprompts.h"
 #include "agent.h"
 #include "agentclicks.h"
 #include "agenthover.h"
 #include "agentlayer.h"
 #include "agenttrail.h"
 #include "clickableqgraphicsscene.h"
+#include "dialogprompts.h"
 #include "emotion.h"
 #include "emotionpalette.h"
 #include "frame.h"
@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QGraphicsEllipseItem>
@@ -38,11 +39,17 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <thread>
 
 Q_DECLARE_METATYPE(Agent *)
 Q_DECLARE_METATYPE(std::function<void(SpacialAndTemporalMapWidget &)>)
@@ -224,6 +231,7 @@ private slots:
     void backgroundKeepsItsShape();
     void zoomedBackgroundIsSmooth();
     void unreadablePictureLeavesNoBackground();
+    void namedPipeIsNeverOpenedAsPicture();
     void areaKeepsItsShape();
     void borderOnlyWithoutPicture_data();
     void borderOnlyWithoutPicture();
@@ -512,6 +520,33 @@ void TestMapView::unreadablePictureLeavesNoBackground()
     QCOMPARE(viewOf(map)->backgroundBrush().style(), Qt::NoBrush);
     map.seek(0);
     QVERIFY(circleAt(map, QPointF(10, 50)));
+}
+
+void TestMapView::namedPipeIsNeverOpenedAsPicture()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString pipe = dir.filePath(QStringLiteral("area.png"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    auto data = threeFrames();
+    data->setBackgroundImage(pipe);
+    // Opening the pipe to read would wait for a writer; this one comes after
+    // a while, so that a map that opens it still ends, late.
+    std::thread writer([pipe] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        const int handle = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+        if (handle >= 0)
+            ::close(handle);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    {
+        SpacialAndTemporalMapWidget map(data.get(), 100, 100);
+        QCOMPARE(viewOf(map)->backgroundBrush().style(), Qt::NoBrush);
+    }
+    const qint64 elapsed = clock.elapsed();
+    writer.join();
+    QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
 }
 
 void TestMapView::emotionColorLookup()
