@@ -8,18 +8,46 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
+// The values of the kept frames, in their order.
+QVector<double> placed(const QVector<double> &perFrame, const std::vector<qsizetype> &kept)
+{
+    QVector<double> values;
+    values.reserve(qsizetype(kept.size()));
+    for (const qsizetype f : kept)
+        values.append(f < perFrame.size() ? perFrame.at(f) : notANumber);
+    return values;
+}
+
+QList<QVector<double>> placedAll(const QList<QVector<double>> &perFrame, qsizetype count,
+                                 const std::vector<qsizetype> &kept)
+{
+    QList<QVector<double>> values;
+    values.reserve(count);
+    for (qsizetype e = 0; e < count; ++e)
+        values.append(placed(perFrame.value(e), kept));
+    return values;
+}
+
+QList<QVector<double>> valuesOf(const QList<PlotSeries> &series, qsizetype count)
+{
+    QList<QVector<double>> values;
+    for (qsizetype e = 0; e < count; ++e)
+        values.append(series.at(e).values);
+    return values;
+}
+
 } // namespace
 
-RunSummary::RunSummary(Measure measure, const QVector<double> &frameTimes,
-                       const QStringList &emotions, const QList<QVector<double>> &frameValues)
-    : measure(measure), emotions(emotions)
+RunSummary::RunSummary(const Frames &frames) : emotions(frames.emotions)
 {
     // Frames by time; of frames at one time the later in the file stands.
+    const QVector<double> &frameTimes = frames.times;
     std::vector<qsizetype> order;
     order.reserve(std::size_t(frameTimes.size()));
     for (qsizetype f = 0; f < frameTimes.size(); ++f) {
@@ -36,65 +64,51 @@ RunSummary::RunSummary(Measure measure, const QVector<double> &frameTimes,
             continue;
         kept.push_back(order[i]);
     }
-    times.reserve(qsizetype(kept.size()));
-    for (const qsizetype f : kept)
-        times.append(frameTimes.at(f));
-    values.reserve(emotions.size());
-    for (qsizetype e = 0; e < emotions.size(); ++e) {
-        const QVector<double> own = frameValues.value(e);
-        QVector<double> placed;
-        placed.reserve(qsizetype(kept.size()));
-        for (const qsizetype f : kept)
-            placed.append(f < own.size() ? own.at(f) : notANumber);
-        values.append(placed);
-    }
+    times = placed(frameTimes, kept);
+    shares = placedAll(frames.shares, emotions.size(), kept);
+    none = placed(frames.none, kept);
+    averages = placedAll(frames.averages, emotions.size(), kept);
 }
 
-RunSummary RunSummary::fromModel(const MappingRawData &data, Measure measure,
-                                 const GroupExpression *group)
+RunSummary RunSummary::fromModel(const MappingRawData &data, const GroupExpression *group)
 {
-    const QList<Frame *> &frames = data.getFrames();
-    QVector<double> frameTimes;
-    frameTimes.reserve(frames.size());
-    for (const Frame *frame : frames)
-        frameTimes.append(frame->getTime());
-
-    QStringList names;
-    QList<QVector<double>> frameValues;
-    if (group) {
-        const QList<PlotSeries> series = measure == Measure::Shares
-                                             ? PopulationSeries::groupShares(data, *group)
-                                             : PopulationSeries::groupAverage(data, *group);
-        for (const PlotSeries &one : series) {
-            names << one.name;
-            frameValues << one.values;
-        }
-        return RunSummary(measure, frameTimes, names, frameValues);
-    }
+    Frames frames;
+    const QList<Frame *> &all = data.getFrames();
+    frames.times.reserve(all.size());
+    for (const Frame *frame : all)
+        frames.times.append(frame->getTime());
 
     const FrameAggregates &sums = data.getAggregates();
-    names = sums.emotions();
-    const qsizetype count = names.size();
+    frames.emotions = sums.emotions();
+    const qsizetype count = frames.emotions.size();
+    if (group) {
+        // The population series over the group: the emotions of the whole
+        // recording, then "none".
+        const QList<PlotSeries> groupShares = PopulationSeries::groupShares(data, *group);
+        frames.shares = valuesOf(groupShares, count);
+        frames.none = groupShares.at(count).values;
+        frames.averages = valuesOf(PopulationSeries::groupAverage(data, *group), count);
+        return RunSummary(frames);
+    }
+
+    const qsizetype frameCount = sums.frameCount();
+    const auto share = [&sums](qsizetype f, int agents) {
+        return sums.agents(f) > 0 ? double(agents) / sums.agents(f) : notANumber;
+    };
     for (qsizetype e = 0; e < count; ++e) {
-        QVector<double> perFrame(sums.frameCount());
-        for (qsizetype f = 0; f < sums.frameCount(); ++f) {
-            const int agents = sums.agents(f);
-            perFrame[f] = measure == Measure::Average ? sums.mean(f, e)
-                          : agents > 0                ? double(sums.strongest(f, e)) / agents
-                                                      : notANumber;
+        QVector<double> ofShares(frameCount);
+        QVector<double> ofAverages(frameCount);
+        for (qsizetype f = 0; f < frameCount; ++f) {
+            ofShares[f] = share(f, sums.strongest(f, e));
+            ofAverages[f] = sums.mean(f, e);
         }
-        frameValues << perFrame;
+        frames.shares << ofShares;
+        frames.averages << ofAverages;
     }
-    if (measure == Measure::Shares) {
-        QVector<double> none(sums.frameCount());
-        for (qsizetype f = 0; f < sums.frameCount(); ++f) {
-            const int agents = sums.agents(f);
-            none[f] = agents > 0 ? double(sums.withoutEmotion(f)) / agents : notANumber;
-        }
-        names << PopulationSeries::noneName();
-        frameValues << none;
-    }
-    return RunSummary(measure, frameTimes, names, frameValues);
+    frames.none.resize(frameCount);
+    for (qsizetype f = 0; f < frameCount; ++f)
+        frames.none[f] = share(f, sums.withoutEmotion(f));
+    return RunSummary(frames);
 }
 
 double RunSummary::firstTime() const
@@ -114,21 +128,25 @@ int RunSummary::placeAt(double t) const
     return int(std::upper_bound(times.cbegin(), times.cend(), t) - times.cbegin()) - 1;
 }
 
-double RunSummary::value(qsizetype emotion, int place) const
+double RunSummary::value(Measure measure, qsizetype emotion, int place) const
 {
     if (place < 0 || place >= times.size())
         return notANumber;
-    if (emotion >= 0 && emotion < values.size())
-        return values.at(emotion).at(place);
-    return notANumber;
+    const bool ofShares = measure == Measure::Shares;
+    if (emotion >= 0 && emotion < emotions.size())
+        return (ofShares ? shares : averages).at(emotion).at(place);
+    if (!ofShares)
+        return notANumber;
+    const double without = none.at(place);
+    if (emotion == emotions.size())
+        return without;
+    // The frame counts where its agents do: the "none" share is a number.
+    return std::isnan(without) ? notANumber : 0.0;
 }
 
-double RunSummary::value(const QString &emotion, int place) const
+double RunSummary::value(Measure measure, const QString &emotion, int place) const
 {
-    const qsizetype index = emotions.indexOf(emotion);
-    if (index >= 0 || measure == Measure::Average || emotions.isEmpty())
-        return value(index, place);
-    // The run counts its frame where its agents do: the "none" share is a
-    // number there.
-    return std::isnan(value(emotions.size() - 1, place)) ? notANumber : 0.0;
+    if (measure == Measure::Shares && emotion == PopulationSeries::noneName())
+        return value(measure, emotions.size(), place);
+    return value(measure, emotions.indexOf(emotion), place);
 }

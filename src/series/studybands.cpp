@@ -13,21 +13,20 @@ namespace {
 
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
-// The emotions of every run in order of first appearance, "none" last.
-QStringList emotionsOf(const QList<RunSummary> &summaries)
+// The emotions of every run in order of first appearance; for shares
+// "none" last.
+QStringList emotionsOf(const QList<RunSummary> &summaries, RunSummary::Measure measure)
 {
     QStringList names;
-    bool none = false;
+    bool any = false;
     for (const RunSummary &summary : summaries) {
+        any = any || !summary.isEmpty();
         for (const QString &name : summary.getEmotions()) {
-            if (summary.getMeasure() == RunSummary::Measure::Shares &&
-                name == PopulationSeries::noneName())
-                none = true;
-            else if (!names.contains(name))
+            if (!names.contains(name))
                 names << name;
         }
     }
-    if (none)
+    if (any && measure == RunSummary::Measure::Shares)
         names << PopulationSeries::noneName();
     return names;
 }
@@ -80,11 +79,13 @@ QVector<double> StudyBands::gridOf(const QList<RunSummary> &summaries, double st
 }
 
 StudyBands StudyBands::compute(const QStringList &conditionNames, const QList<int> &conditionOf,
-                               const QList<RunSummary> &summaries, double step)
+                               const QList<RunSummary> &summaries,
+                               RunSummary::Measure measure, double step)
 {
     StudyBands bands;
+    bands.measure = measure;
     bands.conditions = conditionNames;
-    bands.emotions = emotionsOf(summaries);
+    bands.emotions = emotionsOf(summaries, measure);
     bands.grid = gridOf(summaries, step, &bands.error);
     const qsizetype times = bands.grid.size();
     const qsizetype emotionCount = bands.emotions.size();
@@ -109,8 +110,13 @@ StudyBands StudyBands::compute(const QStringList &conditionNames, const QList<in
                     continue;
                 // The run's emotion for each of the study's.
                 std::vector<qsizetype> own(static_cast<std::size_t>(emotionCount));
-                for (qsizetype e = 0; e < emotionCount; ++e)
-                    own[std::size_t(e)] = summary.getEmotions().indexOf(bands.emotions.at(e));
+                const QStringList &held = summary.getEmotions();
+                for (qsizetype e = 0; e < emotionCount; ++e) {
+                    const QString &name = bands.emotions.at(e);
+                    const bool none = measure == RunSummary::Measure::Shares &&
+                                      name == PopulationSeries::noneName();
+                    own[std::size_t(e)] = none ? held.size() : held.indexOf(name);
+                }
                 const QVector<double> &runTimes = summary.getTimes();
                 int place = -1;
                 for (qsizetype t = 0; t < times; ++t) {
@@ -124,10 +130,7 @@ StudyBands StudyBands::compute(const QStringList &conditionNames, const QList<in
                     if (at < 0)
                         continue;
                     for (qsizetype e = 0; e < emotionCount; ++e) {
-                        const qsizetype index = own[std::size_t(e)];
-                        const double value = index >= 0
-                                                 ? summary.value(index, at)
-                                                 : summary.value(bands.emotions.at(e), at);
+                        const double value = summary.value(measure, own[std::size_t(e)], at);
                         if (std::isnan(value))
                             continue;
                         const std::size_t cell = std::size_t(e * times + t);

@@ -50,10 +50,12 @@ public:
     // Run i is summaries[i] of condition conditionOf[i]; empty summaries
     // (runs not read) are left out. Step 0 takes every frame time.
     static StudyBands compute(const QStringList &conditions, const QList<int> &conditionOf,
-                              const QList<RunSummary> &summaries, double step = 0);
+                              const QList<RunSummary> &summaries, RunSummary::Measure measure,
+                              double step = 0);
 
     // Says why there are no bands: a step that makes too many times.
     QString getError() const { return error; }
+    RunSummary::Measure getMeasure() const { return measure; }
     const QStringList &getConditions() const { return conditions; }
     // In order of first appearance over the runs; for shares "none" last.
     const QStringList &getEmotions() const { return emotions; }
@@ -71,6 +73,7 @@ public:
                                   QString *error = nullptr);
 
 private:
+    RunSummary::Measure measure = RunSummary::Measure::Shares;
     QStringList conditions;
     QStringList emotions;
     QVector<double> grid;

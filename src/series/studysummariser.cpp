@@ -39,11 +39,10 @@ void StudySummariser::start()
             if (!cancelled) {
                 Outcome outcome = summarise(file, cancelled);
                 // A reading stopped by the cancel is not a problem of the run.
-                if (cancelled && !outcome.problem.isEmpty())
-                    return QMetaObject::invokeMethod(this, &StudySummariser::taskEnded,
-                                                     Qt::QueuedConnection);
-                QMetaObject::invokeMethod(
-                    this, [this, index, outcome] { take(index, outcome); }, Qt::QueuedConnection);
+                if (!cancelled || outcome.problem.isEmpty())
+                    QMetaObject::invokeMethod(
+                        this, [this, index, outcome] { take(index, outcome); },
+                        Qt::QueuedConnection);
             }
             QMetaObject::invokeMethod(this, &StudySummariser::taskEnded, Qt::QueuedConnection);
         });
