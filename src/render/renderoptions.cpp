@@ -4,6 +4,7 @@
 #include "heatgrid.h"
 #include "picturewriter.h"
 #include "runlayout.h"
+#include "studytask.h"
 #include "videoencoder.h"
 
 #include <QCoreApplication>
@@ -482,6 +483,7 @@ QString RenderOptions::usage()
     return tr(R"usage(Usage: orvelle-render FILE TASK [TASK...] [OPTIONS]
        orvelle-render FILE FILE... TASK [TASK...]       (runs side by side)
        orvelle-render --each FILE... TASK [TASK...]     (each file on its own)
+       orvelle-render --study DIR|MANIFEST.csv --plot KIND -o OUT  (a study)
 Draws an emotion-map recording without a display, as the Orvelle window does.
 A recording is loaded once, however many tasks it is given.
 
@@ -547,6 +549,7 @@ Several recordings:
                           processes taking turns at the files (default 1)
   --quiet                 no progress on standard error
 
+%1
   -h, --help              this text
   --version               the program's version
 
@@ -559,5 +562,6 @@ part files behind.
 
 Exit status: 0 done, 1 a file could not be read or written (or ffmpeg is
 missing), 2 the command line is wrong.
-)usage");
+)usage")
+        .arg(StudyTask::usage());
 }
