@@ -24,6 +24,12 @@ void describe(QCommandLineParser &parser)
         QStringLiteral("Shows a recording that a simulation is still writing, and adds its "
                        "frames as they are written."),
         QStringLiteral("FILE")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("study"),
+        QStringLiteral("Opens a study in a window of its own: a folder whose subfolders of "
+                       "recordings are its conditions, or a manifest (.csv) with a \"file\" "
+                       "column and parameter columns."),
+        QStringLiteral("DIR|MANIFEST.csv")));
 }
 
 // Answers --help and --version without a display: a GUI application would
@@ -65,6 +71,19 @@ int main(int argc, char **argv)
     if (!followed.isEmpty()) {
         OrvelleMainWindow window(QStringList{});
         window.followRecording(followed);
+        window.showMaximized();
+        const int status = app.exec();
+        window.leaveRecordingToExit();
+        return status;
+    }
+    const QString study = parser.value(QStringLiteral("study"));
+    if (!study.isEmpty()) {
+        // Opened before the window shows, so that the window asks for no file.
+        OrvelleMainWindow window(files);
+        if (!window.openStudy(study)) {
+            std::fprintf(stderr, "orvelle: %s\n", qUtf8Printable(window.startProblem));
+            return 1;
+        }
         window.showMaximized();
         const int status = app.exec();
         window.leaveRecordingToExit();

@@ -22,6 +22,7 @@
 #include "recordingsession.h"
 #include "runlayout.h"
 #include "spacialandtemporalmapwidget.h"
+#include "studylink.h"
 #include "tableexport.h"
 #include "timesliderstyle.h"
 #include "ui_orvellemainwindow.h"
@@ -221,6 +222,7 @@ OrvelleMainWindow::OrvelleMainWindow(const QStringList &startFiles, QWidget *par
     connect(actions, &OrvelleActions::closeRunRequested, this, &OrvelleMainWindow::closeRun);
     connect(actions, &OrvelleActions::reloadRequested, this, &OrvelleMainWindow::reloadRecording);
     connect(actions, &OrvelleActions::followRequested, this, &OrvelleMainWindow::followRecording);
+    connect(actions, &OrvelleActions::openStudyRequested, this, &OrvelleMainWindow::openStudy);
     connect(actions->getFollowAction(), &QAction::triggered, this, [this](bool on) {
         if (on && focused && !focused->isLive())
             startFollow(focused->fileName(), focused);
@@ -971,6 +973,12 @@ void OrvelleMainWindow::followRecording(const QString &mapFile)
     // The file is chosen: the window asks for none when it shows.
     fileChosen = true;
     startFollow(mapFile, nullptr);
+}
+
+bool OrvelleMainWindow::openStudy(const QString &path)
+{
+    fileChosen = true;
+    return StudyLink::open(this, path, &startProblem) != nullptr;
 }
 
 void OrvelleMainWindow::startFollow(const QString &mapFile, RecordingSession *replaces)
