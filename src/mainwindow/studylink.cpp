@@ -33,14 +33,15 @@ StudyWindow *StudyLink::open(OrvelleMainWindow *main, const QString &path, QStri
 }
 
 StudyLink::StudyLink(OrvelleMainWindow *mainWindow, StudyWindow *study)
-    : QObject(study), mainWindow(mainWindow), study(study)
+    : QObject(study), mainWindow(mainWindow), study(study), waiting(new QTimer(this))
 {
+    // The window tells of no new run; while it loads, this looks.
+    waiting->setInterval(50);
+    connect(waiting, &QTimer::timeout, this, &StudyLink::lookForRun);
     Playback *clock = mainWindow->getPlayback();
     StudyPlot *plot = study->plot();
     plot->showTime(clock->currentTime());
     connect(clock, &Playback::timeChanged, plot, [plot](double time) { plot->showTime(time); });
-    // The new run is among the window's once the clock has told of it.
-    connect(clock, &Playback::timesChanged, this, &StudyLink::runsChanged, Qt::QueuedConnection);
     connect(study, &StudyWindow::runRequested, this, &StudyLink::openRun);
 }
 
@@ -56,12 +57,16 @@ void StudyLink::openRun(const QString &file, double time)
     // It says so itself when four runs are open already.
     mainWindow->openBeside(file);
     mainWindow->raise();
+    waiting->start();
 }
 
-void StudyLink::runsChanged()
+void StudyLink::lookForRun()
 {
-    if (mainWindow && !pendingFile.isEmpty() && seekIfOpen(pendingFile, pendingTime))
+    if (!mainWindow || pendingFile.isEmpty() || seekIfOpen(pendingFile, pendingTime) ||
+        !mainWindow->isLoading()) {
         pendingFile.clear();
+        waiting->stop();
+    }
 }
 
 bool StudyLink::seekIfOpen(const QString &file, double time)

@@ -6,6 +6,7 @@
 #include <QString>
 
 class OrvelleMainWindow;
+class QTimer;
 class StudyWindow;
 
 // Ties a study window to the main window: the study shows a line at the
@@ -29,12 +30,14 @@ public:
     void openRun(const QString &file, double time);
 
 private:
-    // A run asked for has come onto the clock: the clock goes to its time.
-    void runsChanged();
+    // Once the run asked for is open, the clock goes to its time; a load
+    // that ended without it gives up.
+    void lookForRun();
     bool seekIfOpen(const QString &file, double time);
 
     QPointer<OrvelleMainWindow> mainWindow;
     QPointer<StudyWindow> study;
+    QTimer *waiting;
     QString pendingFile;
     double pendingTime = 0;
 };

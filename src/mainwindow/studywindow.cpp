@@ -118,16 +118,15 @@ StudyWindow::~StudyWindow() = default;
 
 QString StudyWindow::progressText() const
 {
-    QString text = reader->isFinished() && !reader->isCancelled()
-                       ? tr("%1 runs read").arg(reader->doneCount())
-                   : reader->isCancelled()
-                       ? tr("Cancelled: %1 of %2 runs read")
-                             .arg(reader->doneCount())
-                             .arg(reader->runCount())
-                       : tr("Reading runs: %1 of %2").arg(reader->doneCount()).arg(reader->runCount());
     int unread = 0;
     for (qsizetype i = 0; i < reader->runCount(); ++i)
         unread += reader->problem(i).isEmpty() ? 0 : 1;
+    const qsizetype read = reader->doneCount() - unread;
+    QString text = reader->isCancelled()
+                       ? tr("Cancelled: %1 of %2 runs read").arg(read).arg(reader->runCount())
+                   : reader->isFinished()
+                       ? tr("%1 runs read").arg(read)
+                       : tr("Reading runs: %1 of %2").arg(reader->doneCount()).arg(reader->runCount());
     if (unread == 1)
         text += tr("; 1 run could not be read and is left out");
     else if (unread > 1)

@@ -42,7 +42,7 @@ StudyPlot::StudyPlot(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(plot);
     plot->setAutoAddPlottableToLegend(false);
-    plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom | QCP::iSelectPlottablesBeyondAxisRect);
     plot->axisRect()->setRangeDrag(Qt::Horizontal);
     plot->axisRect()->setRangeZoom(Qt::Horizontal);
     plot->setNoAntialiasingOnDrag(true);
@@ -345,8 +345,10 @@ void StudyPlot::released(QMouseEvent *event)
     if (event->button() != Qt::LeftButton || runGraphs.isEmpty())
         return;
     const QPointF at = event->position();
+    // Lines end at the edges of the axes: a click just outside still counts.
+    const int reach = int(clickReach);
     if ((at - pressedAt).manhattanLength() > clickReach ||
-        !plot->axisRect()->rect().contains(at.toPoint()))
+        !plot->axisRect()->rect().adjusted(-reach, -reach, reach, reach).contains(at.toPoint()))
         return;
     double nearest = clickReach;
     int run = -1;
