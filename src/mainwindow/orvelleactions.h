@@ -12,7 +12,7 @@ class RecentFiles;
 
 // The window's menu bar with its actions and shortcuts: Open…, Open Beside…
 // (Ctrl+Shift+O, one more run beside those open), Close Run, Reload, Open
-// Recent, Open Study… and Open Study Manifest…, Export Map…, Export Video…, Export Table… and Quit; and the map's
+// Recent, Export Map…, Export Video…, Export Table… and Quit; and the map's
 // keys: play / pause (Space),
 // one frame back / forward (Left / Right), first / last frame (Home / End),
 // zoom in / out around the centre (Ctrl++ / Ctrl+-), Fit (Ctrl+0), the heat map (H), its
@@ -75,7 +75,7 @@ signals:
     // Reload: the current file read again.
     void reloadRequested(const QString &fileName);
     void followRequested(const QString &fileName);
-    // A study's folder or manifest.
+    // Open Study… (a folder) or Open Study Manifest… (a .csv) chose a study.
     void openStudyRequested(const QString &path);
     void exportMapRequested();
     void exportVideoRequested();

@@ -39,8 +39,7 @@ StudySummariser::Outcome StudyRunReader::read(const QString &file, const QString
         return outcome;
     }
     if (!result.model) {
-        outcome.problem =
-            QCoreApplication::translate("StudyRunReader", "%1: no frames").arg(file);
+        outcome.problem = QCoreApplication::translate("StudyRunReader", "%1: no frames").arg(file);
         return outcome;
     }
     if (group.isEmpty()) {

@@ -25,10 +25,11 @@ StudyWindow::StudyWindow(const Study &study, QWidget *parent)
     : QWidget(parent), study(study), conditionOf(study.conditionOfRuns()),
       reader(new StudySummariser(study.files(), StudyRunReader::reader(), 0, this)),
       studyPlot(new StudyPlot(this)), measure(new QComboBox(this)), emotions(new QListWidget(this)),
-      runsShown(new QCheckBox(tr("Runs"), this)), difference(new QCheckBox(tr("Difference"), this)),
-      conditionA(new QComboBox(this)), conditionB(new QComboBox(this)),
-      progress(new QProgressBar(this)), progressLabel(new QLabel(this)),
-      cancel(new QPushButton(tr("Cancel"), this)), refreshSoon(new QTimer(this))
+      runsShown(new QCheckBox(tr("&Runs"), this)),
+      difference(new QCheckBox(tr("&Difference"), this)), conditionA(new QComboBox(this)),
+      conditionB(new QComboBox(this)), progress(new QProgressBar(this)),
+      progressLabel(new QLabel(this)), cancel(new QPushButton(tr("Cancel"), this)),
+      refreshSoon(new QTimer(this))
 {
     setWindowFlag(Qt::Window);
     setWindowTitle(tr("Study: %1 - Orvelle").arg(study.getName()));
@@ -48,8 +49,8 @@ StudyWindow::StudyWindow(const Study &study, QWidget *parent)
     difference->setToolTip(tr("The mean of the first condition minus that of the second, with "
                               "Welch's 95 % interval."));
     const bool several = conditionNames.size() > 1;
-    for (QWidget *control : {static_cast<QWidget *>(difference),
-                             static_cast<QWidget *>(conditionA), static_cast<QWidget *>(conditionB)})
+    for (QWidget *control : {static_cast<QWidget *>(difference), static_cast<QWidget *>(conditionA),
+                             static_cast<QWidget *>(conditionB)})
         control->setEnabled(several);
     emotions->setMaximumWidth(180);
     progress->setRange(0, int(study.runCount()));
@@ -122,11 +123,12 @@ QString StudyWindow::progressText() const
     for (qsizetype i = 0; i < reader->runCount(); ++i)
         unread += reader->problem(i).isEmpty() ? 0 : 1;
     const qsizetype read = reader->doneCount() - unread;
-    QString text = reader->isCancelled()
-                       ? tr("Cancelled: %1 of %2 runs read").arg(read).arg(reader->runCount())
-                   : reader->isFinished()
-                       ? tr("%1 runs read").arg(read)
-                       : tr("Reading runs: %1 of %2").arg(reader->doneCount()).arg(reader->runCount());
+    QString text =
+        reader->isCancelled()
+            ? tr("Cancelled: %1 of %2 runs read").arg(read).arg(reader->runCount())
+        : reader->isFinished()
+            ? tr("%1 runs read").arg(read)
+            : tr("Reading runs: %1 of %2").arg(reader->doneCount()).arg(reader->runCount());
     if (unread == 1)
         text += tr("; 1 run could not be read and is left out");
     else if (unread > 1)
@@ -136,8 +138,8 @@ QString StudyWindow::progressText() const
 
 void StudyWindow::refresh()
 {
-    shownBands = StudyBands::compute(conditionNames, conditionOf, reader->summaries(),
-                                     chosenMeasure());
+    shownBands =
+        StudyBands::compute(conditionNames, conditionOf, reader->summaries(), chosenMeasure());
     studyPlot->setStudy(shownBands, reader->summaries(), conditionOf);
     showEmotions();
 }

@@ -16,8 +16,8 @@ constexpr double clickReach = 6;
 
 Qt::PenStyle emotionStyle(int index)
 {
-    static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine,
-                                          Qt::DashDotLine, Qt::DashDotDotLine};
+    static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+                                          Qt::DashDotDotLine};
     return styles[index % 5];
 }
 
@@ -96,11 +96,10 @@ void StudyPlot::setDifference(int a, int b)
 QColor StudyPlot::conditionColor(int condition)
 {
     // Tableau's ten colours, told apart by most eyes.
-    static const QColor colors[] = {QColor(31, 119, 180),  QColor(255, 127, 14),
-                                    QColor(44, 160, 44),   QColor(214, 39, 40),
-                                    QColor(148, 103, 189), QColor(140, 86, 75),
-                                    QColor(227, 119, 194), QColor(127, 127, 127),
-                                    QColor(188, 189, 34),  QColor(23, 190, 207)};
+    static const QColor colors[] = {
+        QColor(31, 119, 180),  QColor(255, 127, 14), QColor(44, 160, 44),   QColor(214, 39, 40),
+        QColor(148, 103, 189), QColor(140, 86, 75),  QColor(227, 119, 194), QColor(127, 127, 127),
+        QColor(188, 189, 34),  QColor(23, 190, 207)};
     return colors[std::abs(condition) % 10];
 }
 
@@ -127,9 +126,8 @@ QPoint StudyPlot::runPoint(int run, double at) const
     if (graph < 0 || emotions.isEmpty() || run >= summaries.size())
         return QPoint();
     const RunSummary &summary = summaries.at(run);
-    const double value = summary.value(study.getMeasure(),
-                                       study.getEmotions().value(emotions.first()),
-                                       summary.placeAt(at));
+    const double value = summary.value(
+        study.getMeasure(), study.getEmotions().value(emotions.first()), summary.placeAt(at));
     if (std::isnan(value))
         return QPoint();
     const QPoint inPlot(int(std::lround(plot->xAxis->coordToPixel(at))),

@@ -1,5 +1,6 @@
 #include "studytask.h"
 
+#include "groupexpression.h"
 #include "picturewriter.h"
 #include "populationseries.h"
 #include "renderoptions.h"
@@ -10,7 +11,6 @@
 #include "studyplot.h"
 #include "studyrunreader.h"
 #include "studysummariser.h"
-#include "groupexpression.h"
 #include "terminalprogress.h"
 
 #include <QCoreApplication>
@@ -38,10 +38,10 @@ const QSize defaultSize(800, 500);
 
 const QStringList &valueOptions()
 {
-    static const QStringList options{
-        QStringLiteral("--study"), QStringLiteral("--by"),     QStringLiteral("--group"),
-        QStringLiteral("--step"),  QStringLiteral("--plot"),   QStringLiteral("-o"),
-        QStringLiteral("--output"), QStringLiteral("--size")};
+    static const QStringList options{QStringLiteral("--study"),  QStringLiteral("--by"),
+                                     QStringLiteral("--group"),  QStringLiteral("--step"),
+                                     QStringLiteral("--plot"),   QStringLiteral("-o"),
+                                     QStringLiteral("--output"), QStringLiteral("--size")};
     return options;
 }
 
@@ -192,9 +192,8 @@ int StudyTask::run()
     TerminalProgress progress(tr("Reading %1 runs of %2").arg(files.size()).arg(study.getName()),
                               !options.quiet);
     progress.show(0, files.size());
-    QObject::connect(&summariser, &StudySummariser::runDone, [&] {
-        progress.show(summariser.doneCount(), files.size());
-    });
+    QObject::connect(&summariser, &StudySummariser::runDone,
+                     [&] { progress.show(summariser.doneCount(), files.size()); });
     summariser.waitForFinished();
     progress.finish();
 
@@ -208,9 +207,8 @@ int StudyTask::run()
     QStringList conditions;
     for (const Study::Condition &condition : study.getConditions())
         conditions << condition.name;
-    const StudyBands bands = StudyBands::compute(conditions, study.conditionOfRuns(),
-                                                 summariser.summaries(), options.measure,
-                                                 options.step);
+    const StudyBands bands = StudyBands::compute(
+        conditions, study.conditionOfRuns(), summariser.summaries(), options.measure, options.step);
     if (!bands.getError().isEmpty()) {
         say(bands.getError());
         return RenderOptions::UsageError;

@@ -51,9 +51,9 @@ bool CsvReader::parse(const QByteArray &bytes, QList<QStringList> *rows, QString
             rowStarted = true;
             if (i < end && text.at(i) != QLatin1Char(',') && text.at(i) != QLatin1Char('\n') &&
                 text.at(i) != QLatin1Char('\r')) {
-                *error = QCoreApplication::translate("CsvReader",
-                                                     "line %1: text after a closing quote")
-                             .arg(line);
+                *error =
+                    QCoreApplication::translate("CsvReader", "line %1: text after a closing quote")
+                        .arg(line);
                 return false;
             }
             continue;

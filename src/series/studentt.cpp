@@ -55,8 +55,8 @@ double betaFraction(double x, double a, double b)
 
 double density(double t, double df)
 {
-    const double logNorm = std::lgamma((df + 1) / 2) - std::lgamma(df / 2) -
-                           0.5 * std::log(df * M_PI);
+    const double logNorm =
+        std::lgamma((df + 1) / 2) - std::lgamma(df / 2) - 0.5 * std::log(df * M_PI);
     return std::exp(logNorm - (df + 1) / 2 * std::log1p(t * t / df));
 }
 
@@ -68,8 +68,8 @@ double StudentT::regularizedBeta(double x, double a, double b)
         return notANumber;
     if (x == 0 || x == 1)
         return x;
-    const double logFront = std::lgamma(a + b) - std::lgamma(a) - std::lgamma(b) +
-                            a * std::log(x) + b * std::log1p(-x);
+    const double logFront =
+        std::lgamma(a + b) - std::lgamma(a) - std::lgamma(b) + a * std::log(x) + b * std::log1p(-x);
     const double front = std::exp(logFront);
     if (x < (a + 1) / (a + b + 2))
         return front * betaFraction(x, a, b) / a;

@@ -59,8 +59,8 @@ Study Study::fromFolder(const QString &folderName)
             study.conditions.append(Condition{sub, files});
     }
     if (study.conditions.isEmpty())
-        return failed(tr("%1: no recordings (*.xml) in the folder or its subfolders")
-                          .arg(folderName));
+        return failed(
+            tr("%1: no recordings (*.xml) in the folder or its subfolders").arg(folderName));
     return study;
 }
 
@@ -89,8 +89,8 @@ Study Study::fromManifest(const QString &manifest, const QStringList &by)
     for (const QString &column : by) {
         const qsizetype index = header.indexOf(column);
         if (index < 0 || index == fileIndex)
-            return failed(tr("%1: no column \"%2\" in the manifest to group by")
-                              .arg(manifest, column));
+            return failed(
+                tr("%1: no column \"%2\" in the manifest to group by").arg(manifest, column));
         keys << index;
     }
 

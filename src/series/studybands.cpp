@@ -33,8 +33,7 @@ QStringList emotionsOf(const QList<RunSummary> &summaries, RunSummary::Measure m
 
 } // namespace
 
-QVector<double> StudyBands::gridOf(const QList<RunSummary> &summaries, double step,
-                                   QString *error)
+QVector<double> StudyBands::gridOf(const QList<RunSummary> &summaries, double step, QString *error)
 {
     QVector<double> grid;
     if (step > 0) {
@@ -51,10 +50,10 @@ QVector<double> StudyBands::gridOf(const QList<RunSummary> &summaries, double st
         const double steps = std::floor((last - first) / step * (1 + 1e-12));
         if (!(steps < double(mostTimes))) {
             if (error)
-                *error = QCoreApplication::translate("StudyBands",
-                                                     "--step %1 makes more than %2 times")
-                             .arg(step)
-                             .arg(mostTimes);
+                *error =
+                    QCoreApplication::translate("StudyBands", "--step %1 makes more than %2 times")
+                        .arg(step)
+                        .arg(mostTimes);
             return grid;
         }
         for (qsizetype k = 0; k <= qsizetype(steps); ++k) {
@@ -79,8 +78,8 @@ QVector<double> StudyBands::gridOf(const QList<RunSummary> &summaries, double st
 }
 
 StudyBands StudyBands::compute(const QStringList &conditionNames, const QList<int> &conditionOf,
-                               const QList<RunSummary> &summaries,
-                               RunSummary::Measure measure, double step)
+                               const QList<RunSummary> &summaries, RunSummary::Measure measure,
+                               double step)
 {
     StudyBands bands;
     bands.measure = measure;
@@ -175,8 +174,7 @@ StudyBands StudyBands::compute(const QStringList &conditionNames, const QList<in
 QList<StudyBands::Row> StudyBands::band(int condition, int emotion) const
 {
     const qsizetype index = qsizetype(condition) * emotions.size() + emotion;
-    if (condition < 0 || emotion < 0 || emotion >= emotions.size() ||
-        index + 1 >= bandStart.size())
+    if (condition < 0 || emotion < 0 || emotion >= emotions.size() || index + 1 >= bandStart.size())
         return {};
     return rows.mid(bandStart.at(index), bandStart.at(index + 1) - bandStart.at(index));
 }

@@ -169,9 +169,8 @@ void TestStudyTask::refused_data()
     QTest::newRow("an unknown --by column")
         << (QStringList{"--study", "twice.csv", "--by", "speed"} + plot)
         << "no column \"speed\" in the manifest to group by";
-    QTest::newRow("--by on a folder")
-        << (QStringList{"--study", "study", "--by", "speed"} + plot)
-        << "--by needs a manifest, and study is a folder";
+    QTest::newRow("--by on a folder") << (QStringList{"--study", "study", "--by", "speed"} + plot)
+                                      << "--by needs a manifest, and study is a folder";
     QTest::newRow("no --plot") << QStringList{"--study", "study", "-o", "out.csv"}
                                << "--study needs --plot shares or --plot average";
     QTest::newRow("a plot of one agent")
@@ -187,8 +186,8 @@ void TestStudyTask::refused_data()
     QTest::newRow("an unknown output")
         << QStringList{"--study", "study", "--plot", "shares", "-o", "out.mp4"}
         << "out.mp4: unknown study format; use .csv, .png, .svg or .pdf";
-    QTest::newRow("a recording besides") << (QStringList{"--study", "study", "run.xml"} + plot)
-                                         << "run.xml is not an option";
+    QTest::newRow("a recording besides")
+        << (QStringList{"--study", "study", "run.xml"} + plot) << "run.xml is not an option";
 }
 
 void TestStudyTask::refused()

@@ -40,7 +40,8 @@ void TestStudy::csv_data()
         << QList<QStringList>{{"file", "label"}, {"a,1.xml", "say \"hi\""}, {"b.xml", "two\nlines"}}
         << QString();
     QTest::newRow("empty fields and empty lines, a byte-order mark")
-        << QByteArray("\xef\xbb\xbf" "file,a,b\n\nx.xml,,\n")
+        << QByteArray("\xef\xbb\xbf"
+                      "file,a,b\n\nx.xml,,\n")
         << QList<QStringList>{{"file", "a", "b"}, {"x.xml", "", ""}} << QString();
     QTest::newRow("a quote never closed")
         << QByteArray("file\n\"a.xml\nb.xml\n") << QList<QStringList>{}
@@ -98,16 +99,15 @@ void TestStudy::manifest_data()
         << sweep << QStringList{}
         << QStringList{"panic=0.5, exits=2: r1.xml r4.xml", "panic=0.5, exits=4: r2.xml",
                        "panic=1.0, exits=2: r3.xml"};
-    QTest::newRow("by one column") << sweep << QStringList{"panic"}
-                                   << QStringList{"panic=0.5: r1.xml r2.xml r4.xml",
-                                                  "panic=1.0: r3.xml"};
+    QTest::newRow("by one column")
+        << sweep << QStringList{"panic"}
+        << QStringList{"panic=0.5: r1.xml r2.xml r4.xml", "panic=1.0: r3.xml"};
     QTest::newRow("by two columns in the order given")
         << sweep << QStringList{"exits", "panic"}
         << QStringList{"exits=2, panic=0.5: r1.xml r4.xml", "exits=4, panic=0.5: r2.xml",
                        "exits=2, panic=1.0: r3.xml"};
     QTest::newRow("quotes and commas in values")
-        << QByteArray("label,file\n\"calm, \"\"slow\"\"\",r1.xml\nfast,r2.xml\n")
-        << QStringList{}
+        << QByteArray("label,file\n\"calm, \"\"slow\"\"\",r1.xml\nfast,r2.xml\n") << QStringList{}
         << QStringList{"label=calm, \"slow\": r1.xml", "label=fast: r2.xml"};
     QTest::newRow("no parameter columns: one condition named after the manifest")
         << QByteArray("file\nr1.xml\nr2.xml\n") << QStringList{}

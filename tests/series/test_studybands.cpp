@@ -78,8 +78,8 @@ void TestStudyBands::regularizedBeta()
     // I_0.5(2, 3) = 11/16, worked out from the binomial sum.
     QVERIFY(std::fabs(StudentT::regularizedBeta(0.5, 2, 3) - 0.6875) < 1e-14);
     // Both branches of the continued fraction: I_x(a, b) = 1 - I_(1-x)(b, a).
-    QVERIFY(std::fabs(StudentT::regularizedBeta(0.9, 2, 3) +
-                      StudentT::regularizedBeta(0.1, 3, 2) - 1) < 1e-14);
+    QVERIFY(std::fabs(StudentT::regularizedBeta(0.9, 2, 3) + StudentT::regularizedBeta(0.1, 3, 2) -
+                      1) < 1e-14);
     QVERIFY(std::isnan(StudentT::regularizedBeta(1.5, 2, 3)));
     QVERIFY(std::isnan(StudentT::quantile(1, 3)));
 }
@@ -95,20 +95,19 @@ void TestStudyBands::bands_data()
     const int shares = int(RunSummary::Measure::Shares);
     // Means 0.3 and 0.5 at t = 0, 0.6 and 0.8 at t = 1: sd = sqrt(0.02),
     // half the interval 12.7062 * sqrt(0.02) / sqrt(2) = 1.27062.
-    QTest::newRow("two runs")
-        << QList<QStringList>{{"0: a fear=0.2 | b fear=0.4", "1: a fear=0.6"},
-                              {"0: a fear=0.5", "1: a fear=0.8"}}
-        << QList<int>{0, 0} << average << QString()
-        << QStringList{"c 0 fear 2 0.4 0.141421 -0.87062 1.67062",
-                       "c 1 fear 2 0.7 0.141421 -0.57062 1.97062"};
+    QTest::newRow("two runs") << QList<QStringList>{{"0: a fear=0.2 | b fear=0.4", "1: a fear=0.6"},
+                                                    {"0: a fear=0.5", "1: a fear=0.8"}}
+                              << QList<int>{0, 0} << average << QString()
+                              << QStringList{"c 0 fear 2 0.4 0.141421 -0.87062 1.67062",
+                                             "c 1 fear 2 0.7 0.141421 -0.57062 1.97062"};
     // At t = 1 the first run still shows its frame of t = 0.
-    QTest::newRow("uneven times")
-        << QList<QStringList>{{"0: a fear=0.2", "2: a fear=0.6"},
-                              {"0: a fear=0.4", "1: a fear=0.8", "2: a fear=0.4"}}
-        << QList<int>{0, 0} << average << QString()
-        << QStringList{"c 0 fear 2 0.3 0.141421 -0.97062 1.57062",
-                       "c 1 fear 2 0.5 0.424264 -3.31186 4.31186",
-                       "c 2 fear 2 0.5 0.141421 -0.77062 1.77062"};
+    QTest::newRow("uneven times") << QList<QStringList>{{"0: a fear=0.2", "2: a fear=0.6"},
+                                                        {"0: a fear=0.4", "1: a fear=0.8",
+                                                         "2: a fear=0.4"}}
+                                  << QList<int>{0, 0} << average << QString()
+                                  << QStringList{"c 0 fear 2 0.3 0.141421 -0.97062 1.57062",
+                                                 "c 1 fear 2 0.5 0.424264 -3.31186 4.31186",
+                                                 "c 2 fear 2 0.5 0.141421 -0.77062 1.77062"};
     // Before its first frame the late run does not count: n = 1 there, with
     // neither deviation nor interval.
     QTest::newRow("a run starting late")
@@ -134,15 +133,14 @@ void TestStudyBands::bands_data()
                        "c 0 none 2 0.375 0.176777 -1.21328 1.96328"};
     // Average: a run where nobody has the emotion at t does not count.
     QTest::newRow("average, one run without an emotion")
-        << QList<QStringList>{{"0: a fear=0.9 | b hope=0.5"}, {"0: a fear=0.3"}}
-        << QList<int>{0, 0} << average << QString()
+        << QList<QStringList>{{"0: a fear=0.9 | b hope=0.5"}, {"0: a fear=0.3"}} << QList<int>{0, 0}
+        << average << QString()
         << QStringList{"c 0 fear 2 0.6 0.424264 -3.21186 4.41186", "c 0 hope 1 0.5"};
     // The group inside each run: only agents left of x = 5.
-    QTest::newRow("a group in each run")
-        << QList<QStringList>{{"0: a@1,1 fear=0.2 | b@9,1 fear=1"},
-                              {"0: a@2,1 fear=0.4 | b@8,1 fear=1"}}
-        << QList<int>{0, 0} << average << QStringLiteral("x < 5")
-        << QStringList{"c 0 fear 2 0.3 0.141421 -0.97062 1.57062"};
+    QTest::newRow("a group in each run") << QList<QStringList>{{"0: a@1,1 fear=0.2 | b@9,1 fear=1"},
+                                                               {"0: a@2,1 fear=0.4 | b@8,1 fear=1"}}
+                                         << QList<int>{0, 0} << average << QStringLiteral("x < 5")
+                                         << QStringList{"c 0 fear 2 0.3 0.141421 -0.97062 1.57062"};
     // Conditions apart; a condition of one run has no interval.
     QTest::newRow("two conditions")
         << QList<QStringList>{{"0: a fear=0.2"}, {"0: a fear=0.4"}, {"0: a fear=1"}}
@@ -166,8 +164,8 @@ void TestStudyBands::bands()
     QList<RunSummary> summaries;
     for (const QStringList &frames : runs)
         summaries << run(frames, group);
-    const StudyBands bands = StudyBands::compute({"c", "d"}, conditionOf, summaries,
-                                                 RunSummary::Measure(measure));
+    const StudyBands bands =
+        StudyBands::compute({"c", "d"}, conditionOf, summaries, RunSummary::Measure(measure));
     QCOMPARE(describe(bands), rows);
 }
 
@@ -179,14 +177,13 @@ void TestStudyBands::stepGrid_data()
     // From the earliest first time to the last frame time, in steps, each
     // written as the step makes it: 0.3, not 0.30000000000000004.
     QTest::newRow("tenths") << QList<QStringList>{{"0.2: a fear=1", "0.5: a fear=1"},
-                                                 {"0.1: a fear=1", "0.4: a fear=1"}}
+                                                  {"0.1: a fear=1", "0.4: a fear=1"}}
                             << 0.1 << QVector<double>{0.1, 0.2, 0.3, 0.4, 0.5};
     QTest::newRow("a step past the last time")
-        << QList<QStringList>{{"0: a fear=1", "2.5: a fear=1"}} << 1.0
-        << QVector<double>{0, 1, 2};
+        << QList<QStringList>{{"0: a fear=1", "2.5: a fear=1"}} << 1.0 << QVector<double>{0, 1, 2};
     QTest::newRow("every frame time, once, without a step")
-        << QList<QStringList>{{"0: a fear=1", "2: a fear=1"}, {"1: a fear=1", "2: a fear=1"}}
-        << 0.0 << QVector<double>{0, 1, 2};
+        << QList<QStringList>{{"0: a fear=1", "2: a fear=1"}, {"1: a fear=1", "2: a fear=1"}} << 0.0
+        << QVector<double>{0, 1, 2};
 }
 
 void TestStudyBands::stepGrid()
@@ -199,9 +196,8 @@ void TestStudyBands::stepGrid()
         summaries << run(frames);
     QCOMPARE(StudyBands::gridOf(summaries, step), grid);
     // A step between frames takes the frame at or before it.
-    const StudyBands bands =
-        StudyBands::compute({"c"}, QList<int>(runs.size(), 0), summaries,
-                            RunSummary::Measure::Average, step);
+    const StudyBands bands = StudyBands::compute({"c"}, QList<int>(runs.size(), 0), summaries,
+                                                 RunSummary::Measure::Average, step);
     QCOMPARE(bands.getGrid(), grid);
     QVERIFY(!bands.getRows().isEmpty());
 }
@@ -212,8 +208,8 @@ void TestStudyBands::tooManyTimes()
     QString error;
     QVERIFY(StudyBands::gridOf(summaries, 1e-4, &error).isEmpty());
     QCOMPARE(error, QStringLiteral("--step 0.0001 makes more than 1000000 times"));
-    const StudyBands bands = StudyBands::compute({"c"}, {0}, summaries,
-                                                 RunSummary::Measure::Average, 1e-4);
+    const StudyBands bands =
+        StudyBands::compute({"c"}, {0}, summaries, RunSummary::Measure::Average, 1e-4);
     QVERIFY(bands.getRows().isEmpty());
     QCOMPARE(bands.getError(), error);
 }
@@ -244,8 +240,8 @@ void TestStudyBands::tidyCsv()
 {
     const QList<RunSummary> summaries{run({"0: a fear=0.25", "0.5: a fear=0.5"}),
                                       run({"0: a fear=0.75"})};
-    const StudyBands bands = StudyBands::compute({"low, \"quoted\""}, {0, 0}, summaries,
-                                                 RunSummary::Measure::Average);
+    const StudyBands bands =
+        StudyBands::compute({"low, \"quoted\""}, {0, 0}, summaries, RunSummary::Measure::Average);
     const QByteArray csv = StudyCsv::toCsv(bands);
     const QList<QByteArray> lines = csv.split('\n');
     QCOMPARE(lines.at(0), QByteArray("condition,time,emotion,n,mean,sd,ci_low,ci_high"));
