@@ -49,15 +49,15 @@ OrvelleActions::OrvelleActions(QWidget *window)
     // A study is a folder of runs or a manifest naming them.
     QAction *openStudy = file->addAction(tr("Open &Study..."), this, [this] {
         const QString chosen =
-            QFileDialog::getExistingDirectory(window, tr("Open Study"), QStringLiteral("."));
+            QFileDialog::getExistingDirectory(this->window, tr("Open Study"), QStringLiteral("."));
         if (!chosen.isEmpty())
             emit openStudyRequested(chosen);
     });
     openStudy->setObjectName(QStringLiteral("openStudyAction"));
     QAction *openManifest = file->addAction(tr("Open Study &Manifest..."), this, [this] {
-        const QString chosen =
-            QFileDialog::getOpenFileName(window, tr("Open Study Manifest"), QStringLiteral("."),
-                                         tr("Manifests (*.csv);;All Files (*)"));
+        const QString chosen = QFileDialog::getOpenFileName(this->window, tr("Open Study Manifest"),
+                                                            QStringLiteral("."),
+                                                            tr("Manifests (*.csv);;All Files (*)"));
         if (!chosen.isEmpty())
             emit openStudyRequested(chosen);
     });
