@@ -1,6 +1,7 @@
 #include "interruptcleanup.h"
 #include "rendercommand.h"
 #include "renderoptions.h"
+#include "studytask.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -41,7 +42,17 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("orvelle-render"));
     QApplication::setApplicationVersion(QStringLiteral(ORVELLE_VERSION));
 
-    const RenderOptions options = RenderOptions::parse(app.arguments().mid(1) + files);
+    const QStringList arguments = app.arguments().mid(1) + files;
+    if (StudyTask::wanted(arguments)) {
+        const StudyTask::Options study = StudyTask::parse(arguments);
+        if (!study.error.isEmpty()) {
+            std::fprintf(stderr, "orvelle-render: %s\n", qPrintable(study.error));
+            return RenderOptions::UsageError;
+        }
+        InterruptCleanup::install();
+        return StudyTask(study).run();
+    }
+    const RenderOptions options = RenderOptions::parse(arguments);
     if (!options.isValid()) {
         std::fprintf(stderr, "orvelle-render: %s\n", qPrintable(options.error()));
         return RenderOptions::UsageError;
