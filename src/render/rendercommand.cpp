@@ -3,7 +3,6 @@
 #include "agent.h"
 #include "agentgroup.h"
 #include "dataplot.h"
-#include "eachrunner.h"
 #include "frame.h"
 #include "groupexpression.h"
 #include "heatgridcsv.h"
@@ -19,7 +18,6 @@
 #include "recordingloader.h"
 #include "seriescsv.h"
 #include "seriesoperations.h"
-#include "sidebysiderender.h"
 #include "spacialandtemporalmapwidget.h"
 #include "tablewriter.h"
 #include "terminalprogress.h"
@@ -86,13 +84,7 @@ int RenderCommand::run()
     default:
         break;
     }
-    const bool several = options.inputs.size() > 1;
-    if (options.runs == RenderOptions::Runs::SideBySide &&
-        options.task != RenderOptions::Task::Check)
-        return SideBySideRender(options).run();
-    if (options.runs == RenderOptions::Runs::Each && options.jobs > 1 && several)
-        return EachRunner(options).run();
-    if (several || options.runs == RenderOptions::Runs::Each)
+    if (options.inputs.size() > 1 || options.runs == RenderOptions::Runs::Each)
         return runEach();
     return runFile(options.inputs.first(), QString());
 }
