@@ -116,6 +116,9 @@ DataPlot::DataPlot(const QString &title, QWidget *parent)
     connect(plot, &QCustomPlot::beforeReplot, this, [this] {
         if (layoutPending)
             fitLayout();
+        // Drawing every layer, the plot draws every revealed point.
+        for (Drawn &one : drawn)
+            one.graph->setSettledCount(one.graph->data()->size());
     });
 
     timeLine = new QCPItemStraightLine(plot);
@@ -543,8 +546,6 @@ void DataPlot::useVectorMarkers(bool vector)
 
 void DataPlot::redrawAll()
 {
-    for (Drawn &one : drawn)
-        one.graph->setSettledCount(one.graph->data()->size());
     plot->replot(QCustomPlot::rpQueuedReplot);
 }
 

@@ -121,7 +121,8 @@ private:
     void addSeries(const PlotSeries &series, SeriesStore::Kind kind, const PlotLevel &level);
     // True when the points drawn must be settled by redrawing everything.
     bool reveal(int index);
-    // Redraws every layer, with every revealed point settled.
+    // Redraws every layer, with every revealed point settled, once the
+    // window is next drawn.
     void redrawAll();
     // Markers as shapes (vector pictures) or as pictures of them (screen).
     void useVectorMarkers(bool vector);
