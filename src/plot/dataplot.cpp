@@ -478,8 +478,7 @@ bool DataPlot::writePicture(const QString &fileName)
     return plot->saveRastered(fileName, width, height, 1.0, format.constData());
 }
 
-void DataPlot::addSeries(const PlotSeries &series, SeriesStore::Kind kind,
-                         const PlotLevel &level)
+void DataPlot::addSeries(const PlotSeries &series, SeriesStore::Kind kind, const PlotLevel &level)
 {
     drawSeries(store.add(series, kind, level));
     updateAxes();

@@ -77,8 +77,10 @@ QString ElidedLegendItem::elide(const QString &name, int head, int tail,
             text += ellipsis;
         return text + name.mid(tailStart);
     };
-    // The most letters of the shared parts that fit, found by halving.
-    if (metrics.horizontalAdvance(keeping(0)) <= width) {
+    // The most letters of the shared parts that fit, found by halving. When
+    // the names share a part, the rest is what tells them apart: it stays
+    // whole, even past the width.
+    if (head + tail > 0 || metrics.horizontalAdvance(keeping(0)) <= width) {
         int low = 0;
         int high = head + tail - 1;
         while (low < high) {
@@ -90,34 +92,29 @@ QString ElidedLegendItem::elide(const QString &name, int head, int tail,
         }
         return keeping(low);
     }
-    // Even the rest alone is too wide: it loses its middle too, keeping its
-    // last few letters and as many of its first as there is room for; its
-    // start, where it is recognised, keeps most of the room, or all of it.
-    const QString headMark = head > 0 ? QString(ellipsis) : QString();
-    const QString tailMark = tail > 0 && head == 0 ? QString(ellipsis) : QString();
-    const int room = width - metrics.horizontalAdvance(headMark + tailMark);
+    // A name that shares nothing with the others loses its middle, keeping
+    // its last few letters and as many of its first as there is width for;
+    // its start, where it is recognised, keeps most of the width, or all.
     int last = std::min<int>(4, int(core.size()) / 3);
     if (last > 0 && core.at(core.size() - last).isLowSurrogate())
         --last;
     const QString end = core.right(last);
-    auto cut = [&](int first) {
-        return core.left(wholeCharacters(core, first)) + ellipsis + end;
-    };
-    const QString endless = metrics.elidedText(core, Qt::ElideRight, std::max(room, 1));
-    if (metrics.horizontalAdvance(cut(0)) > room)
-        return headMark + endless + tailMark;
+    auto cut = [&](int first) { return core.left(wholeCharacters(core, first)) + ellipsis + end; };
+    const QString endless = metrics.elidedText(core, Qt::ElideRight, std::max(width, 1));
+    if (metrics.horizontalAdvance(cut(0)) > width)
+        return endless;
     int low = 0;
     int high = int(core.size()) - last - 1;
     while (low < high) {
         const int middle = (low + high + 1) / 2;
-        if (metrics.horizontalAdvance(cut(middle)) <= room)
+        if (metrics.horizontalAdvance(cut(middle)) <= width)
             low = middle;
         else
             high = middle - 1;
     }
-    if (3 * metrics.horizontalAdvance(core.left(low)) < 2 * room)
-        return headMark + endless + tailMark;
-    return headMark + cut(low) + tailMark;
+    if (3 * metrics.horizontalAdvance(core.left(low)) < 2 * width)
+        return endless;
+    return cut(low);
 }
 
 void ElidedLegendItem::draw(QCPPainter *painter)

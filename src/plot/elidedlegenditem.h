@@ -30,9 +30,9 @@ public:
     bool isElided() const { return shownText() != mPlottable->name(); }
 
     // The name in at most width pixels, when it can be: the shared head and
-    // tail lose their inner ends first (the start of the head and the end
-    // of the tail stay, a few letters each), and only then the rest loses
-    // its middle.
+    // tail lose their inner ends (the start of the head and the end of the
+    // tail stay, a few letters each), and the rest between them stays
+    // whole. A name that shares nothing loses its middle.
     static QString elide(const QString &name, int head, int tail, const QFontMetrics &metrics,
                          int width);
 

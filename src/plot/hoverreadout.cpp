@@ -53,10 +53,10 @@ void HoverReadout::hover(const QPointF &pointer, const SeriesStore &store,
                 nearestPoint = *it;
                 // A stacked area reads its own share, not the top of the stack.
                 const qsizetype index = it - data.constBegin();
-                nearestValue = entry.kind == SeriesStore::Kind::Stacked &&
-                                       index < entry.ownValues.size()
-                                   ? entry.ownValues.at(index)
-                                   : it->value;
+                nearestValue =
+                    entry.kind == SeriesStore::Kind::Stacked && index < entry.ownValues.size()
+                        ? entry.ownValues.at(index)
+                        : it->value;
             }
         }
     }

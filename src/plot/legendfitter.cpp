@@ -108,9 +108,10 @@ void LegendFitter::add(QCPAbstractPlottable *plottable)
 
 void LegendFitter::remove(QCPAbstractPlottable *plottable)
 {
-    const auto found = std::find_if(entries.begin(), entries.end(), [plottable](const Entry &entry) {
-        return entry.item->plottable() == plottable;
-    });
+    const auto found =
+        std::find_if(entries.begin(), entries.end(), [plottable](const Entry &entry) {
+            return entry.item->plottable() == plottable;
+        });
     if (found == entries.end())
         return;
     takeAll();
@@ -248,5 +249,6 @@ void LegendFitter::findSharedParts()
             sharedTail = std::min(sharedTail, sharedEnd(first, name));
         }
     }
-    sharedKnown = true;
+    // A second name makes them known: from there on they only shrink.
+    sharedKnown = entries.size() > 1;
 }
