@@ -1,5 +1,8 @@
 #include "agenttrail.h"
 
+#include "agent.h"
+#include "frame.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -47,4 +50,28 @@ void AgentTrail::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
         painter->drawLine(points.at(i - 1).position, points.at(i).position);
     }
     painter->restore();
+}
+
+void AgentTrail::follow(const QList<Frame *> &frames, int index, int agentNumber, qreal seconds,
+                        const std::function<QPointF(const Agent &)> &centre)
+{
+    QList<Point> found;
+    if (index >= 0 && index < frames.size() && seconds > 0) {
+        // Walks back from the frame at index while the frames are recent
+        // enough.
+        const qreal now = frames.at(index)->getTime();
+        for (int i = index; i >= 0; --i) {
+            const Frame *frame = frames.at(i);
+            const qreal age = now - frame->getTime();
+            if (!(age <= seconds))
+                break;
+            for (const Agent *agent : frame->getAgents()) {
+                if (agent->getNumber() == agentNumber) {
+                    found.prepend({centre(*agent), std::max<qreal>(age, 0) / seconds});
+                    break;
+                }
+            }
+        }
+    }
+    setPoints(found);
 }
