@@ -59,10 +59,10 @@ void SelectionRing::paint(QPainter *painter, const QStyleOptionGraphicsItem *opt
     QPen halo = pen();
     halo.setColor(pen().color() == QColor(Qt::black) ? Qt::white : Qt::black);
     halo.setWidthF(pen().widthF() + 2);
+    QPainterPath outline;
+    outline.addEllipse(rect());
     painter->save();
-    painter->setPen(halo);
-    painter->setBrush(Qt::NoBrush);
-    painter->drawEllipse(rect());
+    painter->strokePath(outline, halo);
     painter->restore();
     QGraphicsEllipseItem::paint(painter, option, widget);
 }
