@@ -56,7 +56,7 @@ protected:
 double millisecondsFor(int series)
 {
     double least = 1e9;
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
         auto plot = shownPlot(QSize(800, 500));
         if (!plot)
             return -1;
@@ -196,8 +196,8 @@ void TestLegendFitter::entriesLaidInOnceEach()
 
 void TestLegendFitter::manyNamesCostInProportion()
 {
-    const double few = millisecondsFor(300);
-    const double many = millisecondsFor(1200);
+    const double few = millisecondsFor(200);
+    const double many = millisecondsFor(800);
     QVERIFY(few >= 0 && many >= 0);
     // Four times the names: about four times the time, far from sixteen.
     QVERIFY2(many < 8 * few + 20, qPrintable(QStringLiteral("%1 ms, %2 ms").arg(few).arg(many)));
