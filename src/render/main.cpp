@@ -1,6 +1,8 @@
+#include "eachrunner.h"
 #include "interruptcleanup.h"
 #include "rendercommand.h"
 #include "renderoptions.h"
+#include "sidebysiderender.h"
 #include "studytask.h"
 
 #include <QApplication>
@@ -59,5 +61,12 @@ int main(int argc, char **argv)
     }
     // An interrupted command leaves no half-written files behind.
     InterruptCleanup::install();
+    // Runs side by side share one clock in this process; --jobs hands the
+    // files to child processes, each a command of its own.
+    if (options.runs == RenderOptions::Runs::SideBySide &&
+        options.task != RenderOptions::Task::Check && options.task != RenderOptions::Task::Index)
+        return SideBySideRender(options).run();
+    if (options.runs == RenderOptions::Runs::Each && options.jobs > 1 && options.inputs.size() > 1)
+        return EachRunner(options).run();
     return RenderCommand(options).run();
 }

@@ -10,6 +10,7 @@
 #include "frame.h"
 #include "mappingrawdata.h"
 #include "playback.h"
+#include "selectionring.h"
 #include "spacialandtemporalmapwidget.h"
 
 #include <QApplication>
@@ -73,10 +74,9 @@ QGraphicsView *viewOf(const SpacialAndTemporalMapWidget &map)
     return map.findChild<QGraphicsView *>();
 }
 
-// The grey selection ring is the only ellipse with a visible outline.
 bool isRing(const QGraphicsEllipseItem *item)
 {
-    return item->pen().color() == QColor(Qt::gray);
+    return dynamic_cast<const SelectionRing *>(item);
 }
 
 // One agent circle of the frame on screen as the agent layer draws it.
@@ -291,6 +291,8 @@ private slots:
     void selectById_data();
     void selectById();
     void selectByIdAsSoonAsItAppears();
+    void selectionRingShowsInACrowd_data();
+    void selectionRingShowsInACrowd();
     void trail_data();
     void trail();
     void trailFollowsFramesAndSelection();
@@ -1656,6 +1658,76 @@ void TestMapView::selectById()
     if (known) {
         QCOMPARE(info.first().first().value<Agent *>()->getId(), id);
         QCOMPARE(centreOf(ring(map)), QPointF(20 + 30 * number, 50));
+    }
+}
+
+void TestMapView::selectionRingShowsInACrowd_data()
+{
+    QTest::addColumn<QColor>("selected");
+    QTest::addColumn<QColor>("crowd");
+    QTest::addColumn<bool>("onScreen");
+    // A crowd of the circle's own tone hides a ring of that tone.
+    QTest::newRow("light circle in a light crowd, picture")
+        << QColor(250, 230, 40) << QColor(245, 245, 245) << false;
+    QTest::newRow("dark circle in a dark crowd, picture")
+        << QColor(20, 20, 90) << QColor(10, 60, 10) << false;
+    QTest::newRow("light circle in a light crowd, screen")
+        << QColor(250, 230, 40) << QColor(240, 240, 200) << true;
+    QTest::newRow("dark circle in a dark crowd, screen")
+        << QColor(20, 20, 90) << QColor(30, 30, 120) << true;
+}
+
+void TestMapView::selectionRingShowsInACrowd()
+{
+    QFETCH(QColor, selected);
+    QFETCH(QColor, crowd);
+    QFETCH(bool, onScreen);
+    // The selected agent first, eight drawn after it all around, covering
+    // where its ring goes.
+    MappingRawData data(QPointF(0, 0), QPointF(100, 100));
+    data.setEmotionColor(QStringLiteral("calm"), selected);
+    data.setEmotionColor(QStringLiteral("fear"), crowd);
+    auto *frame = new Frame(0);
+    addAgent(frame, 0, QPointF(50, 50), {{QStringLiteral("calm"), 1.0}});
+    for (int i = 0; i < 8; ++i) {
+        const qreal angle = i * M_PI / 4;
+        addAgent(frame, i + 1, QPointF(50 + 6 * std::cos(angle), 50 + 6 * std::sin(angle)),
+                 {{QStringLiteral("fear"), 1.0}});
+    }
+    data.addFrame(frame);
+    SpacialAndTemporalMapWidget map(&data, 100, 100);
+    show(map);
+    QVERIFY(map.selectAgentById(QStringLiteral("agent0")));
+    const QColor drawn = circles(map).first().color;
+
+    // The ring's middle line, 7 from the circle's centre, seen from the
+    // screen or in a picture four times the scene's size.
+    QImage picture;
+    std::function<QPoint(const QPointF &)> pixelOf;
+    if (onScreen) {
+        // Near enough for the ring to be pixels wide.
+        map.setZoom(16);
+        QGraphicsView *view = viewOf(map);
+        view->centerOn(QPointF(50, 50));
+        view->viewport()->repaint();
+        picture = view->viewport()->grab().toImage();
+        pixelOf = [view](const QPointF &scene) { return view->mapFromScene(scene); };
+    } else {
+        picture = QImage(400, 400, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&picture);
+        map.paintFrame(&painter, QRectF(0, 0, 400, 400), false);
+        painter.end();
+        pixelOf = [](const QPointF &scene) { return (scene * 4).toPoint(); };
+    }
+    const QPointF centre = centreOf(*circleAt(map, centreOf(ring(map))));
+    const QColor ringColour = SelectionRing::contrastingWith(drawn.rgba());
+    QVERIFY(std::abs(qGray(ringColour.rgb()) - qGray(drawn.rgb())) >= 100);
+    for (int i = 0; i < 16; ++i) {
+        const qreal angle = i * M_PI / 8 + 0.1;
+        const QPointF onRing = centre + 7 * QPointF(std::cos(angle), std::sin(angle));
+        const QColor seen = picture.pixelColor(pixelOf(onRing));
+        QVERIFY2(std::abs(qGray(seen.rgb()) - qGray(ringColour.rgb())) < 60,
+                 qPrintable(QStringLiteral("%1 at %2").arg(seen.name()).arg(i)));
     }
 }
 
