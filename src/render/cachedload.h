@@ -1,0 +1,32 @@
+#ifndef CACHEDLOAD_H
+#define CACHEDLOAD_H
+
+#include "renderoptions.h"
+
+#include <QString>
+
+#include <memory>
+
+class MappingRawData;
+
+// The recording a command's tasks work on. When every task can be answered
+// from the recording's index (the map's pictures and movies, the average
+// and shares plots, the frames table) and the index in the cache is of the
+// file as it is now, the recording is opened from the index without reading
+// its XML. Otherwise it is read whole as the window reads it, and a whole,
+// clean read leaves its index in the cache for the next time; a cache that
+// cannot be written only costs that.
+class CachedLoad
+{
+public:
+    // Whether that task needs nothing the index leaves out.
+    static bool answerable(const RenderOptions::Step &step);
+    // Whether the command's tasks on a recording all are.
+    static bool answerable(const RenderOptions &options);
+
+    // The recording for the options' tasks; null, after saying why on
+    // standard error, when it cannot be opened.
+    static std::unique_ptr<MappingRawData> load(const QString &input, const RenderOptions &options);
+};
+
+#endif
