@@ -4,10 +4,12 @@
 #include "fileidentity.h"
 #include "indexedmodel.h"
 #include "mappingrawdata.h"
+#include "readuntil.h"
 #include "recordingindex.h"
 #include "rendercommand.h"
 #include "tablewriter.h"
 
+#include <algorithm>
 #include <optional>
 
 bool CachedLoad::answerable(const RenderOptions::Step &step)
@@ -40,6 +42,19 @@ bool CachedLoad::answerable(const RenderOptions &options)
     return true;
 }
 
+std::optional<double> CachedLoad::readsUntil(const RenderOptions &options)
+{
+    if (options.task != RenderOptions::Task::Picture || options.steps.isEmpty())
+        return std::nullopt;
+    std::optional<double> until;
+    for (const RenderOptions::Step &step : options.steps) {
+        if (step.task != RenderOptions::Task::Picture || step.legend || !step.select.isEmpty())
+            return std::nullopt;
+        until = std::max(until.value_or(step.time), double(step.time));
+    }
+    return until;
+}
+
 std::unique_ptr<MappingRawData> CachedLoad::load(const QString &input, const RenderOptions &options)
 {
     // A pipe or a missing file has no index; the read says what is wrong.
@@ -52,6 +67,10 @@ std::unique_ptr<MappingRawData> CachedLoad::load(const QString &input, const Ren
         if (std::optional<IndexContent> content = index.read(input);
             content && content->problems.isEmpty())
             return IndexedModel::model(std::move(*content));
+    }
+    if (const std::optional<double> until = readsUntil(options)) {
+        if (std::unique_ptr<MappingRawData> start = ReadUntil::time(input, *until))
+            return start;
     }
     CheckedLoad checked =
         CheckedLoad::of(input, options.partial ? CheckedLoad::Unclosed::CompleteFrames

@@ -638,7 +638,7 @@ Several recordings:
   --quiet                 no progress on standard error
   --cache-dir DIR         keep indexes in DIR (default: the user's cache,
                           $XDG_CACHE_HOME/Orvelle/orvelle/index)
-  --no-cache              read every recording whole and keep no index
+  --no-cache              neither use nor keep indexes of the recordings
   --partial               a file still being written (its root not closed
                           yet) gives the frames it holds complete, instead
                           of being refused

@@ -103,8 +103,7 @@ public:
     bool quiet = false;
     // Where indexes are kept; the user's cache when empty.
     QString cacheFolder;
-    // Indexes are read and kept; --no-cache reads every recording whole and
-    // keeps nothing.
+    // Indexes are used and kept; not with --no-cache.
     bool useCache = true;
     // Files still being written give their complete frames.
     bool partial = false;

@@ -204,6 +204,64 @@ private slots:
         QCOMPARE(content->times.front(), 0.0);
     }
 
+    // A picture at a time, without an index, reads the recording up to the
+    // frame after that time and draws what a whole read draws.
+    void firstPictureReadsUpToItsFrame_data()
+    {
+        QTest::addColumn<QByteArray>("recording");
+        QTest::addColumn<QString>("time");
+        const QByteArray example = contentOf(QStringLiteral(ORVELLE_EXAMPLES "/emotional_map.xml"));
+        QTest::newRow("the first frame") << example << "0";
+        QTest::newRow("between frames") << example << "30.2";
+        QTest::newRow("at a frame's time") << example << "30";
+        QTest::newRow("before the first frame") << example << "-5";
+        QTest::newRow("after the last frame") << example << "500";
+        // The map shows the latest frame at or before the time, wherever it
+        // lies in the file.
+        QTest::newRow("times that fall back")
+            << RecordingWriter::fromFrameLines({"0: a happy=0.5 | b fear=0.5",
+                                                "2: a fear=0.5 | b happy=0.5",
+                                                "1: a hope=0.9 | b hope=0.9", "3: a happy=0.5"})
+            << "1.5";
+    }
+
+    void firstPictureReadsUpToItsFrame()
+    {
+        QFETCH(QByteArray, recording);
+        QFETCH(QString, time);
+        TemporaryFolder files;
+        writeExample(files);
+        files.write(recordingName, recording);
+        const QString cache = files.path(QStringLiteral("cache"));
+        // Another task in the command makes it read the whole file.
+        const QByteArray whole =
+            made({"--time", time, "-o", "OUT.png", "--table", "frames", "-o", "OUT-frames.csv"},
+                 files, QStringLiteral("whole"), cache, {"--no-cache"});
+        QVERIFY(!whole.isEmpty());
+        QCOMPARE(made({"--time", time, "-o", "OUT.png"}, files, QStringLiteral("first"), cache,
+                      {"--no-cache"}),
+                 whole);
+    }
+
+    // What lies after the frame is not read: a file cut short after it, which
+    // a whole read refuses, still gives the picture.
+    void firstPictureStopsReading()
+    {
+        TemporaryFolder files;
+        const QString recording = writeExample(files);
+        const QByteArray bytes = contentOf(recording);
+        const QString cache = files.path(QStringLiteral("cache"));
+        const QStringList task{"--time", "10", "-o", "OUT.png"};
+        const QByteArray whole = made(task, files, QStringLiteral("whole"), cache, {"--no-cache"});
+        files.write(recordingName, bytes.left(bytes.size() / 2) + "<<<");
+        const RenderProcess refused =
+            RenderProcess::run({"--quiet", "--no-cache", "--table", "frames", "-o",
+                                files.path("x.csv"), recordingName},
+                               files.path(QStringLiteral("home")));
+        QCOMPARE(refused.status, 1);
+        QCOMPARE(made(task, files, QStringLiteral("cut"), cache, {"--no-cache"}), whole);
+    }
+
     // Only a whole, clean read keeps an index; a cache that cannot be
     // written costs nothing but the index.
     void noIndexKept_data()
