@@ -2,6 +2,7 @@
 
 #include "checkedload.h"
 #include "fileidentity.h"
+#include "heatgrid.h"
 #include "indexedmodel.h"
 #include "mappingrawdata.h"
 #include "readuntil.h"
@@ -22,6 +23,13 @@ bool CachedLoad::answerable(const RenderOptions::Step &step)
     case RenderOptions::Task::Plot:
         return step.group.isEmpty() && (step.plot == RenderOptions::PlotKind::Average ||
                                         step.plot == RenderOptions::PlotKind::Shares);
+    case RenderOptions::Task::HeatMap: {
+        // A mean intensity needs every emotion of each agent, not only its
+        // strongest.
+        HeatGrid::Measure measure;
+        return step.group.isEmpty() && HeatGrid::parseMeasure(step.heatMap, &measure) &&
+               measure.kind != HeatGrid::Kind::Emotion;
+    }
     case RenderOptions::Task::Table:
         // A database holds every table.
         return step.table == TableWriter::Kind::Frames &&

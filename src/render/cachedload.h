@@ -12,7 +12,8 @@ class MappingRawData;
 
 // The recording a command's tasks work on. When every task can be answered
 // from the recording's index (the map's pictures and movies, the average
-// and shares plots, the frames table) and the index in the cache is of the
+// and shares plots, heat maps of density or the strongest emotion, the
+// frames table) and the index in the cache is of the
 // file as it is now, the recording is opened from the index without reading
 // its XML. Otherwise it is read whole as the window reads it, and a whole,
 // clean read leaves its index in the cache for the next time; a cache that

@@ -95,6 +95,13 @@ void addAnswerableTasks()
     QTest::newRow("shares as CSV") << QStringList{"--plot", "shares", "-o", "OUT.csv"};
     QTest::newRow("shares as picture") << QStringList{"--plot", "shares", "-o", "OUT.png"};
     QTest::newRow("frames table") << QStringList{"--table", "frames", "-o", "OUT.csv"};
+    QTest::newRow("density heat map")
+        << QStringList{"--heatmap", "density", "--from", "20", "--to", "60", "-o", "OUT.png"};
+    QTest::newRow("strongest emotion heat map as CSV")
+        << QStringList{"--heatmap", "strongest:fear", "--cells", "25", "--from",
+                       "0",         "--to",           "120",     "-o", "OUT.csv"};
+    QTest::newRow("heat map of one frame")
+        << QStringList{"--heatmap", "strongest:happy", "--time", "30", "--legend", "-o", "OUT.png"};
     QTest::newRow("frames table compressed")
         << QStringList{"--table", "frames", "-o", "OUT.csv.gz"};
 }
@@ -139,6 +146,8 @@ private slots:
             << QStringList{"--plot", "emotions", "--agent", "agent02", "-o", "OUT.csv"};
         QTest::newRow("a group's average")
             << QStringList{"--plot", "average", "--group", "happy > 0.3", "-o", "OUT.csv"};
+        QTest::newRow("mean intensity heat map")
+            << QStringList{"--heatmap", "emotion:fear", "--time", "50", "-o", "OUT.csv"};
         QTest::newRow("frames into a database")
             << QStringList{"--table", "frames", "-o", "OUT.sqlite"};
         QTest::newRow("with a task that needs it") << QStringList{
