@@ -202,7 +202,7 @@ int main(int argc, char **argv)
     QList<double> indexed, checked;
     const QString cache = folder.filePath(QStringLiteral("cache"));
     for (int round = 0; round < rounds; ++round) {
-        checked << timed(folder.path(), {files.first(), "--check"});
+        checked << timed(folder.path(), {files.first(), "--check", "--no-cache"});
         indexed << timed(folder.path(), {files.first(), "--index", "--cache-dir", cache});
     }
     qint64 indexBytes = 0;
@@ -244,10 +244,13 @@ int main(int argc, char **argv)
         QList<double> fromIndex;
         for (int round = 0; round < rounds; ++round)
             fromIndex << timed(folder.path(), QStringList{large, "--cache-dir", largeCache} + task);
-        std::printf("| %s again with the index against a whole read, %.1f MB | %.3f x | %.3f s "
-                    "against %.2f s (target <= 0.05 x) |\n",
-                    qPrintable(task.mid(0, 2).join(' ')), largeMegabytes,
-                    median(fromIndex) / median(whole), median(fromIndex), median(whole));
+        const bool movie = task.first() == QLatin1String("--video");
+        std::printf(
+            "| %s again with the index against a whole read, %.1f MB | %.3f x | %.3f s "
+            "against %.2f s%s (target <= 0.05 x) |\n",
+            qPrintable(movie ? QStringLiteral("--video of 11 frames") : task.mid(0, 2).join(' ')),
+            largeMegabytes, median(fromIndex) / median(whole), median(fromIndex), median(whole),
+            movie ? "; encoding the frames is most of it" : "");
     }
     return 0;
 }
