@@ -219,36 +219,41 @@ private slots:
     {
         QTest::addColumn<QByteArray>("recording");
         QTest::addColumn<QString>("time");
+        QTest::addColumn<QStringList>("more");
         const QByteArray example = contentOf(QStringLiteral(ORVELLE_EXAMPLES "/emotional_map.xml"));
-        QTest::newRow("the first frame") << example << "0";
-        QTest::newRow("between frames") << example << "30.2";
-        QTest::newRow("at a frame's time") << example << "30";
-        QTest::newRow("before the first frame") << example << "-5";
-        QTest::newRow("after the last frame") << example << "500";
+        QTest::newRow("the first frame") << example << "0" << QStringList{};
+        QTest::newRow("between frames") << example << "30.2" << QStringList{};
+        QTest::newRow("at a frame's time") << example << "30" << QStringList{};
+        QTest::newRow("before the first frame") << example << "-5" << QStringList{};
+        QTest::newRow("after the last frame") << example << "500" << QStringList{};
+        // The legend lists every emotion of the recording, also those that
+        // come later.
+        QTest::newRow("with a legend") << example << "0" << QStringList{"--legend"};
         // The map shows the latest frame at or before the time, wherever it
         // lies in the file.
         QTest::newRow("times that fall back")
             << RecordingWriter::fromFrameLines({"0: a happy=0.5 | b fear=0.5",
                                                 "2: a fear=0.5 | b happy=0.5",
                                                 "1: a hope=0.9 | b hope=0.9", "3: a happy=0.5"})
-            << "1.5";
+            << "1.5" << QStringList{};
     }
 
     void firstPictureReadsUpToItsFrame()
     {
         QFETCH(QByteArray, recording);
         QFETCH(QString, time);
+        QFETCH(QStringList, more);
         TemporaryFolder files;
         writeExample(files);
         files.write(recordingName, recording);
         const QString cache = files.path(QStringLiteral("cache"));
         // Another task in the command makes it read the whole file.
-        const QByteArray whole =
-            made({"--time", time, "-o", "OUT.png", "--table", "frames", "-o", "OUT-frames.csv"},
-                 files, QStringLiteral("whole"), cache, {"--no-cache"});
+        const QByteArray whole = made(QStringList{"--time", time, "-o", "OUT.png"} + more +
+                                          QStringList{"--table", "frames", "-o", "OUT-frames.csv"},
+                                      files, QStringLiteral("whole"), cache, {"--no-cache"});
         QVERIFY(!whole.isEmpty());
-        QCOMPARE(made({"--time", time, "-o", "OUT.png"}, files, QStringLiteral("first"), cache,
-                      {"--no-cache"}),
+        QCOMPARE(made(QStringList{"--time", time, "-o", "OUT.png"} + more, files,
+                      QStringLiteral("first"), cache, {"--no-cache"}),
                  whole);
     }
 
