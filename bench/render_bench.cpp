@@ -234,12 +234,14 @@ int main(int argc, char **argv)
                 largeMegabytes, median(firstPicture) / median(whole), median(firstPicture),
                 median(whole));
     timed(folder.path(), {large, "--index", "--cache-dir", largeCache});
-    const QList<QStringList> again{{"--time", "1", "-o", "again.png"},
-                                   {"--time", "300", "--legend", "-o", "again-legend.png"},
-                                   {"--video", "again.mp4", "--from", "0", "--to", "5"},
-                                   {"--plot", "average", "-o", "again-average.csv"},
-                                   {"--plot", "shares", "-o", "again-shares.png"},
-                                   {"--table", "frames", "-o", "again-frames.csv"}};
+    const QList<QStringList> again{
+        {"--time", "1", "-o", "again.png"},
+        {"--time", "300", "--legend", "-o", "again-legend.png"},
+        {"--video", "again.mp4", "--from", "0", "--to", "5"},
+        {"--plot", "average", "-o", "again-average.csv"},
+        {"--plot", "shares", "-o", "again-shares.png"},
+        {"--heatmap", "density", "--from", "0", "--to", "450", "-o", "again-heat.png"},
+        {"--table", "frames", "-o", "again-frames.csv"}};
     for (const QStringList &task : again) {
         QList<double> fromIndex;
         for (int round = 0; round < rounds; ++round)
