@@ -9,6 +9,7 @@
 #include <memory>
 
 class MappingRawData;
+class RunManifest;
 
 // Carries out an orvelle-render command: loads each recording once as the
 // window does, makes every task's file from that one load with the window's
@@ -39,6 +40,11 @@ public:
                                                   const MappingRawData &data, int shownFrame);
 
 private:
+    // The recordings, one by one, side by side or in child processes.
+    int runInputs();
+    // One recording, unless --resume finds its outputs up to date; kept in
+    // the manifest.
+    int runInput(const QString &file, const QString &label);
     // Every task on one recording; label prefixes its progress.
     int runFile(const QString &file, const QString &label);
     // Every task on each recording in turn, in this process.
@@ -56,6 +62,7 @@ private:
     RenderOptions options;
     QString input;
     std::unique_ptr<MappingRawData> model;
+    std::unique_ptr<RunManifest> manifest;
 };
 
 #endif

@@ -4,6 +4,7 @@
 #include "heatgrid.h"
 #include "picturewriter.h"
 #include "runlayout.h"
+#include "shard.h"
 #include "studytask.h"
 #include "videoencoder.h"
 
@@ -35,17 +36,18 @@ const QSet<QString> &valueOptions()
         QStringLiteral("--from"),  QStringLiteral("--to"),         QStringLiteral("--fps"),
         QStringLiteral("--plot"),  QStringLiteral("--agent"),      QStringLiteral("--table"),
         QStringLiteral("--jobs"),  QStringLiteral("--heatmap"),    QStringLiteral("--cells"),
-        QStringLiteral("--group"), QStringLiteral("--heat-scale"), QStringLiteral("--cache-dir")};
+        QStringLiteral("--group"), QStringLiteral("--heat-scale"), QStringLiteral("--cache-dir"),
+        QStringLiteral("--shard"), QStringLiteral("--manifest")};
     return options;
 }
 
 const QSet<QString> &switchOptions()
 {
-    static const QSet<QString> options{QStringLiteral("--legend"),  QStringLiteral("--no-stamp"),
-                                       QStringLiteral("--check"),   QStringLiteral("--help"),
-                                       QStringLiteral("-h"),        QStringLiteral("--version"),
-                                       QStringLiteral("--each"),    QStringLiteral("--quiet"),
-                                       QStringLiteral("--partial"), QStringLiteral("--index")};
+    static const QSet<QString> options{
+        QStringLiteral("--legend"), QStringLiteral("--no-stamp"), QStringLiteral("--check"),
+        QStringLiteral("--help"),   QStringLiteral("-h"),         QStringLiteral("--version"),
+        QStringLiteral("--each"),   QStringLiteral("--quiet"),    QStringLiteral("--partial"),
+        QStringLiteral("--index"),  QStringLiteral("--resume")};
     return options;
 }
 
@@ -62,10 +64,11 @@ const QStringList &taskOptions()
 // Options of the whole command rather than of a task.
 const QSet<QString> &commandOptions()
 {
-    static const QSet<QString> options{QStringLiteral("--help"),     QStringLiteral("--version"),
-                                       QStringLiteral("--each"),     QStringLiteral("--jobs"),
-                                       QStringLiteral("--quiet"),    QStringLiteral("--partial"),
-                                       QStringLiteral("--cache-dir")};
+    static const QSet<QString> options{QStringLiteral("--help"),      QStringLiteral("--version"),
+                                       QStringLiteral("--each"),      QStringLiteral("--jobs"),
+                                       QStringLiteral("--quiet"),     QStringLiteral("--partial"),
+                                       QStringLiteral("--cache-dir"), QStringLiteral("--shard"),
+                                       QStringLiteral("--resume"),    QStringLiteral("--manifest")};
     return options;
 }
 
@@ -306,6 +309,27 @@ QString sideBySideProblem(const RenderOptions::Step &step, const QString &taskOp
     return QString();
 }
 
+// Reads --shard, --resume and --manifest into the options; the reason when
+// they are wrong.
+QString clusterProblem(RenderOptions &options, const QHash<QString, QString> &commandValues)
+{
+    options.resume = commandValues.contains(QLatin1String("--resume"));
+    options.manifest = commandValues.value(QStringLiteral("--manifest"));
+    if (commandValues.contains(QLatin1String("--manifest")) &&
+        (options.manifest.isEmpty() || QFileInfo(options.manifest).isDir()))
+        return tr("--manifest needs a file name, not the folder '%1'").arg(options.manifest);
+    if (!commandValues.contains(QLatin1String("--shard")))
+        return QString();
+    if (options.runs != RenderOptions::Runs::Each && !perRecording(options.task))
+        return tr("--shard needs --each");
+    QString error;
+    options.shard = Shard::parse(commandValues.value(QStringLiteral("--shard")),
+                                 QProcessEnvironment::systemEnvironment(), &error);
+    // A slice is taken file by file, even one file or none.
+    options.runs = RenderOptions::Runs::Each;
+    return error;
+}
+
 } // namespace
 
 RenderOptions RenderOptions::parse(const QStringList &arguments)
@@ -460,6 +484,10 @@ RenderOptions RenderOptions::parse(const QStringList &arguments)
             return fail(tr("--jobs needs --each"));
     }
 
+    const QString slicing = clusterProblem(options, commandValues);
+    if (!slicing.isEmpty())
+        return fail(slicing);
+
     if (options.runs == Runs::SideBySide && !perRecording(options.task)) {
         if (files.size() > RunLayout::mostRuns)
             return fail(tr("at most %1 recordings side by side, not %2; use --each to take "
@@ -498,6 +526,8 @@ RenderOptions RenderOptions::parse(const QStringList &arguments)
                             .arg(*earlier, input, outputFor(step.output, input)));
         }
     }
+    if (options.shard)
+        options.inputs = options.shard->pick(files);
     return options;
 }
 
