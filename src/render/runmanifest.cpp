@@ -4,6 +4,7 @@
 #include "partfile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -135,6 +136,8 @@ bool RunManifest::write(const QString &fileName, QString *error) const
                                                          {QStringLiteral("count"), shard->count}});
     PartFile part(fileName);
     QFile file;
+    // An array's tasks may name a folder of manifests that none made yet.
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
     bool written = part.create();
     if (written) {
         file.setFileName(part.partName());
