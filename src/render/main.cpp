@@ -1,4 +1,5 @@
 #include "interruptcleanup.h"
+#include "mergetask.h"
 #include "rendercommand.h"
 #include "renderoptions.h"
 #include "studytask.h"
@@ -51,6 +52,15 @@ int main(int argc, char **argv)
         }
         InterruptCleanup::install();
         return StudyTask(study).run();
+    }
+    if (MergeTask::wanted(arguments)) {
+        const MergeTask::Options merge = MergeTask::parse(arguments);
+        if (!merge.error.isEmpty()) {
+            std::fprintf(stderr, "orvelle-render: %s\n", qPrintable(merge.error));
+            return RenderOptions::UsageError;
+        }
+        InterruptCleanup::install();
+        return MergeTask(merge).run();
     }
     const RenderOptions options = RenderOptions::parse(arguments);
     if (!options.isValid()) {

@@ -2,6 +2,7 @@
 
 #include "groupexpression.h"
 #include "heatgrid.h"
+#include "mergetask.h"
 #include "picturewriter.h"
 #include "runlayout.h"
 #include "shard.h"
@@ -585,6 +586,7 @@ QString RenderOptions::usage()
        orvelle-render FILE FILE... TASK [TASK...]       (runs side by side)
        orvelle-render --each FILE... TASK [TASK...]     (each file on its own)
        orvelle-render --study DIR|MANIFEST.csv --plot KIND -o OUT  (a study)
+       orvelle-render --merge IN... -o OUT              (tables of many runs)
 Draws an emotion-map recording without a display, as the Orvelle window does.
 A recording is loaded once, however many tasks it is given.
 
@@ -671,7 +673,19 @@ Several recordings:
   --                      every argument after it is a recording, even one
                           named like an option
 
+In a job array (see docs/cluster.md):
+  --shard K/N             take the files at positions i (from 0, in the
+                          order given) with i mod N = K; --shard slurm reads
+                          K and N from SLURM_ARRAY_TASK_ID, _MIN and _COUNT
+  --resume                leave out a file whose outputs all exist, each
+                          newer than the file; the rest is done again
+  --manifest OUT.json     record the command, its times and shard, and for
+                          each file its size, time, status (done, skipped or
+                          failed with its message), outputs and seconds
+
 %1
+
+%2
   -h, --help              this text
   --version               the program's version
 
@@ -685,5 +699,5 @@ part files behind.
 Exit status: 0 done, 1 a file could not be read or written (or ffmpeg is
 missing), 2 the command line is wrong.
 )usage")
-        .arg(StudyTask::usage());
+        .arg(StudyTask::usage(), MergeTask::usage());
 }
