@@ -1,5 +1,6 @@
 // orvelle-render in a job array: the slice each task takes, what --resume
 // leaves alone, and the manifest each process writes.
+#include "csvrecords.h"
 #include "recordingwriter.h"
 #include "shard.h"
 #include "temporaryfolder.h"
@@ -14,6 +15,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -77,6 +80,32 @@ QHash<QString, QString> statuses(const QJsonObject &manifest)
 qint64 modified(const QString &fileName)
 {
     return QFileInfo(fileName).lastModified().toMSecsSinceEpoch();
+}
+
+// Two runs whose emotions differ, and a third like the first.
+void writeMixedRuns(const TemporaryFolder &folder)
+{
+    folder.write("calm.xml", RecordingWriter::fromFrameLines(
+                                 {"0: a happy=0.5 | b happy=1", "1: a happy=0.25 | b happy=0"}));
+    folder.write("afraid.xml",
+                 RecordingWriter::fromFrameLines({"0: a fear=1 surprise=0.5", "2: a fear=0"}));
+    folder.write("again.xml", RecordingWriter::fromFrameLines({"0: x happy=0.75"}));
+}
+
+QStringList mixedRuns()
+{
+    return {"calm.xml", "afraid.xml", "again.xml"};
+}
+
+qint64 count(sqlite3 *db, const QString &sql)
+{
+    sqlite3_stmt *statement = nullptr;
+    qint64 result = -1;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        result = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return result;
 }
 
 } // namespace
@@ -317,6 +346,160 @@ private slots:
         QCOMPARE(inputs.at(2)["status"].toString(), QStringLiteral("done"));
         QCOMPARE(QDir(folder.path("out")).entryList(QDir::Files | QDir::Hidden),
                  QStringList{"m.json"});
+    }
+
+    // Every merged row is an input's row under its run, in the inputs'
+    // order, with the union of their columns.
+    void mergedTablesHoldEveryRunsRows_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("agents") << "agents"
+                                << ".csv"
+                                << "all.csv";
+        QTest::newRow("frames, whose emotions differ") << "frames"
+                                                       << ".csv"
+                                                       << "all.csv";
+        QTest::newRow("compressed into plain") << "frames"
+                                               << ".csv.gz"
+                                               << "all.csv";
+        QTest::newRow("compressed") << "emotions"
+                                    << ".csv.gz"
+                                    << "all.csv.gz";
+    }
+
+    void mergedTablesHoldEveryRunsRows()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, suffix);
+        QFETCH(QString, output);
+        TemporaryFolder folder;
+        writeMixedRuns(folder);
+        QVERIFY(QDir().mkpath(folder.path("tables")));
+        QCOMPARE(run(QStringList{"--each", "--table", table, "-o", "tables/{name}" + suffix} +
+                     mixedRuns())
+                     .status,
+                 0);
+        QStringList inputs;
+        for (const QString &name : mixedRuns())
+            inputs << "tables/" + QFileInfo(name).baseName() + suffix;
+        const Run merged = run(QStringList{"--merge"} + inputs + QStringList{"-o", output});
+        QCOMPARE(merged.err, QString());
+        QCOMPARE(merged.status, 0);
+
+        QString error;
+        const std::optional<CsvRecords> all = CsvRecords::read(folder.path(output), &error);
+        QVERIFY2(all, qPrintable(error));
+        const QStringList columns = all->names();
+        QCOMPARE(columns.first(), QStringLiteral("run"));
+        QStringList expectedColumns{"run"};
+        qsizetype row = 0;
+        for (const QString &input : std::as_const(inputs)) {
+            const std::optional<CsvRecords> own = CsvRecords::read(folder.path(input), &error);
+            QVERIFY2(own, qPrintable(error));
+            QVERIFY(!own->rows.isEmpty());
+            const QStringList names = own->names();
+            for (const QString &name : names) {
+                if (!expectedColumns.contains(name))
+                    expectedColumns << name;
+            }
+            for (const QList<QByteArray> &ownRow : own->rows) {
+                QVERIFY(row < all->rows.size());
+                const QList<QByteArray> &mergedRow = all->rows.at(row++);
+                QCOMPARE(mergedRow.size(), columns.size());
+                QCOMPARE(CsvRecords::unquoted(mergedRow.first()), QFileInfo(input).baseName());
+                for (qsizetype c = 1; c < columns.size(); ++c) {
+                    const qsizetype from = names.indexOf(columns.at(c));
+                    QCOMPARE(mergedRow.at(c), from < 0 ? QByteArray() : ownRow.at(from));
+                }
+            }
+        }
+        QCOMPARE(row, all->rows.size());
+        QCOMPARE(columns, expectedColumns);
+        if (table == QLatin1String("frames"))
+            QVERIFY(columns.contains("mean:fear") && columns.contains("mean:happy"));
+    }
+
+    void mergedDatabaseHoldsEveryRun()
+    {
+        TemporaryFolder folder;
+        writeMixedRuns(folder);
+        QCOMPARE(run(QStringList{"--each", "--table", "all", "-o", "{name}.sqlite"} + mixedRuns())
+                     .status,
+                 0);
+        QVERIFY(QDir().mkpath(folder.path("out")));
+        const Run merged = run(
+            {"--merge", "calm.sqlite", "afraid.sqlite", "again.sqlite", "-o", "out/all.sqlite"});
+        QCOMPARE(merged.err, QString());
+        QCOMPARE(merged.status, 0);
+
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(folder.path("out/all.sqlite")).constData(), &db,
+                                 SQLITE_OPEN_READONLY, nullptr),
+                 SQLITE_OK);
+        QCOMPARE(count(db, "SELECT count(*) FROM runs"), 3);
+        QCOMPARE(count(db, "SELECT count(*) FROM runs WHERE run = 'afraid' AND file = "
+                           "'afraid.sqlite'"),
+                 1);
+        // Every table of the inputs, each input's rows under its run.
+        sqlite3 *calm = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(folder.path("calm.sqlite")).constData(), &calm,
+                                 SQLITE_OPEN_READONLY, nullptr),
+                 SQLITE_OK);
+        for (const char *table : {"agents", "emotions", "frames"}) {
+            const qint64 own = count(calm, QStringLiteral("SELECT count(*) FROM %1").arg(table));
+            QVERIFY(own > 0);
+            QCOMPARE(
+                count(db, QStringLiteral("SELECT count(*) FROM %1 WHERE run = 'calm'").arg(table)),
+                own);
+            QCOMPARE(
+                count(db, QStringLiteral("SELECT count(*) FROM %1 WHERE run IS NULL").arg(table)),
+                0);
+        }
+        sqlite3_close(calm);
+        // The frames of a run without fear have no fear.
+        QCOMPARE(
+            count(db,
+                  "SELECT count(*) FROM frames WHERE run = 'calm' AND \"mean:fear\" IS NOT NULL"),
+            0);
+        QVERIFY(count(db, "SELECT count(*) FROM frames WHERE run = 'afraid' AND \"mean:fear\" IS "
+                          "NOT NULL") > 0);
+        sqlite3_close(db);
+    }
+
+    void badMerges_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("one input") << QStringList{"--merge", "a.csv", "-o", "all.csv"}
+                                   << "--merge needs at least two tables to join, not 1";
+        QTest::newRow("a table and a database")
+            << QStringList{"--merge", "a.csv", "b.sqlite", "-o", "all.csv"}
+            << "--merge takes tables of one kind: a.csv is a CSV table, b.sqlite is a database";
+        QTest::newRow("same names in different folders")
+            << QStringList{"--merge", "one/a.csv", "two/a.csv", "-o", "all.csv"}
+            << "one/a.csv and two/a.csv would both be run 'a'";
+        QTest::newRow("no output")
+            << QStringList{"--merge", "a.csv", "b.csv"} << "--merge needs -o FILE";
+        QTest::newRow("tables into a database")
+            << QStringList{"--merge", "a.csv", "b.csv", "-o", "all.sqlite"}
+            << "all.sqlite: tables of a CSV table join into a .csv or .csv.gz table";
+        QTest::newRow("unknown kind") << QStringList{"--merge", "a.csv", "b.txt", "-o", "all.csv"}
+                                      << "b.txt: unknown table format";
+    }
+
+    void badMerges()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        TemporaryFolder folder;
+        for (const char *name : {"a.csv", "b.csv", "one/a.csv", "two/a.csv"})
+            folder.write(QLatin1String(name), "x\n1\n");
+        const Run result = run(arguments);
+        QCOMPARE(result.status, 2);
+        QVERIFY2(result.err.contains(message), qPrintable(result.err));
+        QVERIFY(!QFile::exists(folder.path("all.csv")));
     }
 
     void aManifestThatIsAFolderIsRefused()
