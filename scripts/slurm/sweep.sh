@@ -14,5 +14,5 @@ mkdir -p "$out"
 
 array=$(sbatch --parsable --array=0-$((tasks - 1)) "$here/tables.sbatch" "$runs" "$out" "$cache")
 array=${array%%;*}
-merge=$(sbatch --parsable --dependency=afterok:"$array" "$here/merge.sbatch" "$out")
+merge=$(sbatch --parsable --dependency=afterok:"$array" --kill-on-invalid-dep=yes "$here/merge.sbatch" "$out")
 echo "array $array, merge $merge"
