@@ -94,7 +94,10 @@ int EachRunner::run()
     if (done < count)
         loop.exec();
     progress.finish();
-    for (int job = 0; manifest && job < count; ++job)
-        manifest->addFrom(childManifest(job));
+    if (manifest) {
+        for (int job = 0; job < count; ++job)
+            manifest->addFrom(childManifest(job));
+        manifest->sortAs(options.inputs);
+    }
     return status;
 }

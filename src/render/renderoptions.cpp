@@ -319,6 +319,10 @@ QString clusterProblem(RenderOptions &options, const QHash<QString, QString> &co
     if (commandValues.contains(QLatin1String("--manifest")) &&
         (options.manifest.isEmpty() || QFileInfo(options.manifest).isDir()))
         return tr("--manifest needs a file name, not the folder '%1'").arg(options.manifest);
+    const bool oneByOne =
+        options.runs != RenderOptions::Runs::SideBySide || perRecording(options.task);
+    if (options.resume && !oneByOne)
+        return tr("--resume needs --each");
     if (!commandValues.contains(QLatin1String("--shard")))
         return QString();
     if (options.runs != RenderOptions::Runs::Each && !perRecording(options.task))

@@ -12,6 +12,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace {
 
 QString tr(const char *text)
@@ -121,6 +123,19 @@ bool RunManifest::addFrom(const QString &fileName)
     for (const QJsonValue &entry : entries)
         inputs.append(entry);
     return document.isObject();
+}
+
+void RunManifest::sortAs(const QStringList &order)
+{
+    QList<QJsonValue> entries(inputs.cbegin(), inputs.cend());
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&order](const QJsonValue &a, const QJsonValue &b) {
+                         return order.indexOf(a[QStringLiteral("path")].toString()) <
+                                order.indexOf(b[QStringLiteral("path")].toString());
+                     });
+    inputs = QJsonArray();
+    for (const QJsonValue &entry : std::as_const(entries))
+        inputs.append(entry);
 }
 
 bool RunManifest::write(const QString &fileName, QString *error) const

@@ -31,6 +31,8 @@ public:
              const QStringList &outputs, double seconds);
     // Entries another process recorded, as a --jobs child does for its part.
     bool addFrom(const QString &fileName);
+    // Puts the entries in the order of the recordings given.
+    void sortAs(const QStringList &order);
     // Stamps the end time and writes the file; false with *error.
     bool write(const QString &fileName, QString *error) const;
 

@@ -25,8 +25,8 @@ int freePort(int after)
         address.sin_family = AF_INET;
         address.sin_port = htons(quint16(port));
         address.sin_addr.s_addr = htonl(INADDR_ANY);
-        const bool free = ::bind(probe, reinterpret_cast<sockaddr *>(&address),
-                                 sizeof address) == 0;
+        const bool free =
+            ::bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
         ::close(probe);
         if (free)
             return port;

@@ -227,6 +227,12 @@ private slots:
             const QJsonObject read = readJson(folder.path(manifest));
             QCOMPARE(read["shard"]["index"].toInt(), shard);
             QCOMPARE(read["shard"]["count"].toInt(), 3);
+            // In the order given, whichever process did each.
+            QStringList paths;
+            for (const QJsonValue &entry : read["inputs"].toArray())
+                paths << entry["path"].toString();
+            const Shard slice{shard, 3};
+            QCOMPARE(paths, slice.pick(runs(7)));
             const QHash<QString, QString> done = statuses(read);
             for (auto it = done.cbegin(); it != done.cend(); ++it) {
                 QCOMPARE(it.value(), QStringLiteral("done"));
@@ -500,6 +506,16 @@ private slots:
         QCOMPARE(result.status, 2);
         QVERIFY2(result.err.contains(message), qPrintable(result.err));
         QVERIFY(!QFile::exists(folder.path("all.csv")));
+    }
+
+    void resumeNeedsRecordingsOneByOne()
+    {
+        TemporaryFolder folder;
+        writeRuns(folder, 2);
+        const Run result =
+            run({"--resume", "--time", "0", "-o", "both.png", "run0.xml", "run1.xml"});
+        QCOMPARE(result.status, 2);
+        QVERIFY2(result.err.contains("--resume needs --each"), qPrintable(result.err));
     }
 
     void aManifestThatIsAFolderIsRefused()

@@ -107,14 +107,13 @@ private slots:
         const QString array = submit({}, false);
         QVERIFY(!array.isEmpty());
         QString output;
-        const int merged = slurm->command(
-            "sbatch",
-            {"--wait", "--dependency=afterok:" + array, "--kill-on-invalid-dep=yes",
-             "--mem=200M", "--export=ALL,ORVELLE_RENDER=" ORVELLE_RENDER,
-             "--chdir=" + folder.path(),
-             "--output=" + folder.filePath("merge.log"), script("merge.sbatch"),
-             folder.filePath("out")},
-            &output, 180000);
+        const int merged =
+            slurm->command("sbatch",
+                           {"--wait", "--dependency=afterok:" + array, "--kill-on-invalid-dep=yes",
+                            "--mem=200M", "--export=ALL,ORVELLE_RENDER=" ORVELLE_RENDER,
+                            "--chdir=" + folder.path(), "--output=" + folder.filePath("merge.log"),
+                            script("merge.sbatch"), folder.filePath("out")},
+                           &output, 180000);
         QVERIFY2(merged == 0, qPrintable(output + contents(folder.filePath("merge.log"))));
 
         for (int i = 0; i < runCount; ++i) {
@@ -130,8 +129,8 @@ private slots:
 
         // Task K of the array took the runs K, K + 4, ..., and said so.
         for (int task = 0; task < taskCount; ++task) {
-            const QString manifest = folder.filePath(QStringLiteral("out/manifests/task-%1.json")
-                                                         .arg(task));
+            const QString manifest =
+                folder.filePath(QStringLiteral("out/manifests/task-%1.json").arg(task));
             const QJsonObject read = readJson(manifest);
             QCOMPARE(read["shard"]["index"].toInt(), task);
             QCOMPARE(read["shard"]["count"].toInt(), taskCount);
@@ -172,12 +171,10 @@ private:
     // when it failed. With wait, returns once every task has ended.
     QString submit(const QStringList &extra, bool wait)
     {
-        QStringList arguments{"--parsable",
-                              QStringLiteral("--array=0-%1").arg(taskCount - 1),
+        QStringList arguments{"--parsable", QStringLiteral("--array=0-%1").arg(taskCount - 1),
                               "--chdir=" + folder.path(),
                               // The scripts ask for what a real sweep needs.
-                              "--mem=200M",
-                              "--output=" + folder.filePath("task-%a.log"),
+                              "--mem=200M", "--output=" + folder.filePath("task-%a.log"),
                               "--export=ALL,ORVELLE_RENDER=" ORVELLE_RENDER};
         if (wait)
             arguments << "--wait";
