@@ -688,8 +688,8 @@ In a job array (see docs/cluster.md):
                           failed with its message), outputs and seconds
 
 %1
-
 %2
+
   -h, --help              this text
   --version               the program's version
 
