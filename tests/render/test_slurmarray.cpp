@@ -5,6 +5,7 @@
 #include "recordingwriter.h"
 #include "testclasses.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,7 +15,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -104,17 +107,18 @@ private slots:
 
     void arrayAndMergeEqualTheLocalRun()
     {
-        const QString array = submit({}, false);
+        const QString array = submit(false);
         QVERIFY(!array.isEmpty());
         QString output;
-        const int merged =
-            slurm->command("sbatch",
-                           {"--wait", "--dependency=afterok:" + array, "--kill-on-invalid-dep=yes",
-                            "--mem=200M", "--export=ALL,ORVELLE_RENDER=" ORVELLE_RENDER,
-                            "--chdir=" + folder.path(), "--output=" + folder.filePath("merge.log"),
-                            script("merge.sbatch"), folder.filePath("out")},
-                           &output, 180000);
-        QVERIFY2(merged == 0, qPrintable(output + contents(folder.filePath("merge.log"))));
+        const int submitted = slurm->command(
+            "sbatch",
+            {"--parsable", "--dependency=afterok:" + array, "--kill-on-invalid-dep=yes",
+             "--mem=200M", "--export=ALL,ORVELLE_RENDER=" ORVELLE_RENDER,
+             "--chdir=" + folder.path(), "--output=" + folder.filePath("merge.log"),
+             script("merge.sbatch"), folder.filePath("out")},
+            &output);
+        QVERIFY2(submitted == 0, qPrintable(output));
+        QVERIFY2(ended(output.trimmed()), qPrintable(contents(folder.filePath("merge.log"))));
 
         for (int i = 0; i < runCount; ++i) {
             const QString table = runName(i) + ".frames.csv.gz";
@@ -148,7 +152,7 @@ private slots:
         const QDateTime written = QFileInfo(kept).lastModified();
         QVERIFY(written.isValid());
         QVERIFY(QFile::remove(lost));
-        QVERIFY(!submit({}, true).isEmpty());
+        QVERIFY(!submit(true).isEmpty());
 
         QCOMPARE(QFileInfo(kept).lastModified(), written);
         QCOMPARE(contents(lost), contents(folder.filePath("local/run5.frames.csv.gz")));
@@ -161,6 +165,45 @@ private slots:
         }
     }
 
+    // A task cancelled while it runs leaves its runs to the next array.
+    void anArrayAfterACancelledOneFinishesTheWork()
+    {
+        QDir tables(folder.filePath("out/tables"));
+        for (const QString &table : tables.entryList(QDir::Files))
+            QVERIFY(tables.remove(table));
+        // Each task indexes its runs, then waits to be cancelled.
+        const QString stalling = folder.filePath("stalling.sh");
+        QFile wrapper(stalling);
+        QVERIFY(wrapper.open(QIODevice::WriteOnly));
+        wrapper.write("#!/bin/sh\n\"" ORVELLE_RENDER "\" \"$@\"\nstatus=$?\n"
+                      "touch \"$STALLED-$SLURM_ARRAY_TASK_ID\"\nsleep 120\nexit $status\n");
+        wrapper.close();
+        wrapper.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString stalled = folder.filePath("stalled");
+        const QString array = submit(stalling, {"STALLED=" + stalled}, false);
+        QVERIFY(!array.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(stalled + "-0"), 60000);
+        QString output;
+        QCOMPARE(slurm->command("scancel", {array}, &output), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(slurm->command("squeue", {"-h", "-j", array}, &output) != 0 ||
+                                     output.trimmed().isEmpty(),
+                                 60000);
+        QCOMPARE(tables.entryList(QDir::Files | QDir::Hidden), QStringList());
+
+        QVERIFY(!submit(QStringLiteral(ORVELLE_RENDER), {}, true).isEmpty());
+        for (int i = 0; i < runCount; ++i) {
+            const QString table = runName(i) + ".frames.csv.gz";
+            QCOMPARE(contents(tables.filePath(table)), contents(folder.filePath("local/" + table)));
+        }
+        for (int task = 0; task < taskCount; ++task) {
+            const QString name = QStringLiteral("out/manifests/%1-%2.json");
+            for (const QString &status : statuses(folder.filePath(name.arg("index").arg(task))))
+                QCOMPARE(status, QStringLiteral("skipped"));
+            for (const QString &status : statuses(folder.filePath(name.arg("task").arg(task))))
+                QCOMPARE(status, QStringLiteral("done"));
+        }
+    }
+
 private:
     QString script(const QString &name) const
     {
@@ -169,25 +212,49 @@ private:
 
     // Submits the documented array over the runs; its job id, or nothing
     // when it failed. With wait, returns once every task has ended.
-    QString submit(const QStringList &extra, bool wait)
+    QString submit(bool wait) { return submit(QStringLiteral(ORVELLE_RENDER), {}, wait); }
+
+    // The array with render as the program and more variables for it.
+    QString submit(const QString &render, const QStringList &variables, bool wait)
     {
         QStringList arguments{"--parsable", QStringLiteral("--array=0-%1").arg(taskCount - 1),
                               "--chdir=" + folder.path(),
                               // The scripts ask for what a real sweep needs.
                               "--mem=200M", "--output=" + folder.filePath("task-%a.log"),
-                              "--export=ALL,ORVELLE_RENDER=" ORVELLE_RENDER};
-        if (wait)
-            arguments << "--wait";
-        arguments << extra << script("tables.sbatch") << folder.filePath("runs")
-                  << folder.filePath("out");
+                              "--export=" +
+                                  (QStringList{"ALL", "ORVELLE_RENDER=" + render} + variables)
+                                      .join(QLatin1Char(','))};
+        arguments << script("tables.sbatch") << folder.filePath("runs") << folder.filePath("out");
         QString output;
-        const int status = slurm->command("sbatch", arguments, &output, 180000);
-        if (status != 0) {
+        const int status = slurm->command("sbatch", arguments, &output);
+        const QString job = output.trimmed().section(QLatin1Char(';'), 0, 0);
+        if (status != 0 || (wait && !ended(job))) {
             qWarning("sbatch: %s %s", qPrintable(output),
                      contents(folder.filePath("task-0.log")).constData());
             return QString();
         }
-        return output.trimmed().section(QLatin1Char(';'), 0, 0);
+        return job;
+    }
+
+    // Waits, a little at a time, until no task of the job is left; whether
+    // every task completed well.
+    bool ended(const QString &job) const
+    {
+        QString output;
+        const QDeadlineTimer deadline(60000);
+        while (!deadline.hasExpired()) {
+            if (slurm->command("squeue", {"-h", "-j", job}, &output) == 0 &&
+                output.trimmed().isEmpty())
+                break;
+            QThread::msleep(100);
+        }
+        if (slurm->command("scontrol", {"-o", "show", "job", job}, &output) != 0)
+            return false;
+        const QStringList tasks = output.trimmed().split(QLatin1Char('\n'));
+        return std::all_of(tasks.cbegin(), tasks.cend(), [](const QString &task) {
+            return task.contains(QLatin1String("JobState=COMPLETED")) &&
+                   task.contains(QLatin1String("ExitCode=0:0"));
+        });
     }
 
     QTemporaryDir folder;
