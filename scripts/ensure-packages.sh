@@ -11,6 +11,7 @@ packages=(
     libexpat1-dev libqcustomplot-dev qt6-svg-dev zlib1g-dev libsqlite3-dev
     ffmpeg poppler-utils
     python3-dev pybind11-dev python3-numpy python3-pandas python3-pytest
+    slurm-wlm munge
 )
 
 missing=()

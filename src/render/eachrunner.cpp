@@ -2,18 +2,23 @@
 
 #include "interruptcleanup.h"
 #include "rendercommand.h"
+#include "runmanifest.h"
 #include "terminalprogress.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QVariant>
 
 #include <algorithm>
 #include <memory>
 #include <vector>
 
-EachRunner::EachRunner(const RenderOptions &options) : options(options) {}
+EachRunner::EachRunner(const RenderOptions &options, RunManifest *manifest)
+    : options(options), manifest(manifest)
+{
+}
 
 int EachRunner::run()
 {
@@ -27,6 +32,11 @@ int EachRunner::run()
         !options.quiet);
     int done = 0;
     int status = RenderOptions::Ok;
+    // Each child records its own files; they join this process's manifest.
+    QTemporaryDir childManifests;
+    const auto childManifest = [&childManifests](int job) {
+        return childManifests.filePath(QStringLiteral("job-%1.json").arg(job));
+    };
 
     const auto ended = [&](QProcess *child, int childStatus) {
         InterruptCleanup::removeProcess(child->property("pid").toLongLong());
@@ -48,6 +58,10 @@ int EachRunner::run()
         QStringList arguments = options.taskArguments;
         if (options.partial)
             arguments << QStringLiteral("--partial");
+        if (options.resume)
+            arguments << QStringLiteral("--resume");
+        if (manifest)
+            arguments << QStringLiteral("--manifest") << childManifest(job);
         child->setArguments(
             arguments +
             QStringList{QStringLiteral("--each"), QStringLiteral("--quiet"), QStringLiteral("--")} +
@@ -80,5 +94,10 @@ int EachRunner::run()
     if (done < count)
         loop.exec();
     progress.finish();
+    if (manifest) {
+        for (int job = 0; job < count; ++job)
+            manifest->addFrom(childManifest(job));
+        manifest->sortAs(options.inputs);
+    }
     return status;
 }

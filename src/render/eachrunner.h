@@ -3,6 +3,8 @@
 
 #include "renderoptions.h"
 
+class RunManifest;
+
 // Runs the tasks on the recordings in --jobs child orvelle-render processes
 // at once, each taking its share of the files one after the other. The map
 // draws through a widget, which lives on the one GUI thread; separate
@@ -12,13 +14,15 @@
 class EachRunner
 {
 public:
-    explicit EachRunner(const RenderOptions &options);
+    // The children's manifests, if one is kept, go into manifest.
+    EachRunner(const RenderOptions &options, RunManifest *manifest);
 
     // The exit status: the worst of the children's.
     int run();
 
 private:
     RenderOptions options;
+    RunManifest *manifest;
 };
 
 #endif

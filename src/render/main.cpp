@@ -1,7 +1,9 @@
 #include "eachrunner.h"
 #include "interruptcleanup.h"
+#include "mergetask.h"
 #include "rendercommand.h"
 #include "renderoptions.h"
+#include "runmanifest.h"
 #include "sidebysiderender.h"
 #include "studytask.h"
 
@@ -10,6 +12,9 @@
 
 #include <cstdio>
 #include <cstring>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -54,6 +59,15 @@ int main(int argc, char **argv)
         InterruptCleanup::install();
         return StudyTask(study).run();
     }
+    if (MergeTask::wanted(arguments)) {
+        const MergeTask::Options merge = MergeTask::parse(arguments);
+        if (!merge.error.isEmpty()) {
+            std::fprintf(stderr, "orvelle-render: %s\n", qPrintable(merge.error));
+            return RenderOptions::UsageError;
+        }
+        InterruptCleanup::install();
+        return MergeTask(merge).run();
+    }
     const RenderOptions options = RenderOptions::parse(arguments);
     if (!options.isValid()) {
         std::fprintf(stderr, "orvelle-render: %s\n", qPrintable(options.error()));
@@ -63,10 +77,22 @@ int main(int argc, char **argv)
     InterruptCleanup::install();
     // Runs side by side share one clock in this process; --jobs hands the
     // files to child processes, each a command of its own.
+    std::unique_ptr<RunManifest> manifest;
+    if (!options.manifest.isEmpty())
+        manifest = std::make_unique<RunManifest>(QCoreApplication::arguments(), options.shard);
+    int status = RenderOptions::Ok;
     if (options.runs == RenderOptions::Runs::SideBySide &&
         options.task != RenderOptions::Task::Check && options.task != RenderOptions::Task::Index)
-        return SideBySideRender(options).run();
-    if (options.runs == RenderOptions::Runs::Each && options.jobs > 1 && options.inputs.size() > 1)
-        return EachRunner(options).run();
-    return RenderCommand(options).run();
+        status = SideBySideRender(options).run();
+    else if (options.runs == RenderOptions::Runs::Each && options.jobs > 1 &&
+             options.inputs.size() > 1)
+        status = EachRunner(options, manifest.get()).run();
+    else
+        status = RenderCommand(options, manifest.get()).run();
+    QString error;
+    if (manifest && !manifest->write(options.manifest, &error)) {
+        RenderCommand::say(error);
+        status = std::max(status, int(RenderOptions::FileProblem));
+    }
+    return status;
 }

@@ -18,6 +18,8 @@
 #include "picturewriter.h"
 #include "plotwindows.h"
 #include "populationseries.h"
+#include "resumecheck.h"
+#include "runmanifest.h"
 #include "seriescsv.h"
 #include "seriesoperations.h"
 #include "spacialandtemporalmapwidget.h"
@@ -27,6 +29,7 @@
 #include "xmlhandler.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -69,9 +72,19 @@ PlotWindows::Kind plotKind(RenderOptions::PlotKind kind)
     return PlotWindows::Kind::Emotions;
 }
 
+// What this process said on standard error, for the manifest's messages.
+QStringList &saidLines()
+{
+    static QStringList lines;
+    return lines;
+}
+
 } // namespace
 
-RenderCommand::RenderCommand(const RenderOptions &options) : options(options) {}
+RenderCommand::RenderCommand(const RenderOptions &options, RunManifest *manifest)
+    : options(options), manifest(manifest)
+{
+}
 
 RenderCommand::~RenderCommand() = default;
 
@@ -89,7 +102,7 @@ int RenderCommand::run()
     }
     if (options.inputs.size() > 1 || options.runs == RenderOptions::Runs::Each)
         return runEach();
-    return runFile(options.inputs.first(), QString());
+    return runInput(options.inputs.first(), QString());
 }
 
 std::unique_ptr<MappingRawData> RenderCommand::load(const QString &input, bool partial)
@@ -106,6 +119,7 @@ std::unique_ptr<MappingRawData> RenderCommand::load(const QString &input, bool p
 void RenderCommand::say(const QString &message)
 {
     std::fprintf(stderr, "orvelle-render: %s\n", qPrintable(message));
+    saidLines() << message;
 }
 
 bool RenderCommand::holdsEmotions(const MappingRawData &data, const QStringList &names,
@@ -126,6 +140,29 @@ bool RenderCommand::holdsEmotions(const MappingRawData &data, const QStringList 
         return false;
     }
     return true;
+}
+
+int RenderCommand::runInput(const QString &file, const QString &label)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QStringList outputs = ResumeCheck::outputsOf(options, file);
+    if (options.resume && ResumeCheck::upToDate(file, outputs)) {
+        if (manifest)
+            manifest->add(file, RunManifest::Status::Skipped, QString(), outputs, 0);
+        return RenderOptions::Ok;
+    }
+    const qsizetype heard = saidLines().size();
+    const int status = runFile(file, label);
+    if (manifest) {
+        const QString message = saidLines().mid(heard).join(QLatin1String("; "));
+        manifest->add(file,
+                      status == RenderOptions::Ok ? RunManifest::Status::Done
+                                                  : RunManifest::Status::Failed,
+                      message, outputs, timer.nsecsElapsed() / 1e9);
+    }
+    saidLines().clear();
+    return status;
 }
 
 int RenderCommand::runFile(const QString &file, const QString &label)
@@ -152,7 +189,7 @@ int RenderCommand::runEach()
     for (qsizetype i = 0; i < count; ++i) {
         const QString &file = options.inputs.at(i);
         const int fileStatus =
-            runFile(file, QStringLiteral("[%1/%2] %3: ").arg(i + 1).arg(count).arg(file));
+            runInput(file, QStringLiteral("[%1/%2] %3: ").arg(i + 1).arg(count).arg(file));
         if (fileStatus != RenderOptions::Ok && options.task != RenderOptions::Task::Check)
             say(tr("%1 failed; going on with the others").arg(file));
         status = std::max(status, fileStatus);

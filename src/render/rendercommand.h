@@ -9,6 +9,7 @@
 #include <memory>
 
 class MappingRawData;
+class RunManifest;
 
 // Carries out an orvelle-render command on its recordings one after the
 // other in this process (runs side by side and --jobs have runners of their
@@ -19,7 +20,7 @@ class MappingRawData;
 class RenderCommand
 {
 public:
-    explicit RenderCommand(const RenderOptions &options);
+    explicit RenderCommand(const RenderOptions &options, RunManifest *manifest = nullptr);
     ~RenderCommand();
 
     int run();
@@ -41,6 +42,9 @@ public:
                                                   const MappingRawData &data, int shownFrame);
 
 private:
+    // One recording, unless --resume finds its outputs up to date; kept in
+    // the manifest.
+    int runInput(const QString &file, const QString &label);
     // Every task on one recording; label prefixes its progress.
     int runFile(const QString &file, const QString &label);
     // Every task on each recording in turn, in this process.
@@ -58,6 +62,7 @@ private:
     RenderOptions options;
     QString input;
     std::unique_ptr<MappingRawData> model;
+    RunManifest *manifest = nullptr;
 };
 
 #endif

@@ -2,8 +2,10 @@
 
 #include "groupexpression.h"
 #include "heatgrid.h"
+#include "mergetask.h"
 #include "picturewriter.h"
 #include "runlayout.h"
+#include "shard.h"
 #include "studytask.h"
 #include "videoencoder.h"
 
@@ -35,7 +37,8 @@ const QSet<QString> &valueOptions()
         QStringLiteral("--from"),  QStringLiteral("--to"),         QStringLiteral("--fps"),
         QStringLiteral("--plot"),  QStringLiteral("--agent"),      QStringLiteral("--table"),
         QStringLiteral("--jobs"),  QStringLiteral("--heatmap"),    QStringLiteral("--cells"),
-        QStringLiteral("--group"), QStringLiteral("--heat-scale"), QStringLiteral("--cache-dir")};
+        QStringLiteral("--group"), QStringLiteral("--heat-scale"), QStringLiteral("--cache-dir"),
+        QStringLiteral("--shard"), QStringLiteral("--manifest")};
     return options;
 }
 
@@ -45,7 +48,7 @@ const QSet<QString> &switchOptions()
         QStringLiteral("--legend"), QStringLiteral("--no-stamp"), QStringLiteral("--check"),
         QStringLiteral("--help"),   QStringLiteral("-h"),         QStringLiteral("--version"),
         QStringLiteral("--each"),   QStringLiteral("--quiet"),    QStringLiteral("--partial"),
-        QStringLiteral("--index"),  QStringLiteral("--no-cache")};
+        QStringLiteral("--index"),  QStringLiteral("--no-cache"), QStringLiteral("--resume")};
     return options;
 }
 
@@ -62,10 +65,11 @@ const QStringList &taskOptions()
 // Options of the whole command rather than of a task.
 const QSet<QString> &commandOptions()
 {
-    static const QSet<QString> options{QStringLiteral("--help"),      QStringLiteral("--version"),
-                                       QStringLiteral("--each"),      QStringLiteral("--jobs"),
-                                       QStringLiteral("--quiet"),     QStringLiteral("--partial"),
-                                       QStringLiteral("--cache-dir"), QStringLiteral("--no-cache")};
+    static const QSet<QString> options{
+        QStringLiteral("--help"),      QStringLiteral("--version"),  QStringLiteral("--each"),
+        QStringLiteral("--jobs"),      QStringLiteral("--quiet"),    QStringLiteral("--partial"),
+        QStringLiteral("--cache-dir"), QStringLiteral("--no-cache"), QStringLiteral("--shard"),
+        QStringLiteral("--resume"),    QStringLiteral("--manifest")};
     return options;
 }
 
@@ -306,6 +310,31 @@ QString sideBySideProblem(const RenderOptions::Step &step, const QString &taskOp
     return QString();
 }
 
+// Reads --shard, --resume and --manifest into the options; the reason when
+// they are wrong.
+QString clusterProblem(RenderOptions &options, const QHash<QString, QString> &commandValues)
+{
+    options.resume = commandValues.contains(QLatin1String("--resume"));
+    options.manifest = commandValues.value(QStringLiteral("--manifest"));
+    if (commandValues.contains(QLatin1String("--manifest")) &&
+        (options.manifest.isEmpty() || QFileInfo(options.manifest).isDir()))
+        return tr("--manifest needs a file name, not the folder '%1'").arg(options.manifest);
+    const bool oneByOne =
+        options.runs != RenderOptions::Runs::SideBySide || perRecording(options.task);
+    if (options.resume && !oneByOne)
+        return tr("--resume needs --each");
+    if (!commandValues.contains(QLatin1String("--shard")))
+        return QString();
+    if (options.runs != RenderOptions::Runs::Each && !perRecording(options.task))
+        return tr("--shard needs --each");
+    QString error;
+    options.shard = Shard::parse(commandValues.value(QStringLiteral("--shard")),
+                                 QProcessEnvironment::systemEnvironment(), &error);
+    // A slice is taken file by file, even one file or none.
+    options.runs = RenderOptions::Runs::Each;
+    return error;
+}
+
 } // namespace
 
 RenderOptions RenderOptions::parse(const QStringList &arguments)
@@ -463,6 +492,10 @@ RenderOptions RenderOptions::parse(const QStringList &arguments)
             return fail(tr("--jobs needs --each"));
     }
 
+    const QString slicing = clusterProblem(options, commandValues);
+    if (!slicing.isEmpty())
+        return fail(slicing);
+
     if (options.runs == Runs::SideBySide && !perRecording(options.task)) {
         if (files.size() > RunLayout::mostRuns)
             return fail(tr("at most %1 recordings side by side, not %2; use --each to take "
@@ -501,6 +534,8 @@ RenderOptions RenderOptions::parse(const QStringList &arguments)
                             .arg(*earlier, input, outputFor(step.output, input)));
         }
     }
+    if (options.shard)
+        options.inputs = options.shard->pick(files);
     return options;
 }
 
@@ -558,6 +593,7 @@ QString RenderOptions::usage()
        orvelle-render FILE FILE... TASK [TASK...]       (runs side by side)
        orvelle-render --each FILE... TASK [TASK...]     (each file on its own)
        orvelle-render --study DIR|MANIFEST.csv --plot KIND -o OUT  (a study)
+       orvelle-render --merge IN... -o OUT              (tables of many runs)
 Draws an emotion-map recording without a display, as the Orvelle window does.
 A recording is loaded once, however many tasks it is given.
 
@@ -645,7 +681,19 @@ Several recordings:
   --                      every argument after it is a recording, even one
                           named like an option
 
+In a job array (see docs/cluster.md):
+  --shard K/N             take the files at positions i (from 0, in the
+                          order given) with i mod N = K; --shard slurm reads
+                          K and N from SLURM_ARRAY_TASK_ID, _MIN and _COUNT
+  --resume                leave out a file whose outputs all exist, each
+                          newer than the file; the rest is done again
+  --manifest OUT.json     record the command, its times and shard, and for
+                          each file its size, time, status (done, skipped or
+                          failed with its message), outputs and seconds
+
 %1
+%2
+
   -h, --help              this text
   --version               the program's version
 
@@ -659,5 +707,5 @@ part files behind.
 Exit status: 0 done, 1 a file could not be read or written (or ffmpeg is
 missing), 2 the command line is wrong.
 )usage")
-        .arg(StudyTask::usage());
+        .arg(StudyTask::usage(), MergeTask::usage());
 }

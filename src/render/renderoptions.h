@@ -1,6 +1,7 @@
 #ifndef RENDEROPTIONS_H
 #define RENDEROPTIONS_H
 
+#include "shard.h"
 #include "tablewriter.h"
 
 #include <QList>
@@ -110,6 +111,12 @@ public:
     // The options and tasks as given, without the recordings and what
     // spreads work over them: a child process's command line for one file.
     QStringList taskArguments;
+    // With --shard, inputs holds this process's slice of the files given.
+    std::optional<Shard> shard;
+    // Inputs whose outputs are all newer than they are are not done again.
+    bool resume = false;
+    // Where this process records what it read and wrote; none when empty.
+    QString manifest;
 
 private:
     // outputFor; *climbs tells whether a {name} made a folder level "..",
