@@ -1,0 +1,274 @@
+#include "parallelreader.h"
+
+#include "framesplit.h"
+#include "mappingdatabuilder.h"
+#include "mappingrawdata.h"
+#include "partrecorder.h"
+#include "xmlhandler.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Below this a read on one core ends before threads would pay.
+constexpr qint64 defaultMinimumSize = qint64(8) << 20;
+constexpr qint64 defaultPartSize = qint64(4) << 20;
+constexpr int pieceSize = 1 << 20;
+
+std::atomic<qint64> minimumSize{defaultMinimumSize};
+std::atomic<qint64> partSize{defaultPartSize};
+std::atomic_int forcedThreads{0};
+
+struct Part
+{
+    std::unique_ptr<PartRecorder> recorder;
+    std::vector<qint64> offsets;
+    bool done = false;
+    bool fine = false;
+};
+
+// The parts in flight, shared by the reading threads and the one that builds.
+class Parts
+{
+public:
+    Parts(const char *bytes, const FrameSplit &split, const QString &fileName, int threads)
+        : bytes(bytes), split(split), fileName(fileName), parts(split.partStarts().size()),
+          window(std::size_t(threads) * 2)
+    {
+        for (int i = 0; i < threads; ++i)
+            workers.emplace_back([this] { work(); });
+    }
+    ~Parts()
+    {
+        stop();
+        for (std::thread &worker : workers)
+            worker.join();
+    }
+
+    void stop()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            stopped = true;
+        }
+        changed.notify_all();
+    }
+    // Waits for a part, up to a while; null when not read yet.
+    Part *waitFor(std::size_t index)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait_for(lock, std::chrono::milliseconds(50), [&] { return parts[index].done; });
+        return parts[index].done ? &parts[index] : nullptr;
+    }
+    // The part was built: its room goes to a later one.
+    void release(std::size_t index)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            parts[index].recorder.reset();
+            built = index + 1;
+        }
+        changed.notify_all();
+    }
+    qint64 bytesRead() const { return progress.load(std::memory_order_relaxed); }
+
+private:
+    void work()
+    {
+        for (;;) {
+            std::size_t index = 0;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                // Read ahead of the builder only so far: what is read waits in memory.
+                changed.wait(
+                    lock, [&] { return stopped || next >= parts.size() || next < built + window; });
+                if (stopped || next >= parts.size())
+                    return;
+                index = next++;
+            }
+            Part part;
+            try {
+                part = readPart(index);
+            } catch (const std::bad_alloc &) {
+                part = Part();
+            }
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                part.done = true;
+                parts[index] = std::move(part);
+            }
+            changed.notify_all();
+        }
+    }
+
+    Part readPart(std::size_t index)
+    {
+        Part part;
+        part.recorder = std::make_unique<PartRecorder>();
+        XMLHandler reader(fileName);
+        reader.begin(part.recorder.get());
+        if (split.mayEndFrameSet(index, bytes))
+            return part;
+        const qint64 start = split.partStarts()[index];
+        const qint64 end = split.partEnd(index);
+        if (!reader.feed(bytes, int(split.prologSize())))
+            return part;
+        for (qint64 at = start; at < end;) {
+            if (isStopped())
+                return part;
+            const int length = int(qMin<qint64>(pieceSize, end - at));
+            if (!reader.feed(bytes + at, length))
+                return part;
+            at += length;
+            progress.fetch_add(length, std::memory_order_relaxed);
+        }
+        const bool last = index + 1 == parts.size();
+        if (!last && !reader.feed(split.closing().constData(), int(split.closing().size())))
+            return part;
+        if (!reader.finish())
+            return part;
+        // Each part must begin with a frame exactly where it was cut.
+        const std::vector<qint64> &offsets = reader.getFrameOffsets();
+        if (offsets.empty() || offsets.front() != split.prologSize() ||
+            qsizetype(offsets.size()) != part.recorder->frameCount())
+            return part;
+        part.offsets.reserve(offsets.size());
+        for (const qint64 offset : offsets)
+            part.offsets.push_back(offset - split.prologSize() + start);
+        part.fine = true;
+        return part;
+    }
+
+    bool isStopped()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return stopped;
+    }
+
+    const char *bytes;
+    const FrameSplit &split;
+    const QString fileName;
+    std::vector<Part> parts;
+    const std::size_t window;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t next = 0;
+    std::size_t built = 0;
+    bool stopped = false;
+    std::atomic<qint64> progress{0};
+    std::vector<std::thread> workers;
+};
+
+int cgroupCores()
+{
+    QFile limit(QStringLiteral("/sys/fs/cgroup/cpu.max"));
+    if (!limit.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = limit.readAll().simplified().split(' ');
+    bool quotaRead = false;
+    bool periodRead = false;
+    const double quota = fields.value(0).toDouble(&quotaRead);
+    const double period = fields.value(1).toDouble(&periodRead);
+    if (!quotaRead || !periodRead || period <= 0)
+        return 0;
+    return qMax(1, int(std::ceil(quota / period)));
+}
+
+} // namespace
+
+int ParallelReader::cores()
+{
+    const int ideal = QThread::idealThreadCount();
+    const int share = cgroupCores();
+    return share > 0 ? qMin(ideal, share) : ideal;
+}
+
+void ParallelReader::setSplitting(qint64 minimum, qint64 size, int threads)
+{
+    minimumSize = minimum;
+    partSize = qMax<qint64>(size, 1);
+    forcedThreads = threads;
+}
+
+void ParallelReader::resetSplitting()
+{
+    setSplitting(defaultMinimumSize, defaultPartSize, 0);
+}
+
+std::optional<LoadResult> ParallelReader::read(const QString &fileName, QThread *modelThread,
+                                               const std::function<bool(int)> &report)
+{
+    const int threads = forcedThreads > 0 ? forcedThreads.load() : cores();
+    QFile file(fileName);
+    if (threads < 2 || !QFileInfo(fileName).isFile() || QFileInfo(fileName).size() < minimumSize ||
+        !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const qint64 size = file.size();
+    const uchar *mapped = size > 0 ? file.map(0, size) : nullptr;
+    if (!mapped)
+        return std::nullopt;
+    const char *bytes = reinterpret_cast<const char *>(mapped);
+    const int wanted = int(qBound<qint64>(threads, size / partSize + 1, qint64(1) << 16));
+    const FrameSplit split = FrameSplit::of(bytes, size, wanted);
+    if (split.partStarts().size() < 2)
+        return std::nullopt;
+
+    LoadResult outcome;
+    outcome.fileName = fileName;
+    LoadResult cancelled;
+    cancelled.fileName = fileName;
+    cancelled.cancelled = true;
+    MappingDataBuilder builder;
+    // A relative background is looked for next to the recording first.
+    builder.setRecordingFolder(QFileInfo(fileName).absolutePath());
+    {
+        Parts parts(bytes, split, fileName, qMin(threads, int(split.partStarts().size())));
+        int lastPercent = -1;
+        // Percents below 100 until the model is complete; false on a cancel.
+        const auto reportRead = [&] {
+            const int percent = int(qMin<qint64>(parts.bytesRead() * 100 / size, 99));
+            if (percent == lastPercent)
+                return true;
+            lastPercent = percent;
+            return report(percent);
+        };
+        for (std::size_t index = 0; index < split.partStarts().size(); ++index) {
+            Part *part = nullptr;
+            while (!(part = parts.waitFor(index))) {
+                if (!reportRead())
+                    return cancelled;
+            }
+            if (!part->fine)
+                return std::nullopt;
+            part->recorder->replay(builder, index == 0);
+            outcome.frameOffsets.insert(outcome.frameOffsets.end(), part->offsets.begin(),
+                                        part->offsets.end());
+            parts.release(index);
+            if (!reportRead())
+                return cancelled;
+        }
+    }
+    // A cancel that comes after the last read still wins.
+    if (!report(100))
+        return cancelled;
+    outcome.model.reset(builder.getMappingRawData());
+    outcome.contentProblems = builder.getProblems();
+    if (!outcome.model)
+        return std::nullopt;
+    // Counted here, off the thread that shows the model, as on one core.
+    outcome.model->getAggregates();
+    outcome.model->moveToThread(modelThread);
+    return outcome;
+}
