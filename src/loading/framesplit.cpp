@@ -2,6 +2,8 @@
 
 #include "singlebyteencoding.h"
 
+#include <QIODevice>
+
 #include <expat.h>
 
 #include <cstring>
@@ -84,34 +86,44 @@ void XMLCALL entityDeclared(void *data, const XML_Char *, int parameter, const X
 
 } // namespace
 
-FrameSplit FrameSplit::of(const char *bytes, qint64 size, int parts)
+FrameSplit FrameSplit::of(QIODevice &file, qint64 size, int parts)
 {
     FrameSplit split;
     split.total = size;
-    const qint64 first = split.readProlog(bytes, size);
+    const qint64 first = split.readProlog(file, size);
     if (first < 0)
         return split;
     split.starts.push_back(first);
     const qint64 frames = size - first;
-    const char *end = bytes + size;
     for (int part = 1; part < parts; ++part) {
         const qint64 target = first + frames * part / parts;
         if (target <= split.starts.back())
             continue;
-        for (const char *at = bytes + target; at < end;) {
-            at = static_cast<const char *>(std::memchr(at, '<', std::size_t(end - at)));
-            if (!at)
-                break;
-            if (isFrameStart(bytes, size, at - bytes)) {
-                split.starts.push_back(at - bytes);
-                break;
-            }
-            ++at;
-        }
-        if (split.starts.back() < target)
+        const qint64 found = nextFrameStart(file, target);
+        if (found < 0 || found >= size)
             break;
+        split.starts.push_back(found);
     }
     return split;
+}
+
+qint64 FrameSplit::nextFrameStart(QIODevice &file, qint64 offset)
+{
+    constexpr qint64 window = 1 << 16;
+    // Read with the two bytes before the next window, so that a start that
+    // straddles two windows is found.
+    for (qint64 at = offset;; at += window) {
+        if (!file.seek(at))
+            return -1;
+        const QByteArray bytes = file.read(window + 2);
+        if (bytes.size() < 3)
+            return -1;
+        const qint64 searched = qMin<qint64>(window, bytes.size());
+        for (qint64 i = bytes.indexOf('<'); i >= 0 && i < searched; i = bytes.indexOf('<', i + 1)) {
+            if (isFrameStart(bytes.constData(), bytes.size(), i))
+                return at + i;
+        }
+    }
 }
 
 qint64 FrameSplit::partEnd(std::size_t part) const
@@ -119,8 +131,11 @@ qint64 FrameSplit::partEnd(std::size_t part) const
     return part + 1 < starts.size() ? starts[part + 1] : total;
 }
 
-qint64 FrameSplit::readProlog(const char *bytes, qint64 size)
+qint64 FrameSplit::readProlog(QIODevice &file, qint64 size)
 {
+    if (!file.seek(0))
+        return -1;
+    const QByteArray bytes = file.read(qMin(size, longestProlog));
     PrologScan scan;
     scan.parser = XML_ParserCreate(nullptr);
     XML_SetUserData(scan.parser, &scan);
@@ -129,30 +144,21 @@ qint64 FrameSplit::readProlog(const char *bytes, qint64 size)
     XML_SetParamEntityParsing(scan.parser, XML_PARAM_ENTITY_PARSING_NEVER);
     SingleByteEncoding::install(scan.parser);
     constexpr qint64 piece = 1 << 14;
-    const qint64 limit = qMin(size, longestProlog);
-    for (qint64 done = 0; done < limit && scan.firstFrame < 0 && !scan.unsafe;) {
-        const qint64 length = qMin(piece, limit - done);
-        if (XML_Parse(scan.parser, bytes + done, int(length), XML_FALSE) != XML_STATUS_OK)
+    for (qint64 done = 0; done < bytes.size() && scan.firstFrame < 0 && !scan.unsafe;) {
+        const qint64 length = qMin<qint64>(piece, bytes.size() - done);
+        if (XML_Parse(scan.parser, bytes.constData() + done, int(length), XML_FALSE) !=
+            XML_STATUS_OK)
             break;
         done += length;
     }
     XML_ParserFree(scan.parser);
     if (scan.unsafe || scan.firstFrame < 0 || scan.open.size() != 2 ||
-        !isFrameStart(bytes, size, scan.firstFrame))
+        !isFrameStart(bytes.constData(), bytes.size(), scan.firstFrame))
         return -1;
-    frameSetEnd = "</" + scan.open[1];
-    close = frameSetEnd + "></" + scan.open[0] + ">";
+    head = bytes.left(scan.firstFrame);
+    setEnd = "</" + scan.open[1];
+    close = setEnd + "></" + scan.open[0] + ">";
     return scan.firstFrame;
-}
-
-bool FrameSplit::mayEndFrameSet(std::size_t part, const char *bytes) const
-{
-    if (part + 1 >= starts.size())
-        return false;
-    const char *from = bytes + starts[part];
-    const std::size_t length = std::size_t(partEnd(part) - starts[part]);
-    return ::memmem(from, length, frameSetEnd.constData(), std::size_t(frameSetEnd.size())) !=
-           nullptr;
 }
 
 bool FrameSplit::isFrameStart(const char *bytes, qint64 size, qint64 at)

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -43,8 +44,8 @@ struct Part
 class Parts
 {
 public:
-    Parts(const char *bytes, const FrameSplit &split, const QString &fileName, int threads)
-        : bytes(bytes), split(split), fileName(fileName), parts(split.partStarts().size()),
+    Parts(const FrameSplit &split, const QString &fileName, int threads)
+        : split(split), fileName(fileName), parts(split.partStarts().size()),
           window(std::size_t(threads) * 2)
     {
         for (int i = 0; i < threads; ++i)
@@ -117,36 +118,52 @@ private:
     {
         Part part;
         part.recorder = std::make_unique<PartRecorder>();
-        XMLHandler reader(fileName);
-        reader.begin(part.recorder.get());
-        if (split.mayEndFrameSet(index, bytes))
-            return part;
         const qint64 start = split.partStarts()[index];
         const qint64 end = split.partEnd(index);
-        if (!reader.feed(bytes, int(split.prologSize())))
+        const bool last = index + 1 == parts.size();
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !file.seek(start))
             return part;
+        XMLHandler reader(fileName);
+        reader.begin(part.recorder.get());
+        const QByteArray &prolog = split.prolog();
+        if (!reader.feed(prolog.constData(), int(prolog.size())))
+            return part;
+        const QByteArray &setEnd = split.frameSetEnd();
+        // The end of the last piece, so that an end of the frame set split
+        // between two pieces is found.
+        const qsizetype carried = setEnd.size() - 1;
+        QByteArray buffer(carried + pieceSize, Qt::Uninitialized);
+        qsizetype kept = 0;
         for (qint64 at = start; at < end;) {
             if (isStopped())
                 return part;
-            const int length = int(qMin<qint64>(pieceSize, end - at));
-            if (!reader.feed(bytes + at, length))
+            const qint64 wanted = qMin<qint64>(pieceSize, end - at);
+            // A file cut short while it is read reads on one core.
+            if (file.read(buffer.data() + kept, wanted) != wanted)
                 return part;
-            at += length;
-            progress.fetch_add(length, std::memory_order_relaxed);
+            const QByteArrayView seen(buffer.constData(), kept + wanted);
+            if (!last && seen.indexOf(setEnd) >= 0)
+                return part;
+            if (!reader.feed(buffer.constData() + kept, int(wanted)))
+                return part;
+            at += wanted;
+            progress.fetch_add(wanted, std::memory_order_relaxed);
+            kept = qMin(carried, seen.size());
+            std::memmove(buffer.data(), seen.constData() + seen.size() - kept, std::size_t(kept));
         }
-        const bool last = index + 1 == parts.size();
         if (!last && !reader.feed(split.closing().constData(), int(split.closing().size())))
             return part;
         if (!reader.finish())
             return part;
         // Each part must begin with a frame exactly where it was cut.
         const std::vector<qint64> &offsets = reader.getFrameOffsets();
-        if (offsets.empty() || offsets.front() != split.prologSize() ||
+        if (offsets.empty() || offsets.front() != prolog.size() ||
             qsizetype(offsets.size()) != part.recorder->frameCount())
             return part;
         part.offsets.reserve(offsets.size());
         for (const qint64 offset : offsets)
-            part.offsets.push_back(offset - split.prologSize() + start);
+            part.offsets.push_back(offset - prolog.size() + start);
         part.fine = true;
         return part;
     }
@@ -157,7 +174,6 @@ private:
         return stopped;
     }
 
-    const char *bytes;
     const FrameSplit &split;
     const QString fileName;
     std::vector<Part> parts;
@@ -207,21 +223,20 @@ void ParallelReader::resetSplitting()
     setSplitting(defaultMinimumSize, defaultPartSize, 0);
 }
 
-std::optional<LoadResult> ParallelReader::read(const QString &fileName, QThread *modelThread,
-                                               const std::function<bool(int)> &report)
+namespace {
+
+std::optional<LoadResult> readInParts(const QString &fileName, QThread *modelThread,
+                                      const std::function<bool(int)> &report)
 {
-    const int threads = forcedThreads > 0 ? forcedThreads.load() : cores();
+    const int threads = forcedThreads > 0 ? forcedThreads.load() : ParallelReader::cores();
     QFile file(fileName);
     if (threads < 2 || !QFileInfo(fileName).isFile() || QFileInfo(fileName).size() < minimumSize ||
         !file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const qint64 size = file.size();
-    const uchar *mapped = size > 0 ? file.map(0, size) : nullptr;
-    if (!mapped)
-        return std::nullopt;
-    const char *bytes = reinterpret_cast<const char *>(mapped);
     const int wanted = int(qBound<qint64>(threads, size / partSize + 1, qint64(1) << 16));
-    const FrameSplit split = FrameSplit::of(bytes, size, wanted);
+    const FrameSplit split = FrameSplit::of(file, size, wanted);
+    file.close();
     if (split.partStarts().size() < 2)
         return std::nullopt;
 
@@ -234,7 +249,7 @@ std::optional<LoadResult> ParallelReader::read(const QString &fileName, QThread 
     // A relative background is looked for next to the recording first.
     builder.setRecordingFolder(QFileInfo(fileName).absolutePath());
     {
-        Parts parts(bytes, split, fileName, qMin(threads, int(split.partStarts().size())));
+        Parts parts(split, fileName, qMin(threads, int(split.partStarts().size())));
         int lastPercent = -1;
         // Percents below 100 until the model is complete; false on a cancel.
         const auto reportRead = [&] {
@@ -271,4 +286,17 @@ std::optional<LoadResult> ParallelReader::read(const QString &fileName, QThread 
     outcome.model->getAggregates();
     outcome.model->moveToThread(modelThread);
     return outcome;
+}
+
+} // namespace
+
+std::optional<LoadResult> ParallelReader::read(const QString &fileName, QThread *modelThread,
+                                               const std::function<bool(int)> &report)
+{
+    try {
+        return readInParts(fileName, modelThread, report);
+    } catch (const std::bad_alloc &) {
+        // The parts read ahead took room of their own: one core may still fit.
+        return std::nullopt;
+    }
 }
