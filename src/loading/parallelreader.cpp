@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -27,6 +28,8 @@ namespace {
 constexpr qint64 defaultMinimumSize = qint64(8) << 20;
 constexpr qint64 defaultPartSize = qint64(4) << 20;
 constexpr int pieceSize = 1 << 20;
+// More parsers than this outrun the one builder that takes what they read.
+constexpr int mostThreads = 6;
 
 std::atomic<qint64> minimumSize{defaultMinimumSize};
 std::atomic<qint64> partSize{defaultPartSize};
@@ -46,10 +49,15 @@ class Parts
 public:
     Parts(const FrameSplit &split, const QString &fileName, int threads)
         : split(split), fileName(fileName), parts(split.partStarts().size()),
-          window(std::size_t(threads) * 2)
+          window(std::size_t(threads) + 2)
     {
-        for (int i = 0; i < threads; ++i)
-            workers.emplace_back([this] { work(); });
+        // Under a tight limit of address space a thread may not start: the
+        // parts are read by those that did.
+        try {
+            for (int i = 0; i < threads; ++i)
+                workers.emplace_back([this] { work(); });
+        } catch (const std::system_error &) {
+        }
     }
     ~Parts()
     {
@@ -84,6 +92,7 @@ public:
         changed.notify_all();
     }
     qint64 bytesRead() const { return progress.load(std::memory_order_relaxed); }
+    bool hasWorkers() const { return !workers.empty(); }
 
 private:
     void work()
@@ -228,7 +237,8 @@ namespace {
 std::optional<LoadResult> readInParts(const QString &fileName, QThread *modelThread,
                                       const std::function<bool(int)> &report)
 {
-    const int threads = forcedThreads > 0 ? forcedThreads.load() : ParallelReader::cores();
+    const int threads =
+        forcedThreads > 0 ? forcedThreads.load() : qMin(ParallelReader::cores(), mostThreads);
     QFile file(fileName);
     if (threads < 2 || !QFileInfo(fileName).isFile() || QFileInfo(fileName).size() < minimumSize ||
         !file.open(QIODevice::ReadOnly))
@@ -250,6 +260,8 @@ std::optional<LoadResult> readInParts(const QString &fileName, QThread *modelThr
     builder.setRecordingFolder(QFileInfo(fileName).absolutePath());
     {
         Parts parts(split, fileName, qMin(threads, int(split.partStarts().size())));
+        if (!parts.hasWorkers())
+            return std::nullopt;
         int lastPercent = -1;
         // Percents below 100 until the model is complete; false on a cancel.
         const auto reportRead = [&] {
