@@ -1,5 +1,6 @@
 #include "parallelreader.h"
 
+#include "frameaggregates.h"
 #include "framesplit.h"
 #include "mappingdatabuilder.h"
 #include "mappingrawdata.h"
@@ -8,8 +9,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -196,6 +199,67 @@ private:
     std::vector<std::thread> workers;
 };
 
+// The counts of every frame, worked out for runs of frames on threads of
+// their own and put together in file order: names in the order first met,
+// as when one thread counts them all.
+FrameAggregates countInParts(const QList<Frame *> &frames, int threads)
+{
+    const qsizetype runs = qMin<qsizetype>(threads, frames.size());
+    std::vector<FrameAggregates> counted(std::size_t(qMax<qsizetype>(runs, 1)));
+    {
+        std::vector<std::thread> counters;
+        try {
+            for (qsizetype run = 1; run < runs; ++run)
+                counters.emplace_back([&, run] {
+                    const qsizetype from = frames.size() * run / runs;
+                    const qsizetype to = frames.size() * (run + 1) / runs;
+                    counted[std::size_t(run)] = FrameAggregates(frames.mid(from, to - from));
+                });
+        } catch (const std::system_error &) {
+            for (std::thread &counter : counters)
+                counter.join();
+            return FrameAggregates(frames);
+        }
+        counted[0] = FrameAggregates(frames.mid(0, frames.size() / qMax<qsizetype>(runs, 1)));
+        for (std::thread &counter : counters)
+            counter.join();
+    }
+    FrameAggregates::Parts whole = counted[0].parts();
+    QHash<QString, int> indices;
+    for (int index = 0; index < int(whole.names.size()); ++index)
+        indices.insert(whole.names.at(index), index);
+    for (std::size_t run = 1; run < counted.size(); ++run) {
+        FrameAggregates::Parts part = counted[run].parts();
+        std::vector<int> renumbered;
+        renumbered.reserve(std::size_t(part.names.size()));
+        for (const QString &name : std::as_const(part.names)) {
+            auto found = indices.constFind(name);
+            if (found == indices.constEnd()) {
+                found = indices.insert(name, int(whole.names.size()));
+                whole.names.append(name);
+            }
+            renumbered.push_back(found.value());
+        }
+        for (std::size_t frame = 0; frame + 1 < part.cellStart.size(); ++frame) {
+            const auto begin = part.cells.begin() + std::ptrdiff_t(part.cellStart[frame]);
+            const auto end = part.cells.begin() + std::ptrdiff_t(part.cellStart[frame + 1]);
+            for (auto cell = begin; cell != end; ++cell)
+                cell->emotion = renumbered[std::size_t(cell->emotion)];
+            std::sort(begin, end,
+                      [](const FrameAggregates::Cell &a, const FrameAggregates::Cell &b) {
+                          return a.emotion < b.emotion;
+                      });
+            whole.cellStart.push_back(whole.cells.size() + part.cellStart[frame + 1]);
+        }
+        whole.cells.insert(whole.cells.end(), part.cells.begin(), part.cells.end());
+        whole.agentCounts.insert(whole.agentCounts.end(), part.agentCounts.begin(),
+                                 part.agentCounts.end());
+        whole.noneCounts.insert(whole.noneCounts.end(), part.noneCounts.begin(),
+                                part.noneCounts.end());
+    }
+    return FrameAggregates(std::move(whole));
+}
+
 int cgroupCores()
 {
     QFile limit(QStringLiteral("/sys/fs/cgroup/cpu.max"));
@@ -295,7 +359,7 @@ std::optional<LoadResult> readInParts(const QString &fileName, QThread *modelThr
     if (!outcome.model)
         return std::nullopt;
     // Counted here, off the thread that shows the model, as on one core.
-    outcome.model->getAggregates();
+    outcome.model->adoptAggregates(countInParts(outcome.model->getFrames(), threads));
     outcome.model->moveToThread(modelThread);
     return outcome;
 }
