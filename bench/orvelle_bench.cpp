@@ -14,7 +14,9 @@
 #include "mappingdatabuilder.h"
 #include "mappingrawdata.h"
 #include "orvellemainwindow.h"
+#include "parallelreader.h"
 #include "playback.h"
+#include "recordingjob.h"
 #include "spacialandtemporalmapwidget.h"
 #include "xmlhandler.h"
 
@@ -35,6 +37,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 #include <QXmlStreamReader>
 
@@ -116,6 +119,21 @@ int childLoad(const QString &path)
     std::printf("%.6f %lld %zu %lld %d %.6f\n", seconds, statusKb("VmHWM") - baseline, modelBytes,
                 agentFrames, errors.isEmpty() ? 0 : 1, freeSeconds);
     return loaded ? 0 : 1;
+}
+
+// Child: a whole load as the programs make it, on every core this process
+// may use; reports seconds and the cores.
+int childLoadParallel(const QString &path)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const LoadResult result =
+        RecordingJob::readWhole(path, QThread::currentThread(), [](int) { return true; });
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (result.problem)
+        std::fprintf(stderr, "parallel load stopped: %s\n", qPrintable(result.problem->text));
+    std::printf("%.6f %d\n", seconds, ParallelReader::cores());
+    return result.model ? 0 : 1;
 }
 
 // Child: the reader alone, handing everything to a builder that keeps
@@ -266,7 +284,8 @@ void printTable(const QList<Row> &rows)
 void benchLoad(const QString &path, int runs, QList<Row> &rows)
 {
     const double megabytes = QFileInfo(path).size() / 1e6;
-    QList<double> seconds, peaks, modelBytes, freeing, read, bare, bareExpat, bareLibxml2;
+    QList<double> seconds, peaks, modelBytes, freeing, read, bare, bareExpat, bareLibxml2, parallel;
+    int cores = 1;
     qint64 agentFrames = 0;
     for (int run = 0; run < runs; ++run) {
         const QStringList load = runChild(QStringLiteral("--child-load"), path);
@@ -277,6 +296,9 @@ void benchLoad(const QString &path, int runs, QList<Row> &rows)
         freeing << load.value(5).toDouble();
         if (load.value(4) != QLatin1String("0"))
             std::fprintf(stderr, "the builder reported errors on %s\n", qPrintable(path));
+        const QStringList inParts = runChild(QStringLiteral("--child-load-parallel"), path);
+        parallel << inParts.value(0).toDouble();
+        cores = inParts.value(1).toInt();
         read << runChild(QStringLiteral("--child-read"), path).value(0).toDouble();
         bare << runChild(QStringLiteral("--child-bare"), path).value(0).toDouble();
         bareExpat << runChild(QStringLiteral("--child-bare-expat"), path).value(0).toDouble();
@@ -300,6 +322,11 @@ void benchLoad(const QString &path, int runs, QList<Row> &rows)
     const double expat = median(bareExpat);
     rows << Row{"Bare expat pass " + size, QString::number(expat, 'f', 3) + " s",
                 QString::number(megabytes / expat, 'f', 1) + " MB/s; load/bare " + ratio(expat)};
+    const double inParts = median(parallel);
+    rows << Row{"Parallel load " + size, QString::number(inParts, 'f', 3) + " s",
+                QString::number(cores) + " cores; parallel load / bare expat " +
+                    QString::number(inParts / expat, 'f', 2) + " (target <= 0.7); load / " +
+                    "parallel load " + QString::number(load / inParts, 'f', 2)};
     if (!bareLibxml2.isEmpty()) {
         const double libxml2 = median(bareLibxml2);
         rows << Row{"Bare libxml2 reader pass " + size, QString::number(libxml2, 'f', 3) + " s",
@@ -973,6 +1000,8 @@ int main(int argc, char **argv)
 {
     if (argc == 3 && qstrcmp(argv[1], "--child-load") == 0)
         return childLoad(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && qstrcmp(argv[1], "--child-load-parallel") == 0)
+        return childLoadParallel(QString::fromLocal8Bit(argv[2]));
     if (argc == 3 && qstrcmp(argv[1], "--child-read") == 0)
         return childRead(QString::fromLocal8Bit(argv[2]));
     if (argc == 3 && qstrcmp(argv[1], "--child-bare") == 0)

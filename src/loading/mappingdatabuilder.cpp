@@ -128,6 +128,11 @@ void MappingDataBuilder::endFrame()
 
 void MappingDataBuilder::beginAgent(const QString &id, const QString &coordinates)
 {
+    beginAgentAt(id, positionOf(coordinates));
+}
+
+void MappingDataBuilder::beginAgentAt(const QString &id, QPointF position)
+{
     if (!framePending)
         return;
     commitAgent();
@@ -141,7 +146,12 @@ void MappingDataBuilder::beginAgent(const QString &id, const QString &coordinate
     }
     agentNumber = known.agentNumber;
     agentId = known.stored;
+    agentPosition = position;
+    agentPending = true;
+}
 
+QPointF MappingDataBuilder::positionOf(const QString &coordinates)
+{
     // Split at every single space, keeping empty pieces; a missing piece is 0.
     double x = 0;
     double y = 0;
@@ -155,8 +165,7 @@ void MappingDataBuilder::beginAgent(const QString &id, const QString &coordinate
         const qsizetype secondSpace = rest.indexOf(QLatin1Char(' '));
         y = NumberText::toDouble(secondSpace < 0 ? rest : rest.left(secondSpace));
     }
-    agentPosition = QPointF(x, y);
-    agentPending = true;
+    return QPointF(x, y);
 }
 
 void MappingDataBuilder::addEmotion(const QString &name, double intensity)

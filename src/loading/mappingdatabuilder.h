@@ -49,6 +49,10 @@ public:
     // Where the recording lies: a relative background path is looked for
     // there first, then in the working directory.
     void setRecordingFolder(const QString &folder) { recordingFolder = folder; }
+    // beginAgent() with the coordinates already read, as by positionOf().
+    void beginAgentAt(const QString &id, QPointF position);
+    // An agent's position from its coordinates text.
+    static QPointF positionOf(const QString &coordinates);
 
     // Commits the pending agent and frame and hands the model over; null when
     // the area was never set. The model then belongs to the caller.

@@ -4,6 +4,7 @@
 #include "mappingdatabuilder.h"
 #include "mappingrawdata.h"
 #include "memorybudget.h"
+#include "parallelreader.h"
 #include "xmlhandler.h"
 
 #include <QCoreApplication>
@@ -128,6 +129,11 @@ LoadResult RecordingJob::readWhole(const QString &fileName, QThread *modelThread
 LoadResult RecordingJob::buildWhole(const QString &fileName, QThread *modelThread,
                                     const std::function<bool(int)> &report)
 {
+    // A large file is read on every core when it can be cut safely; any
+    // structural problem is then met again here, for its exact message.
+    if (std::optional<LoadResult> parallel = ParallelReader::read(fileName, modelThread, report))
+        return std::move(*parallel);
+
     LoadResult outcome;
     outcome.fileName = fileName;
 

@@ -2,13 +2,19 @@
 // builder, then walks the model the way the views do. Each input is loaded
 // twice, the first model freed before the second load, and the two must be
 // the same: a load must not depend on what earlier ones left in memory.
+// A whole read cut into parts of a few bytes on several threads must give
+// what a read on one core gives.
 #include "loaddescription.h"
+#include "parallelreader.h"
+#include "recordingjob.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -46,6 +52,14 @@ QStringList load(const QString &path)
     return describe(complete, handler, builder, model.get());
 }
 
+QStringList readWhole(const QString &path, qint64 minimumSize)
+{
+    ParallelReader::setSplitting(minimumSize, 64, 3);
+    const LoadResult result =
+        RecordingJob::readWhole(path, QThread::currentThread(), [](int) { return true; });
+    return loaddescription::describeResult(result);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -59,6 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         file.write(reinterpret_cast<const char *>(data), qint64(size));
     }
     if (load(path) != load(path))
+        abort();
+    if (readWhole(path, 0) != readWhole(path, std::numeric_limits<qint64>::max()))
         abort();
     return 0;
 }

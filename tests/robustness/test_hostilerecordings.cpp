@@ -3,16 +3,20 @@
 // an allocation it cannot afford.
 #include "agentclicks.h"
 #include "dataplot.h"
+#include "loaddescription.h"
 #include "modalanswerer.h"
 #include "orvellemainwindow.h"
+#include "parallelreader.h"
 #include "playback.h"
 #include "plottesthelpers.h"
+#include "recordingjob.h"
 #include "recordingwriter.h"
 #include "spacialandtemporalmapwidget.h"
 #include "temporaryfolder.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGraphicsEllipseItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -21,6 +25,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -209,6 +214,37 @@ private slots:
             }
             end(out);
         }) << false;
+    }
+
+    void readInPartsAsOnOneCore_data() { playsSelectsAndPlots_data(); }
+
+    // Cut into a dozen parts or parts of a few hundred bytes, read on three
+    // threads: the same as read on one core.
+    void readInPartsAsOnOneCore()
+    {
+        QFETCH(Writer, writer);
+        TemporaryFolder folder;
+        const QString path = folder.path(QStringLiteral("recording.xml"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QTextStream out(&file);
+            writer(out);
+        }
+        // The rows of 100,000 agents in a frame or two show nothing the row
+        // of 10,000 does not, and describing them takes seconds.
+        if (QByteArray(QTest::currentDataTag()).startsWith("100,000 agents"))
+            QSKIP("few frames of many agents");
+        const auto readWhole = [&path](qint64 minimumSize) {
+            ParallelReader::setSplitting(minimumSize,
+                                         qMax<qint64>(300, QFileInfo(path).size() / 12), 3);
+            return loaddescription::describeResult(
+                RecordingJob::readWhole(path, QThread::currentThread(), [](int) { return true; }));
+        };
+        const QStringList inParts = readWhole(0);
+        const QStringList oneCore = readWhole(std::numeric_limits<qint64>::max());
+        ParallelReader::resetSplitting();
+        QCOMPARE(inParts, oneCore);
     }
 
     void playsSelectsAndPlots()
