@@ -109,6 +109,10 @@ OrvelleActions::OrvelleActions(QWidget *window)
     heatMapSettingsAction = map->addAction(tr("Heat Map &Settings..."));
     heatMapSettingsAction->setObjectName(QStringLiteral("heatMapSettingsAction"));
     heatMapSettingsAction->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_H));
+    // Runs side by side share one heat-map colour scale unless asked otherwise.
+    ownHeatScalesAction = map->addAction(tr("Own Heat &Scale per Run"));
+    ownHeatScalesAction->setObjectName(QStringLiteral("ownHeatScalesAction"));
+    ownHeatScalesAction->setCheckable(true);
     hideAgentsAction = map->addAction(tr("Hide &Agents"));
     hideAgentsAction->setObjectName(QStringLiteral("hideAgentsAction"));
     hideAgentsAction->setCheckable(true);

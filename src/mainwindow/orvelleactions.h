@@ -54,6 +54,7 @@ public:
     // Checkable: the heat map under the circles (H), and hiding the circles.
     QAction *getHeatMapAction() const { return heatMapAction; }
     QAction *getHideAgentsAction() const { return hideAgentsAction; }
+    QAction *getOwnHeatScalesAction() const { return ownHeatScalesAction; }
     // Open the heat map's settings and the groups.
     QAction *getHeatMapSettingsAction() const { return heatMapSettingsAction; }
     QAction *getGroupsAction() const { return groupsAction; }
@@ -111,6 +112,7 @@ private:
     QAction *fitAction;
     QAction *heatMapAction;
     QAction *hideAgentsAction;
+    QAction *ownHeatScalesAction;
     QAction *heatMapSettingsAction;
     QAction *groupsAction;
     RecentFiles *recentFiles;

@@ -8,6 +8,7 @@
 #include "frame.h"
 #include "grouppanel.h"
 #include "heatmappanel.h"
+#include "heatscalelink.h"
 #include "loadbar.h"
 #include "loadprogress.h"
 #include "mapexport.h"
@@ -226,6 +227,9 @@ void OrvelleMainWindow::wireActions()
     connect(actions, &OrvelleActions::closeRunRequested, this, &OrvelleMainWindow::closeRun);
     connect(actions, &OrvelleActions::reloadRequested, this, &OrvelleMainWindow::reloadRecording);
     connect(actions, &OrvelleActions::followRequested, this, &OrvelleMainWindow::followRecording);
+    heatScales = new HeatScaleLink(this);
+    connect(actions->getOwnHeatScalesAction(), &QAction::toggled, heatScales,
+            [this](bool own) { heatScales->setShared(!own); });
     connect(actions, &OrvelleActions::openStudyRequested, this,
             [this](const QString &path) { openStudy(path); });
     connect(actions->getFollowAction(), &QAction::triggered, this, [this](bool on) {
@@ -646,6 +650,7 @@ void OrvelleMainWindow::showFocus()
         session->setFocused(count > 1 && session == focused);
     }
     navigationBar->setMaps(maps);
+    heatScales->setMaps(maps);
     plotButtons->setMaps(maps);
     showLive();
     ui->agentInfoGroupBox->setTitle(

@@ -20,6 +20,7 @@ class AgentGroup;
 class AgentPanel;
 class GroupPanel;
 class HeatMapPanel;
+class HeatScaleLink;
 class LoadBar;
 class LoadProgress;
 class MapLegend;
@@ -176,6 +177,7 @@ private:
     HeatMapPanel *heatPanel = nullptr;
     GroupPanel *groupPanel = nullptr;
     PlotButtons *plotButtons = nullptr;
+    HeatScaleLink *heatScales = nullptr;
     // Set while the program itself zooms the linked maps.
     bool zoomingLinked = false;
     OrvelleActions *actions;

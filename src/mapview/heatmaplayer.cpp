@@ -25,6 +25,15 @@ void HeatMapLayer::setSettings(const Settings &newSettings)
     refresh();
 }
 
+void HeatMapLayer::setScale(const std::optional<std::pair<double, double>> &scale)
+{
+    if (settings.scale == scale)
+        return;
+    settings.scale = scale;
+    fillImage();
+    update();
+}
+
 void HeatMapLayer::showFrame(int index)
 {
     shownIndex = index;

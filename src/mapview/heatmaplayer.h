@@ -50,6 +50,8 @@ public:
 
     Settings getSettings() const { return settings; }
     void setSettings(const Settings &settings);
+    // Only the ends of the colour scale change: the values stay as worked out.
+    void setScale(const std::optional<std::pair<double, double>> &scale);
     // Follows the map's time; the values are only worked out while visible.
     void showFrame(int index);
 

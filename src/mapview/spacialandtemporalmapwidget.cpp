@@ -366,6 +366,14 @@ void SpacialAndTemporalMapWidget::setHeatMapSettings(const HeatMapLayer::Setting
     showHeatScale();
 }
 
+void SpacialAndTemporalMapWidget::setHeatMapScale(
+    const std::optional<std::pair<double, double>> &scale)
+{
+    heatLayer->setScale(scale);
+    if (isHeatMapVisible())
+        colorBar->setScale(heatLayer->getLow(), heatLayer->getHigh(), heatLayer->getLabel());
+}
+
 void SpacialAndTemporalMapWidget::setAgentsVisible(bool visible)
 {
     agentLayer->setVisible(visible);

@@ -110,6 +110,9 @@ public:
     void setHeatMapVisible(bool visible);
     bool isHeatMapVisible() const;
     void setHeatMapSettings(const HeatMapLayer::Settings &settings);
+    // The ends of the heat map's colour scale, one for maps side by side;
+    // empty for the map's own. Tells no heatMapChanged().
+    void setHeatMapScale(const std::optional<std::pair<double, double>> &scale);
     const HeatMapLayer &getHeatMapLayer() const { return *heatLayer; }
     // Hidden circles leave the heat map alone on screen.
     void setAgentsVisible(bool visible);
