@@ -194,13 +194,13 @@ void OrvelleMainWindow::wireActions()
     });
     // Heat-map settings and groups are small windows of their own, so that
     // the window still fits a small screen; they act on every run.
-    heatPanel = new HeatMapPanel(this);
+    heatPanel = new HeatMapPanel(settings, this);
     groupPanel = new GroupPanel(this);
     connect(actions->getHeatMapAction(), &QAction::toggled, settings,
             &MapViewSettings::setHeatMapVisible);
-    connect(actions->getHideAgentsAction(), &QAction::toggled, heatPanel,
-            &HeatMapPanel::setAgentsHidden);
-    connect(heatPanel, &HeatMapPanel::agentsHiddenChanged, actions->getHideAgentsAction(),
+    connect(actions->getHideAgentsAction(), &QAction::toggled, settings,
+            &MapViewSettings::setAgentsHidden);
+    connect(settings, &MapViewSettings::agentsHiddenChanged, actions->getHideAgentsAction(),
             &QAction::setChecked);
     for (QWidget *panel : {static_cast<QWidget *>(heatPanel), static_cast<QWidget *>(groupPanel)})
         panel->setWindowFlag(Qt::Tool);
