@@ -426,6 +426,102 @@ void benchRuns(int agents, QList<Row> &rows)
                 QString::number(twoOffset / one, 'f', 2) + " x one run (target <= 2.2)"};
 }
 
+// A step of the clock with the frame a run shows, as every map asks for it,
+// at 1,000 and at 1,000,000 frames: the runs keep their frames sorted by time.
+double clockStepNs(int frames)
+{
+    QVector<double> times;
+    times.reserve(frames);
+    for (int i = 0; i < frames; ++i)
+        times << i * 0.1;
+    Playback clock;
+    const int run = clock.addRun(times);
+    constexpr int steps = 20000;
+    QList<double> rounds;
+    qint64 shown = 0;
+    for (int round = 0; round < 7; ++round) {
+        clock.seekStep(frames / 3);
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < steps; ++i) {
+            clock.stepForward();
+            shown += clock.shownFrame(run);
+        }
+        rounds << double(timer.nsecsElapsed()) / steps;
+    }
+    if (shown < 0)
+        std::fprintf(stderr, "no frame shown\n");
+    return median(rounds);
+}
+
+void benchClock(QList<Row> &rows)
+{
+    const double small = clockStepNs(1000);
+    const double large = clockStepNs(1000000);
+    rows << Row{"Clock step, 1000 frames", QString::number(small / 1000, 'f', 3) + " us",
+                "stepForward and the frame the run shows"};
+    rows << Row{"Clock step, 1000000 frames", QString::number(large / 1000, 'f', 3) + " us",
+                QString::number(large / small, 'f', 2) +
+                    " x the step at 1000 frames (target <= 3; before: about 1000 x, 3 ms)"};
+}
+
+// Reading the same bytes whole and fed in the follower's 64 kB pieces: a
+// recording, and a file that ends inside one long attribute (what --check
+// and the follower met in a truncated or hostile file).
+void benchPieces(const QString &recording, const QString &folder, QList<Row> &rows)
+{
+    QByteArray unclosed =
+        "<?xml version=\"1.0\"?>\n<orvelle version=\"1.0\"><geographic_bonduaries>"
+        "<type>2d_carthesian</type><lower_left><x>0</x><y>0</y></lower_left><upper_right>"
+        "<x>10</x><y>10</y></upper_right></geographic_bonduaries><frame_set time_units=\"seg\">"
+        "<f t=\"1\"><a n=\"";
+    unclosed.append(QByteArray(64 << 20, 'x'));
+    const QString unclosedPath = folder + QStringLiteral("/unclosed_attribute.xml");
+    QFile out(unclosedPath);
+    if (!out.open(QIODevice::WriteOnly) || out.write(unclosed) != unclosed.size()) {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(unclosedPath));
+        return;
+    }
+    out.close();
+    for (const QString &path : {recording, unclosedPath}) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        QList<double> whole, pieces;
+        for (int round = 0; round < 3; ++round) {
+            QElapsedTimer timer;
+            timer.start();
+            {
+                MappingDataBuilder builder;
+                XMLHandler(path).parse(&builder);
+                delete builder.getMappingRawData();
+            }
+            whole << timer.nsecsElapsed() / 1e9;
+            timer.restart();
+            {
+                MappingDataBuilder builder;
+                XMLHandler reader(path);
+                reader.begin(&builder);
+                bool fine = true;
+                for (qsizetype at = 0; fine && at < bytes.size(); at += 1 << 16)
+                    fine = reader.feed(bytes.constData() + at,
+                                       int(std::min<qsizetype>(1 << 16, bytes.size() - at)));
+                if (fine)
+                    reader.finish();
+                delete builder.getMappingRawData();
+            }
+            pieces << timer.nsecsElapsed() / 1e9;
+        }
+        rows << Row{"Read in 64 kB pieces, " + QFileInfo(path).fileName() + " (" +
+                        QString::number(bytes.size() / 1e6, 'f', 1) + " MB)",
+                    QString::number(median(pieces), 'f', 3) + " s",
+                    "whole " + QString::number(median(whole), 'f', 3) + " s; " +
+                        QString::number(median(pieces) / median(whole), 'f', 2) +
+                        " x (target <= 1.2)"};
+    }
+}
+
 QList<DataPlot *> openPlots()
 {
     QList<DataPlot *> plots;
@@ -899,6 +995,12 @@ int main(int argc, char **argv)
     QList<Row> rows;
     // --playback: only the playback steps.
     const bool playbackOnly = app.arguments().contains(QStringLiteral("--playback"));
+    // --clock: only the clock's step at 1,000 and 1,000,000 frames.
+    if (app.arguments().contains(QStringLiteral("--clock"))) {
+        benchClock(rows);
+        printTable(rows);
+        return 0;
+    }
     // --runs: only the steps of runs side by side.
     if (app.arguments().contains(QStringLiteral("--runs"))) {
         benchRuns(1000, rows);
@@ -916,6 +1018,12 @@ int main(int argc, char **argv)
         }
         return path;
     };
+    // --pieces: only reading whole against reading in pieces.
+    if (app.arguments().contains(QStringLiteral("--pieces"))) {
+        benchPieces(recording(900), folder.path(), rows);
+        printTable(rows);
+        return 0;
+    }
     // --agents: only the map's step at 1,000 to 100,000 agents beside its floors.
     if (app.arguments().contains(QStringLiteral("--agents"))) {
         for (int agents : {1000, 10000, 100000})
@@ -963,6 +1071,7 @@ int main(int argc, char **argv)
         for (int agents : {1000, 10000})
             benchPlayback(agents, true, rows);
         benchRuns(1000, rows);
+        benchClock(rows);
         printTable(rows);
         if (playbackOnly)
             return 0;

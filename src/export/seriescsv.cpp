@@ -73,6 +73,11 @@ QByteArray SeriesCsv::toCsv(const QList<PlotSeries> &series)
 
 bool SeriesCsv::write(const QString &fileName, const QList<PlotSeries> &series, QString *error)
 {
+    return writeText(fileName, toCsv(series), error);
+}
+
+bool SeriesCsv::writeText(const QString &fileName, const QByteArray &text, QString *error)
+{
     const auto fail = [&](const QString &reason) {
         if (error)
             *error = QCoreApplication::translate("SeriesCsv", "cannot write %1: %2")
@@ -90,7 +95,6 @@ bool SeriesCsv::write(const QString &fileName, const QList<PlotSeries> &series, 
     QFile file(part.partName());
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
-    const QByteArray text = toCsv(series);
     if (file.write(text) != text.size())
         return fail(file.errorString());
     file.close();

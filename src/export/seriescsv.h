@@ -21,6 +21,9 @@ public:
     // written; a file is written whole or not at all.
     static bool write(const QString &fileName, const QList<PlotSeries> &series,
                       QString *error = nullptr);
+    // The same for text made elsewhere: written whole or not at all.
+    static bool writeText(const QString &fileName, const QByteArray &text,
+                          QString *error = nullptr);
     static QString fileFilter();
     // Appends one cell: the text as UTF-8, quoted as RFC 4180 says when it
     // holds a comma, a quote or a line break. The tables use it too.

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringView>
 #include <algorithm>
 #include <cmath>
@@ -74,6 +75,11 @@ void MappingDataBuilder::setBackgroundImage(const QString &path)
     if (!path.isEmpty() && !QFile::exists(found))
         report(QLatin1String("Error: the background image file ") + path +
                QLatin1String(" wasn't found."));
+    // Only a regular file is read: opening a named pipe waits for a writer,
+    // a device may never end.
+    else if (!path.isEmpty() && !QFileInfo(found).isFile())
+        report(QLatin1String("Error: the background image file ") + path +
+               QLatin1String(" is not a regular file."));
     else if (path.endsWith(QLatin1String(".jpg")) || path.endsWith(QLatin1String(".jpeg")))
         report(QLatin1String("Error: the background image format (jpeg) is not supported due to a "
                              "Qt bug."));

@@ -3,6 +3,7 @@
 #include "frame.h"
 #include "mappingdatabuilder.h"
 #include "mappingrawdata.h"
+#include "memorybudget.h"
 #include "xmlhandler.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 namespace {
@@ -72,6 +74,12 @@ LoadProblem noFrameProblem()
                        0, 0};
 }
 
+bool hasBytes(int handle)
+{
+    pollfd watched = {handle, POLLIN, 0};
+    return ::poll(&watched, 1, 0) > 0;
+}
+
 } // namespace
 
 qsizetype RecordingJob::unclosedFrameCount(const QString &fileName)
@@ -101,6 +109,24 @@ qsizetype RecordingJob::unclosedFrameCount(const QString &fileName)
 
 LoadResult RecordingJob::readWhole(const QString &fileName, QThread *modelThread,
                                    const std::function<bool(int)> &report)
+{
+    LoadResult outcome;
+    outcome.fileName = fileName;
+    if (std::optional<LoadProblem> refused = MemoryBudget::check(fileName)) {
+        outcome.problem = std::move(refused);
+        return outcome;
+    }
+    try {
+        return buildWhole(fileName, modelThread, report);
+    } catch (const std::bad_alloc &) {
+        // What was built is gone with the builder by now.
+        outcome.problem = MemoryBudget::ranOut(fileName);
+        return outcome;
+    }
+}
+
+LoadResult RecordingJob::buildWhole(const QString &fileName, QThread *modelThread,
+                                    const std::function<bool(int)> &report)
 {
     LoadResult outcome;
     outcome.fileName = fileName;
@@ -293,10 +319,23 @@ void RecordingJob::cancel()
 
 void RecordingJob::run()
 {
-    if (readInPieces)
-        readPieces();
-    else
+    if (!readInPieces) {
         readWholeHere();
+        return;
+    }
+    // A file that would not fit in memory is refused before it is read; an
+    // allocation that fails anyway ends the reading with a problem.
+    if (std::optional<LoadProblem> refused = MemoryBudget::check(file)) {
+        loadProblem = std::move(refused);
+        finishWith(State::Failed);
+        return;
+    }
+    try {
+        readPieces();
+    } catch (const std::bad_alloc &) {
+        loadProblem = MemoryBudget::ranOut(file);
+        finishWith(State::Failed);
+    }
 }
 
 void RecordingJob::readWholeHere()
@@ -379,11 +418,25 @@ void RecordingJob::readPieces()
     // The last bytes read: a file written anew as fast as it was cut is told
     // from one that grew by them.
     QByteArray tail;
+    // Publishes what the reader made of the bytes; false once it failed.
+    const auto afterReading = [&](bool fine) {
+        if (!published.load(std::memory_order_relaxed))
+            publishModel(builder.releaseModel());
+        publishFrames();
+        if (fine)
+            return true;
+        loadProblem = reader.getProblem();
+        finishWith(State::Failed);
+        return false;
+    };
     for (;;) {
         if (stopRequested) {
             finishWith(State::Cancelled);
             return;
         }
+        // Before waiting, the frame that the last bytes ended is shown.
+        if (pipe && !hasBytes(input.handle()) && !afterReading(reader.catchUp()))
+            return;
         if (pipe && !waitForBytes(input.handle())) {
             finishWith(State::Cancelled);
             return;
@@ -405,15 +458,8 @@ void RecordingJob::readPieces()
             position.store(offset, std::memory_order_relaxed);
             if (offset > size.load(std::memory_order_relaxed))
                 size.store(offset, std::memory_order_relaxed);
-            const bool fine = reader.feed(buffer.data(), int(read));
-            if (!published.load(std::memory_order_relaxed))
-                publishModel(builder.releaseModel());
-            publishFrames();
-            if (!fine) {
-                loadProblem = reader.getProblem();
-                finishWith(State::Failed);
+            if (!afterReading(reader.feed(buffer.data(), int(read))))
                 return;
-            }
             continue;
         }
         if (read < 0 || reader.isClosed() || jobKind != Kind::Follow || pipe) {
@@ -440,6 +486,8 @@ void RecordingJob::readPieces()
             finishWith(State::Rewritten);
             return;
         }
+        if (!afterReading(reader.catchUp()))
+            return;
         waitForChange();
         if (!stillReads(input, offset, tail)) {
             finishWith(State::Rewritten);

@@ -141,6 +141,9 @@ public slots:
 
 private:
     void run();
+    // readWhole once the memory check has passed; may throw std::bad_alloc.
+    static LoadResult buildWhole(const QString &fileName, QThread *modelThread,
+                                 const std::function<bool(int)> &report);
     void readWholeHere();
     void readPieces();
     // Until the followed file exists; false when stopped first.

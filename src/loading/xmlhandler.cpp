@@ -2,18 +2,19 @@
 
 #include "abstractmappingdatabuilder.h"
 #include "entitynesting.h"
+#include "memorybudget.h"
 #include "numbertext.h"
+#include "singlebyteencoding.h"
+#include "textcache.h"
 
 #include <QCoreApplication>
-#include <QStringDecoder>
 #include <QStringList>
 
 #include <expat.h>
 #include <sys/stat.h>
 
-#include <array>
-#include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -61,7 +62,7 @@ const char *attribute(const char **attributes, const char *name)
 
 QString text(const char *utf8)
 {
-    return utf8 ? QString::fromUtf8(utf8) : QString();
+    return utf8 ? TextCache::fromUtf8(utf8) : QString();
 }
 
 double number(const char *utf8)
@@ -72,112 +73,6 @@ double number(const char *utf8)
 int integer(const char *utf8)
 {
     return utf8 ? QString::fromUtf8(utf8).toInt() : 0;
-}
-
-// Converts the texts that repeat all through a recording (agent ids, emotion
-// names, goals, beliefs) once: a text met again shares the first copy, which
-// costs no allocation here and none in the builder's own text sharing.
-class TextCache
-{
-public:
-    // Valid until the next call.
-    const QString &get(const char *utf8)
-    {
-        if (!utf8)
-            return null;
-        const qsizetype length = qsizetype(std::strlen(utf8));
-        if (length == 0)
-            return empty;
-        const QByteArrayView bytes(utf8, length);
-        Entry &entry = entries[slot(bytes)];
-        // Compared here rather than through QByteArrayView's out-of-line
-        // comparison: this runs for nearly every element of a recording.
-        if (entry.key.size() != length ||
-            std::memcmp(entry.key.constData(), utf8, size_t(length)) != 0) {
-            // The key is never shared, so resizing keeps its storage.
-            entry.key.resize(length);
-            std::memcpy(entry.key.data(), utf8, size_t(length));
-            entry.text = QString::fromUtf8(bytes);
-        }
-        return entry.text;
-    }
-
-private:
-    struct Entry
-    {
-        QByteArray key;
-        QString text;
-    };
-
-    // Hashes only the length and the first and last eight bytes: a byte by
-    // byte hash of every text cost more than the rest of the cache. Texts
-    // that differ only in the middle share a slot, which costs a conversion
-    // each time they alternate, never a wrong text.
-    std::size_t slot(QByteArrayView bytes) const
-    {
-        const qsizetype length = bytes.size();
-        std::uint64_t first = 0, last = 0;
-        if (length >= 8) {
-            std::memcpy(&first, bytes.data(), 8);
-            std::memcpy(&last, bytes.data() + length - 8, 8);
-        } else {
-            for (qsizetype i = 0; i < length; ++i)
-                first |= std::uint64_t(uchar(bytes[i])) << (8 * i);
-        }
-        constexpr std::uint64_t odd = 0x9E3779B97F4A7C15u;
-        std::uint64_t hash = (first * odd) ^ (last * (odd + 2)) ^ std::uint64_t(length);
-        hash *= odd;
-        return std::size_t(hash >> 52) % entries.size();
-    }
-
-    std::array<Entry, 4096> entries;
-    const QString null;
-    const QString empty = QLatin1String("");
-};
-
-// Writes the text into the string's own buffer when the text is ASCII and
-// nobody else holds the buffer, so a text read for every agent costs no
-// allocation.
-void assign(QString &target, const char *utf8)
-{
-    if (!utf8) {
-        target = QString();
-        return;
-    }
-    qsizetype length = 0;
-    bool ascii = true;
-    for (; utf8[length]; ++length)
-        ascii = ascii && uchar(utf8[length]) < 0x80;
-    if (!ascii) {
-        target = QString::fromUtf8(utf8, length);
-        return;
-    }
-    target.resize(length);
-    char16_t *out = reinterpret_cast<char16_t *>(target.data());
-    for (qsizetype i = 0; i < length; ++i)
-        out[i] = char16_t(uchar(utf8[i]));
-}
-
-// Expat reads UTF-8, UTF-16, ISO-8859-1 and US-ASCII itself; any other
-// single-byte encoding that Qt knows is mapped byte by byte.
-int XMLCALL singleByteEncoding(void *, const XML_Char *name, XML_Encoding *info)
-{
-    QStringDecoder decoder(name, QStringDecoder::Flag::Stateless);
-    if (!decoder.isValid())
-        return XML_STATUS_ERROR;
-    for (int byte = 0; byte < 256; ++byte) {
-        const char character = char(byte);
-        const QString decoded = decoder.decode(QByteArrayView(&character, 1));
-        if (decoded.size() != 1 || decoded.at(0).isSurrogate())
-            return XML_STATUS_ERROR;
-        info->map[byte] =
-            decoded.at(0) == QChar::ReplacementCharacter ? -1 : decoded.at(0).unicode();
-        decoder.resetState();
-    }
-    info->data = nullptr;
-    info->convert = nullptr;
-    info->release = nullptr;
-    return XML_STATUS_OK;
 }
 
 } // namespace
@@ -199,6 +94,11 @@ public:
         FrameSetOnly,
     };
 
+    // Open tokens read again after every piece fed, and whenever the reader
+    // catches up.
+    static constexpr qint64 shortToken = 1 << 10;
+    static constexpr qint64 pieceToken = 1 << 16;
+
     Pass(XMLHandler &handler, Mode mode);
     ~Pass();
 
@@ -206,10 +106,12 @@ public:
     bool run();
     // Parses the next bytes of the file; final when there are no more.
     bool feed(const char *bytes, int length, bool final);
-    // Bytes fed are parsed at once: expat would otherwise hold a token that
-    // ends a piece back until more bytes come, and a file being written may
-    // not grow for a long time.
-    void parseAtOnce() { XML_SetReparseDeferralEnabled(parser, XML_FALSE); }
+    // Parses the token that expat holds back at the end of what was fed
+    // until more bytes come (see XMLHandler::catchUp()). Reading an open
+    // token again costs its length: one longer than cheap is read again only
+    // once as many bytes came since the last time, so a token that grows for
+    // long costs at most about twice its reading.
+    bool parseHeldBack(qint64 cheap);
 
     QString rootName;
     bool hasVersion = false;
@@ -258,12 +160,14 @@ private:
 
     // Keeps the parse error that stopped the parser in the handler; false.
     bool parseFailed();
+    void stopOutOfMemory();
+    void noteHeldBack();
     Role roleOf(const char *name, const char **attributes);
     Role rootChild(const char *name, const char **attributes);
     Role areaChild(const char *name);
     void end(Role role);
     void collectText();
-    QString collectedText() const { return QString::fromUtf8(collected); }
+    QString collectedText() const { return TextCache::fromUtf8(collected); }
     const QString &shared(const char **attributes, const char *name)
     {
         return texts.get(attribute(attributes, name));
@@ -276,6 +180,12 @@ private:
     std::vector<Role> roles;
     bool building = false;
     bool finished = false;
+    bool outOfMemory = false;
+    // Bytes fed so far, where the token expat holds back starts among them,
+    // and the bytes fed since it was last read again.
+    qint64 fedBytes = 0;
+    qint64 heldFrom = 0;
+    qint64 bytesSinceHeldBack = 0;
     EntityNesting entities;
     // Why the reader stopped the parser itself, and where; empty otherwise.
     QString refusal;
@@ -303,7 +213,7 @@ XMLHandler::Pass::Pass(XMLHandler &handler, Mode mode)
 {
     XML_SetUserData(parser, this);
     XML_SetElementHandler(parser, startElement, endElement);
-    XML_SetUnknownEncodingHandler(parser, singleByteEncoding, nullptr);
+    SingleByteEncoding::install(parser);
     XML_SetEntityDeclHandler(parser, entityDeclared);
     // External entities and the external DTD are never fetched: there is no
     // handler for them, and parameter entities are not parsed.
@@ -327,12 +237,8 @@ bool XMLHandler::Pass::run()
             return false;
         }
         void *buffer = XML_GetBuffer(parser, bufferSize);
-        if (!buffer) {
-            handler.fail(parseErrorText(XML_GetCurrentLineNumber(parser),
-                                        XML_GetCurrentColumnNumber(parser) + 1,
-                                        QString::fromUtf8(XML_ErrorString(XML_ERROR_NO_MEMORY))));
-            return false;
-        }
+        if (!buffer)
+            return parseFailed();
         const qint64 read = file.read(static_cast<char *>(buffer), bufferSize);
         if (read < 0) {
             handler.fail(parseErrorText(0, 0, file.errorString()));
@@ -348,11 +254,53 @@ bool XMLHandler::Pass::run()
 
 bool XMLHandler::Pass::feed(const char *bytes, int length, bool final)
 {
-    return XML_Parse(parser, bytes, length, final) == XML_STATUS_OK || parseFailed();
+    fedBytes += length;
+    bytesSinceHeldBack += length;
+    if (XML_Parse(parser, bytes, length, final) != XML_STATUS_OK)
+        return parseFailed();
+    noteHeldBack();
+    // A short token is read again at once, which costs little: a frame that
+    // the piece ends shows without waiting for more.
+    return final || parseHeldBack(shortToken);
+}
+
+bool XMLHandler::Pass::parseHeldBack(qint64 cheap)
+{
+#ifdef ORVELLE_EXPAT_REPARSE_DEFERRAL
+    const qint64 held = fedBytes - heldFrom;
+    if (held <= 0 || bytesSinceHeldBack == 0 || (held > cheap && bytesSinceHeldBack < held))
+        return true;
+    bytesSinceHeldBack = 0;
+    XML_SetReparseDeferralEnabled(parser, XML_FALSE);
+    const bool parsed = XML_ParseBuffer(parser, 0, XML_FALSE) == XML_STATUS_OK;
+    XML_SetReparseDeferralEnabled(parser, XML_TRUE);
+    if (!parsed)
+        return parseFailed();
+    noteHeldBack();
+#endif
+    // An expat without deferral parses every piece as far as it goes.
+    return true;
+}
+
+void XMLHandler::Pass::noteHeldBack()
+{
+    // Expat knows where the token it holds back starts only while it has
+    // not moved its buffer since it last parsed; that start stays the same
+    // until it parses again.
+    const XML_Index start = XML_GetCurrentByteIndex(parser);
+    if (start >= 0)
+        heldFrom = qint64(start);
 }
 
 bool XMLHandler::Pass::parseFailed()
 {
+    if (outOfMemory || XML_GetErrorCode(parser) == XML_ERROR_NO_MEMORY) {
+        // The builder lets go of what it holds first, so the figures say
+        // what there is to read with.
+        handler.fail(QString());
+        handler.problem = MemoryBudget::ranOut(handler.file.fileName());
+        return false;
+    }
     if (!refusal.isEmpty()) {
         handler.fail(parseErrorText(refusalLine, refusalColumn, refusal), refusalLine,
                      refusalColumn);
@@ -367,11 +315,17 @@ bool XMLHandler::Pass::parseFailed()
     return false;
 }
 
+// An allocation that fails in the builder stops the parser: no exception
+// goes through expat, which is C.
 void XMLCALL XMLHandler::Pass::startElement(void *data, const XML_Char *name,
                                             const XML_Char **attributes)
 {
     auto *pass = static_cast<Pass *>(data);
-    pass->roles.push_back(pass->roleOf(name, attributes));
+    try {
+        pass->roles.push_back(pass->roleOf(name, attributes));
+    } catch (const std::bad_alloc &) {
+        pass->stopOutOfMemory();
+    }
 }
 
 void XMLCALL XMLHandler::Pass::endElement(void *data, const XML_Char *)
@@ -380,13 +334,28 @@ void XMLCALL XMLHandler::Pass::endElement(void *data, const XML_Char *)
     const Role role = pass->roles.back();
     pass->roles.pop_back();
     pass->rootClosed = pass->roles.empty();
-    if (role != Role::Ignored)
-        pass->end(role);
+    try {
+        if (role != Role::Ignored)
+            pass->end(role);
+    } catch (const std::bad_alloc &) {
+        pass->stopOutOfMemory();
+    }
 }
 
 void XMLCALL XMLHandler::Pass::characters(void *data, const XML_Char *text, int length)
 {
-    static_cast<Pass *>(data)->collected.append(text, length);
+    auto *pass = static_cast<Pass *>(data);
+    try {
+        pass->collected.append(text, length);
+    } catch (const std::bad_alloc &) {
+        pass->stopOutOfMemory();
+    }
+}
+
+void XMLHandler::Pass::stopOutOfMemory()
+{
+    outOfMemory = true;
+    XML_StopParser(parser, XML_FALSE);
 }
 
 void XMLCALL XMLHandler::Pass::entityDeclared(void *data, const XML_Char *name, int parameter,
@@ -452,7 +421,7 @@ XMLHandler::Pass::Role XMLHandler::Pass::roleOf(const char *fullName, const char
     case Role::Frame:
         if (!is(name, "a"))
             return Role::Ignored;
-        assign(coordinates, attribute(attributes, "c"));
+        TextCache::assign(coordinates, attribute(attributes, "c"));
         builder->beginAgent(shared(attributes, "n"), coordinates);
         hasEmotions = hasGoals = hasBeliefs = false;
         goals.clear();
@@ -506,7 +475,7 @@ XMLHandler::Pass::Role XMLHandler::Pass::roleOf(const char *fullName, const char
 XMLHandler::Pass::Role XMLHandler::Pass::rootChild(const char *name, const char **attributes)
 {
     if (roles.empty()) {
-        rootName = QString::fromUtf8(localName(name));
+        rootName = TextCache::fromUtf8(localName(name));
         const char *versionText = attribute(attributes, "version");
         hasVersion = versionText != nullptr;
         version = text(versionText);
@@ -741,13 +710,24 @@ void XMLHandler::begin(AbstractMappingDataBuilder *builder)
     building = builder->canDiscard();
     frameOffsets.clear();
     fed = std::make_unique<Pass>(*this, Pass::Mode::Build);
-    fed->parseAtOnce();
 }
 
 bool XMLHandler::feed(const char *bytes, int length)
 {
     if (!fed || problemFound || !fed->feed(bytes, length, false))
         return false;
+    return afterFed();
+}
+
+bool XMLHandler::catchUp()
+{
+    if (!fed || problemFound || !fed->parseHeldBack(Pass::pieceToken))
+        return false;
+    return afterFed();
+}
+
+bool XMLHandler::afterFed()
+{
     if (fed->areaHandedOver && fed->frameSetBeforeArea && !fed->frameSetBuilt) {
         // The frame set came before the area and has ended, as the area
         // follows it: its frames are read now that they can be placed.

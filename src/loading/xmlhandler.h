@@ -63,6 +63,11 @@ public:
     // finish() return false on a structural problem (see getProblem()).
     void begin(AbstractMappingDataBuilder *builder);
     bool feed(const char *bytes, int length);
+    // The bytes fed so far are all there is for now, as while a file being
+    // written does not grow: a token that ended the last piece, which expat
+    // holds back until more bytes come, is read now. False on a structural
+    // problem.
+    bool catchUp();
     bool isClosed() const;
     bool finish();
 
@@ -85,6 +90,8 @@ private:
     // Reads the first frame set from the start of the file, when it came
     // before the area; a file that cannot be read twice is a problem.
     bool readFrameSetAgain();
+    // What is left to do once fed bytes were parsed.
+    bool afterFed();
     bool fail(const QString &text, qint64 line = 0, qint64 column = 0);
     // False when the caller cancelled.
     bool reportProgress(qint64 done);

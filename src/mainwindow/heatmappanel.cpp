@@ -8,6 +8,7 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QSpinBox>
 
@@ -124,11 +125,16 @@ void HeatMapPanel::fillMeasures()
     const QSignalBlocker blocker(measureBox);
     measureBox->clear();
     measureBox->addItem(tr("Density"), QStringLiteral("density"));
+    // The maps' names in order of first appearance, each once: a recording
+    // may hold a million.
     QStringList emotions;
+    QSet<QString> seen;
     for (const SpacialAndTemporalMapWidget *map : liveMaps()) {
         for (const QString &emotion : map->getEmotionNames()) {
-            if (!emotions.contains(emotion))
+            if (!seen.contains(emotion)) {
+                seen.insert(emotion);
                 emotions.append(emotion);
+            }
         }
     }
     for (const QString &emotion : emotions)

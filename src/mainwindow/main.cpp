@@ -26,6 +26,12 @@ void describe(QCommandLineParser &parser)
         QStringLiteral("Shows a recording that a simulation is still writing, and adds its "
                        "frames as they are written."),
         QStringLiteral("FILE")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("study"),
+        QStringLiteral("Opens a study in a window of its own: a folder whose subfolders of "
+                       "recordings are its conditions, or a manifest (.csv) with a \"file\" "
+                       "column and parameter columns."),
+        QStringLiteral("DIR|MANIFEST.csv")));
 }
 
 // Answers --help and --version without a display: a GUI application would
@@ -77,6 +83,20 @@ int main(int argc, char **argv)
     }
     const QString followed = parser.value(QStringLiteral("follow"));
     const QString file = followed.isEmpty() ? files.value(0) : followed;
+    const QString study = parser.value(QStringLiteral("study"));
+    if (!study.isEmpty()) {
+        // Opened before the window shows, so that the window asks for no file.
+        OrvelleMainWindow window(files);
+        QString problem;
+        if (!window.openStudy(study, &problem)) {
+            std::fprintf(stderr, "orvelle: %s\n", qUtf8Printable(problem));
+            return 1;
+        }
+        window.showMaximized();
+        const int status = app.exec();
+        window.leaveRecordingToExit();
+        return status;
+    }
 
     OrvelleMainWindow window(followed.isEmpty() ? files : QStringList{});
     if (!followed.isEmpty())

@@ -46,6 +46,22 @@ OrvelleActions::OrvelleActions(QWidget *window)
     followAction->setCheckable(true);
     recentMenu = file->addMenu(tr("Open &Recent"));
     connect(recentMenu, &QMenu::aboutToShow, this, &OrvelleActions::fillRecentMenu);
+    // A study is a folder of runs or a manifest naming them.
+    QAction *openStudy = file->addAction(tr("Open &Study..."), this, [this] {
+        const QString chosen =
+            QFileDialog::getExistingDirectory(this->window, tr("Open Study"), QStringLiteral("."));
+        if (!chosen.isEmpty())
+            emit openStudyRequested(chosen);
+    });
+    openStudy->setObjectName(QStringLiteral("openStudyAction"));
+    QAction *openManifest = file->addAction(tr("Open Study &Manifest..."), this, [this] {
+        const QString chosen = QFileDialog::getOpenFileName(this->window, tr("Open Study Manifest"),
+                                                            QStringLiteral("."),
+                                                            tr("Manifests (*.csv);;All Files (*)"));
+        if (!chosen.isEmpty())
+            emit openStudyRequested(chosen);
+    });
+    openManifest->setObjectName(QStringLiteral("openStudyManifestAction"));
     file->addSeparator();
     exportMapAction =
         file->addAction(tr("&Export Map..."), this, &OrvelleActions::exportMapRequested);

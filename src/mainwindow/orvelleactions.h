@@ -75,6 +75,8 @@ signals:
     // Reload: the current file read again.
     void reloadRequested(const QString &fileName);
     void followRequested(const QString &fileName);
+    // Open Study… (a folder) or Open Study Manifest… (a .csv) chose a study.
+    void openStudyRequested(const QString &path);
     void exportMapRequested();
     void exportVideoRequested();
     void exportTableRequested();

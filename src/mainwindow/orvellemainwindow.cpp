@@ -23,6 +23,7 @@
 #include "runexports.h"
 #include "runplots.h"
 #include "spacialandtemporalmapwidget.h"
+#include "studylink.h"
 #include "timecontrols.h"
 #include "ui_orvellemainwindow.h"
 
@@ -223,6 +224,8 @@ void OrvelleMainWindow::wireActions()
     connect(actions, &OrvelleActions::closeRunRequested, this, &OrvelleMainWindow::closeRun);
     connect(actions, &OrvelleActions::reloadRequested, this, &OrvelleMainWindow::reloadRecording);
     connect(actions, &OrvelleActions::followRequested, this, &OrvelleMainWindow::followRecording);
+    connect(actions, &OrvelleActions::openStudyRequested, this,
+            [this](const QString &path) { openStudy(path); });
     connect(actions->getFollowAction(), &QAction::triggered, this, [this](bool on) {
         RecordingSession *focused = runs->focused();
         if (on && focused && !focused->isLive())
@@ -657,6 +660,13 @@ void OrvelleMainWindow::showLoadErrors(const QString &errors)
 {
     if (!errors.isEmpty() && !closed)
         QMessageBox::warning(this, tr("Error found"), errors, QMessageBox::Ok);
+}
+
+bool OrvelleMainWindow::openStudy(const QString &path, QString *problem)
+{
+    // The study is what was chosen: the window asks for no file when it shows.
+    fileChosen = true;
+    return StudyLink::open(this, path, problem) != nullptr;
 }
 
 void OrvelleMainWindow::showLive()

@@ -112,6 +112,10 @@ public slots:
     // so far, and adds frames as they are written; it replaces the runs on
     // screen once its first frame is complete.
     void followRecording(const QString &fileName);
+    // Opens the study at path (a folder or a manifest) in a window of its
+    // own, linked to this one's clock and runs; false, after a box that
+    // says why, when it cannot be opened. The window asks for no file.
+    bool openStudy(const QString &path, QString *problem = nullptr);
 
 protected:
     // Cancels a running load: what it would bring is not wanted any more.

@@ -52,27 +52,26 @@ void AgentTrail::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
     painter->restore();
 }
 
-void AgentTrail::follow(const QList<Frame *> &frames, int shown, int number, qreal seconds,
-                        const std::function<QPointF(const Agent *)> &centre)
+void AgentTrail::follow(const QList<Frame *> &frames, int index, int agentNumber, qreal seconds,
+                        const std::function<QPointF(const Agent &)> &centre)
 {
-    QList<Point> path;
-    const Frame *last = frames.value(shown);
-    if (number < 0 || seconds <= 0 || !last) {
-        setPoints(path);
-        return;
-    }
-    const qreal now = last->getTime();
-    for (int i = shown; i >= 0; --i) {
-        const Frame *frame = frames.at(i);
-        const qreal age = now - frame->getTime();
-        if (!(age <= seconds))
-            break;
-        for (const Agent *agent : frame->getAgents()) {
-            if (agent->getNumber() == number) {
-                path.prepend({centre(agent), std::max<qreal>(age, 0) / seconds});
+    QList<Point> found;
+    if (index >= 0 && index < frames.size() && seconds > 0) {
+        // Walks back from the frame at index while the frames are recent
+        // enough.
+        const qreal now = frames.at(index)->getTime();
+        for (int i = index; i >= 0; --i) {
+            const Frame *frame = frames.at(i);
+            const qreal age = now - frame->getTime();
+            if (!(age <= seconds))
                 break;
+            for (const Agent *agent : frame->getAgents()) {
+                if (agent->getNumber() == agentNumber) {
+                    found.prepend({centre(*agent), std::max<qreal>(age, 0) / seconds});
+                    break;
+                }
             }
         }
     }
-    setPoints(path);
+    setPoints(found);
 }

@@ -25,10 +25,11 @@ public:
 
     // Oldest first.
     void setPoints(const QList<Point> &points);
-    // The path of agent NUMBER over the SECONDS before frame SHOWN, walking
-    // back while the frames are recent enough; each place as CENTRE puts it.
-    void follow(const QList<Frame *> &frames, int shown, int number, qreal seconds,
-                const std::function<QPointF(const Agent *)> &centre);
+    // The path of the agent of that number through the frames up to the one
+    // at index that lie at most seconds before it, at the scene points
+    // centre gives.
+    void follow(const QList<Frame *> &frames, int index, int agentNumber, qreal seconds,
+                const std::function<QPointF(const Agent &)> &centre);
     const QList<Point> &getPoints() const { return points; }
 
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;

@@ -1,6 +1,7 @@
 #include "mapbackground.h"
 
 #include <QBrush>
+#include <QFileInfo>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
@@ -14,7 +15,9 @@ void MapBackground::place(QGraphicsScene *scene, QGraphicsView *view, const QStr
                           qreal z)
 {
     const QSizeF sceneSize = scene->sceneRect().size();
-    const QPixmap picture = picturePath.isEmpty() ? QPixmap() : QPixmap(picturePath);
+    // Only a regular file is read: opening a named pipe would wait for a
+    // writer on this thread, and a device may never end.
+    const QPixmap picture = QFileInfo(picturePath).isFile() ? QPixmap(picturePath) : QPixmap();
     if (!picturePath.isEmpty()) {
         QGraphicsPixmapItem *item = scene->addPixmap(picture);
         item->setZValue(z);

@@ -14,10 +14,10 @@
 #include "mappingrawdata.h"
 #include "mapshapeselection.h"
 #include "playback.h"
+#include "selectionring.h"
 #include "viewpicture.h"
 
 #include <QBrush>
-#include <QGraphicsEllipseItem>
 #include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QImage>
@@ -34,14 +34,12 @@
 
 namespace {
 
-// Stacking: a fresh selection ring lies above the circles so that a second
-// click on it does nothing; once the next frame is drawn it drops below them.
+// Stacking, from the bottom: the area, the heat map, the trail, the
+// circles; the selection ring lies above them all.
 constexpr qreal BackgroundZ = 0;
 constexpr qreal HeatMapZ = 0.5;
-constexpr qreal RingBelowCirclesZ = 1;
 constexpr qreal TrailZ = 1.5;
 constexpr qreal CircleZ = 2;
-constexpr qreal RingAboveCirclesZ = 3;
 
 // The zoom slider's range; level 10 fits the whole area into the view.
 constexpr int MinZoom = 0;
@@ -277,13 +275,13 @@ bool SpacialAndTemporalMapWidget::selectAgentById(const QString &id)
     if (number < 0)
         return false;
     selectedAgent = number;
-    delete selectionMarker;
-    selectionMarker = nullptr;
     const AgentLayer::Circle *circle = agentLayer->circleOf(number);
     if (Agent *agent = getShownAgent(number); agent && circle) {
-        placeRing(QPointF(circle->x, circle->y));
+        placeRing(QPointF(circle->x, circle->y), circle->color, false);
         emit adicionalInfoChanged(agent);
     } else {
+        if (selectionRing)
+            selectionRing->hide();
         emit selectedAgentAbsent(id);
     }
     refreshTrail();
@@ -475,10 +473,7 @@ void SpacialAndTemporalMapWidget::objectClickedInScene(QGraphicsItem *item,
     const int number = circle->number;
 
     selectedAgent = number;
-    delete selectionMarker;
-    selectionMarker = nullptr;
-    placeRing(QPointF(circle->x, circle->y));
-    selectionMarker->setZValue(RingAboveCirclesZ);
+    placeRing(QPointF(circle->x, circle->y), circle->color, true);
     refreshTrail();
 
     // The agent is taken from the frame on screen, so the panel matches the
@@ -646,9 +641,7 @@ void SpacialAndTemporalMapWidget::drawFrame(int index)
         circle.color = hidden ? 0 : agentColors.color(emotion, rows.intensity[i], dimmed);
         if (circle.number == selectedAgent && selectedAgent >= 0) {
             selectedDrawn = true;
-            if (!selectionMarker)
-                placeRing(position);
-            selectionMarker->setPos(QPointF(circle.x, circle.y) - QPointF(2, 2));
+            placeRing(QPointF(circle.x, circle.y), circle.color, false);
         }
     }
     agentLayer->setCircles(std::move(circles));
@@ -658,10 +651,8 @@ void SpacialAndTemporalMapWidget::drawFrame(int index)
         if (Agent *agent = getShownAgent(selectedAgent))
             emit adicionalInfoChanged(agent);
     }
-    if (selectionMarker) {
-        selectionMarker->setZValue(RingBelowCirclesZ);
-        selectionMarker->setVisible(selectedDrawn);
-    }
+    if (selectionRing)
+        selectionRing->setVisible(selectedDrawn);
     if (selectedAgent >= 0 && !selectedDrawn)
         emit selectedAgentAbsent(getAgentIds().value(selectedAgent));
     refreshTrail();
@@ -669,24 +660,25 @@ void SpacialAndTemporalMapWidget::drawFrame(int index)
     showHeatScale();
 }
 
-void SpacialAndTemporalMapWidget::placeRing(const QPointF &circlePosition)
+void SpacialAndTemporalMapWidget::placeRing(const QPointF &circleCorner, QRgb circleColor,
+                                            bool fresh)
 {
-    if (!selectionMarker) {
-        selectionMarker = new QGraphicsEllipseItem(0, 0, agentSize + 4, agentSize + 4);
-        selectionMarker->setPen(
-            QPen(QBrush(Qt::gray), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-        selectionMarker->setBrush(QBrush(Qt::transparent));
-        selectionMarker->setZValue(RingBelowCirclesZ);
-        scene->addItem(selectionMarker);
+    if (!selectionRing) {
+        selectionRing = new SelectionRing(agentSize);
+        scene->addItem(selectionRing);
     }
-    selectionMarker->setPos(circlePosition - QPointF(2, 2));
+    selectionRing->placeAround(circleCorner, circleColor, fresh);
 }
 
 void SpacialAndTemporalMapWidget::refreshTrail()
 {
-    trail->follow(rawData->getFrames(), shownFrame ? shownIndex : -1, selectedAgent, trailSeconds,
-                  [this](const Agent *agent) {
-                      return scenePosition(agent) + QPointF(agentSize, agentSize) / 2;
+    if (selectedAgent < 0 || trailSeconds <= 0 || !shownFrame) {
+        trail->setPoints({});
+        return;
+    }
+    trail->follow(rawData->getFrames(), shownIndex, selectedAgent, trailSeconds,
+                  [this](const Agent &agent) {
+                      return scenePosition(&agent) + QPointF(agentSize, agentSize) / 2;
                   });
 }
 

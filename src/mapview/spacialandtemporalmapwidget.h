@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QRgb>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -19,8 +20,8 @@
 #include <vector>
 
 class Agent;
-class AgentLayer;
 class AgentHover;
+class AgentLayer;
 class AgentTrail;
 class ClickableQGraphicsScene;
 class Frame;
@@ -29,7 +30,7 @@ class MapLegend;
 class MapShapeSelection;
 class MappingRawData;
 class Playback;
-class QGraphicsEllipseItem;
+class SelectionRing;
 class QGraphicsItem;
 class QGraphicsView;
 class QPainter;
@@ -184,7 +185,8 @@ private:
     void followClock();
     void showFrameAt(int index);
     void drawFrame(int index);
-    void placeRing(const QPointF &circlePosition);
+    // Around the selected agent's circle; fresh when just chosen.
+    void placeRing(const QPointF &circleCorner, QRgb circleColor, bool fresh);
     void refreshTrail();
     QPointF scenePosition(const Agent *agent) const;
     QPointF scenePosition(const QPointF &position) const;
@@ -229,7 +231,7 @@ private:
     // Circle colours by emotion index, intensity and dimming.
     AgentColors agentColors;
     bool selectedDrawn = false;
-    QGraphicsEllipseItem *selectionMarker = nullptr;
+    SelectionRing *selectionRing = nullptr;
     qreal agentSize;
     // Scene units per area unit, the same along both axes.
     qreal areaScale = 1;

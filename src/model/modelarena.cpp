@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <system_error>
 
 #include <sys/mman.h>
 
@@ -113,13 +114,21 @@ void ModelArena::freeChunk(const Chunk &chunk)
 
 void ModelArena::prepare(std::size_t size)
 {
-    helper = std::thread([this, size] {
-        Chunk chunk = allocateChunk(size);
-        // Writing one byte per page has the system give it a cleared page.
-        for (std::size_t offset = 0; offset < chunk.size; offset += pageSize)
-            static_cast<volatile char *>(chunk.memory)[offset] = 0;
-        prepared = chunk;
-    });
+    // Without the memory or a thread for it, the chunk is taken when it is
+    // needed, on the thread that places objects, where a failure is told.
+    try {
+        helper = std::thread([this, size] {
+            try {
+                Chunk chunk = allocateChunk(size);
+                // Writing one byte per page has the system give it a cleared page.
+                for (std::size_t offset = 0; offset < chunk.size; offset += pageSize)
+                    static_cast<volatile char *>(chunk.memory)[offset] = 0;
+                prepared = chunk;
+            } catch (const std::bad_alloc &) {
+            }
+        });
+    } catch (const std::system_error &) {
+    }
 }
 
 void ModelArena::waitForPrepared()

@@ -18,7 +18,7 @@ Playback::Playback(QObject *parent) : QObject(parent), timer(new QTimer(this))
 int Playback::addRun(const QVector<double> &frameTimes)
 {
     const int runId = nextRunId++;
-    runs.insert(runId, frameTimes);
+    runs.insert(runId, Run{frameTimes, FrameTimeIndex(frameTimes)});
     rebuildTimes();
     return runId;
 }
@@ -28,7 +28,7 @@ bool Playback::updateRun(int runId, const QVector<double> &frameTimes)
     auto run = runs.find(runId);
     if (run == runs.end())
         return false;
-    *run = frameTimes;
+    *run = Run{frameTimes, FrameTimeIndex(frameTimes)};
     rebuildTimes();
     return true;
 }
@@ -112,7 +112,7 @@ int Playback::shownFrame(int runId) const
     const auto run = runs.constFind(runId);
     if (run == runs.constEnd())
         return -1;
-    return frameIndexAt(*run, currentTime());
+    return run->index.frameAt(currentTime());
 }
 
 void Playback::play()
@@ -215,8 +215,8 @@ void Playback::playStep()
 void Playback::rebuildTimes()
 {
     QVector<double> merged;
-    for (const QVector<double> &run : std::as_const(runs)) {
-        for (double t : run) {
+    for (const Run &run : std::as_const(runs)) {
+        for (double t : run.times) {
             // Adding zero turns a time of minus zero into zero for display.
             if (std::isfinite(t))
                 merged.append(t + 0.0);

@@ -1,6 +1,8 @@
 #ifndef PLAYBACK_H
 #define PLAYBACK_H
 
+#include "frametimeindex.h"
+
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -40,13 +42,11 @@ public:
     int stepInterval() const;
     bool isLooping() const;
 
-    // The frame of a run on screen at a time: the latest frame at or before it,
-    // the later in file order of two at the same time; before the run's first
-    // time (or at a time that is not a number) the frame it shows at that
-    // first time. A run without finite times shows its first frame; an empty
-    // run none (-1).
+    // The frame of a run on screen at a time (see FrameTimeIndex::frameAt),
+    // for one question: a run asked often keeps a FrameTimeIndex.
     static int frameIndexAt(const QVector<double> &frameTimes, double time);
-    // frameIndexAt for a run at the current time; -1 for an unknown run.
+    // The frame of a run on screen at the current time, from the run's
+    // index; -1 for an unknown run.
     int shownFrame(int runId) const;
 
 signals:
@@ -89,7 +89,13 @@ private:
     int stepAtOrBefore(double time) const;
 
     QTimer *timer;
-    QMap<int, QVector<double>> runs;
+    struct Run
+    {
+        QVector<double> times;
+        FrameTimeIndex index;
+    };
+
+    QMap<int, Run> runs;
     QVector<double> clockTimes;
     int nextRunId = 0;
     int step = -1;

@@ -1,6 +1,6 @@
 #include "dataplot.h"
 
-#include "elidedlegenditem.h"
+#include "hoverreadout.h"
 #include "prompts.h"
 #include "revealfront.h"
 #include "revealgraph.h"
@@ -22,20 +22,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numeric>
 
 namespace {
-
-// Colours for series that are no emotion: dark or muted tones that stay
-// apart from the bright emotion colours of the map.
-const QList<QColor> &otherColors()
-{
-    static const QList<QColor> colors{
-        QColor(0, 0, 0),     QColor(140, 86, 75),   QColor(31, 119, 180),  QColor(128, 128, 0),
-        QColor(0, 128, 128), QColor(128, 0, 0),     QColor(247, 129, 191), QColor(0, 90, 0),
-        QColor(0, 0, 128),   QColor(127, 127, 127), QColor(188, 143, 143), QColor(85, 60, 150)};
-    return colors;
-}
 
 // Marker shapes in the order a colour shared by several series takes them.
 const QList<QCPScatterStyle::ScatterShape> &shapes()
@@ -47,28 +35,16 @@ const QList<QCPScatterStyle::ScatterShape> &shapes()
     return list;
 }
 
-double colorDistance(const QColor &a, const QColor &b)
-{
-    const int r = a.red() - b.red();
-    const int g = a.green() - b.green();
-    const int bl = a.blue() - b.blue();
-    return std::sqrt(double(r * r + g * g + bl * bl));
-}
-
 // The value axis spans 0 to 1 with room for the markers on either end.
 constexpr double valueMargin = 0.04;
 // A press and release closer than this many pixels is a click, not a drag.
 constexpr int clickDistance = 3;
-// Hovering reads off the nearest point within this many pixels.
-constexpr double hoverDistance = 20;
-// The legend takes at most this share of the plot's width, and below the
-// plot at most this share of its height.
-constexpr int legendWidthShare = 3;
+// A legend below the plot takes at most this share of its height.
 constexpr double legendHeightShare = 0.4;
-// Legend names are elided to no less than this many pixels, and to make
-// more columns below the plot, to no less than the second.
-constexpr int narrowestLegendText = 20;
-constexpr int narrowestColumnText = 60;
+// The layout of a plot with up to this many series is fitted at once, as
+// each comes, so that the window's size follows it straight away; a larger
+// one once before the plot is next drawn, however many series came.
+constexpr int fittedAtOnce = 64;
 // Points revealed while playing are drawn on the front layer alone until a
 // series has this many there; then everything is redrawn once.
 constexpr int maxFrontPoints = 64;
@@ -132,12 +108,17 @@ DataPlot::DataPlot(const QString &title, QWidget *parent)
     }
     plot->yAxis->grid()->setZeroLinePen(Qt::NoPen);
 
-    plot->legend->setVisible(true);
-    plot->legend->setBrush(QColor(255, 255, 255, 230));
-    // Entries are added by hand, as entries that elide long names.
-    plot->setAutoAddPlottableToLegend(false);
-    // The legend's share and the level texts' room follow the plot's size.
+    legend = std::make_unique<LegendFitter>(plot);
+    // The legend's share and the level texts' room follow the plot's size,
+    // fitted once before the plot is drawn.
     plot->installEventFilter(this);
+    connect(plot, &QCustomPlot::beforeReplot, this, [this] {
+        if (layoutPending)
+            fitLayout();
+        // Drawing every layer, the plot draws every revealed point.
+        for (Drawn &one : drawn)
+            one.graph->setSettledCount(one.graph->data()->size());
+    });
 
     timeLine = new QCPItemStraightLine(plot);
     timeLine->setLayer(frontLayer);
@@ -146,14 +127,6 @@ DataPlot::DataPlot(const QString &title, QWidget *parent)
     timeLine->point2->setCoords(0, 1);
     timeLine->setVisible(false);
     timeLine->setSelectable(false);
-
-    hoverMark = new QCPItemTracer(plot);
-    hoverMark->setLayer(QStringLiteral("overlay"));
-    hoverMark->setStyle(QCPItemTracer::tsCircle);
-    hoverMark->setSize(12);
-    hoverMark->setPen(QPen(Qt::black, 1.5));
-    hoverMark->setVisible(false);
-    hoverMark->setSelectable(false);
 
     auto *buttons = new QVBoxLayout;
     struct Action
@@ -179,13 +152,14 @@ DataPlot::DataPlot(const QString &title, QWidget *parent)
     legendPlace->addItems(
         {tr("Legend right"), tr("Legend below"), tr("Legend inside"), tr("No legend")});
     connect(legendPlace, &QComboBox::currentIndexChanged, this,
-            [this](int index) { placeLegend(LegendPlace(index)); });
+            [this](int index) { placeLegend(LegendFitter::Place(index)); });
     buttons->addWidget(legendPlace);
     buttons->addStretch(1);
 
     readout = new QLabel;
     readout->setObjectName(QStringLiteral("readout"));
     readout->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    hover = std::make_unique<HoverReadout>(plot, readout);
 
     auto *plotColumn = new QVBoxLayout;
     plotColumn->addWidget(plot, 1);
@@ -205,9 +179,11 @@ DataPlot::DataPlot(const QString &title, QWidget *parent)
                     removeSeries(qobject_cast<QCPGraph *>(entry->plottable()));
             });
 
-    placeLegend(LegendPlace::Right);
+    placeLegend(LegendFitter::Place::Right);
     updateAxes();
 }
+
+DataPlot::~DataPlot() = default;
 
 void DataPlot::setTitle(const QString &title)
 {
@@ -218,28 +194,26 @@ void DataPlot::setTitle(const QString &title)
 
 void DataPlot::addPointSeries(const PlotSeries &series)
 {
-    addSeries(series, false, PlotLevel{0, QString()});
+    addSeries(series, SeriesStore::Kind::Points, PlotLevel{0, QString()});
 }
 
 void DataPlot::extendPointSeries(const PlotSeries &series)
 {
-    const auto found =
-        std::find_if(shownSeries.begin(), shownSeries.end(), [&series](const Shown &shown) {
-            return shown.series.name == series.name && !shown.isLevel && !shown.stacked;
-        });
-    if (found == shownSeries.end()) {
+    const int found = store.find(series.name, false);
+    if (found < 0) {
         // One the user took away stays away.
-        if (!removedNames.contains(series.name))
+        if (!store.wasRemoved(series.name))
             addPointSeries(series);
         return;
     }
-    const qsizetype held = std::min(found->series.times.size(), found->series.values.size());
+    const PlotSeries &held = store.at(found).series;
+    const qsizetype count = std::min(held.times.size(), held.values.size());
     const qsizetype n = std::min(series.times.size(), series.values.size());
-    if (n <= held)
+    if (n <= count)
         return;
-    const bool all = showsAllTimes();
-    const QVector<double> values = series.values.mid(held, n - held);
-    const bool settle = appendPoints(*found, series.times.mid(held, n - held), values, values);
+    const bool all = store.liesWithin(plot->xAxis->range().lower, plot->xAxis->range().upper);
+    const QVector<double> values = series.values.mid(count, n - count);
+    const bool settle = appendPoints(found, series.times.mid(count, n - count), values, values);
     if (all)
         fitTimes();
     if (settle || all)
@@ -250,20 +224,17 @@ void DataPlot::extendPointSeries(const PlotSeries &series)
 
 void DataPlot::appendSeries(const QList<PlotSeries> &points, const QList<PlotLevel> &levels)
 {
-    const bool all = showsAllTimes();
+    const bool all = store.liesWithin(plot->xAxis->range().lower, plot->xAxis->range().upper);
     bool settle = false;
     for (qsizetype i = 0; i < points.size(); ++i) {
         const PlotSeries &one = points.at(i);
-        const auto found =
-            std::find_if(shownSeries.begin(), shownSeries.end(), [&one](const Shown &shown) {
-                return shown.series.name == one.name && !shown.stacked;
-            });
-        if (found != shownSeries.end()) {
-            settle = appendPoints(*found, one.times, one.values, one.values) || settle;
+        const int found = store.find(one.name, true);
+        if (found >= 0) {
+            settle = appendPoints(found, one.times, one.values, one.values) || settle;
             continue;
         }
         // One the user took away stays away.
-        if (removedNames.contains(one.name))
+        if (store.wasRemoved(one.name))
             continue;
         if (levels.size() == points.size())
             addLineSeries(one, levels.at(i));
@@ -283,161 +254,88 @@ void DataPlot::appendStacked(const QList<PlotSeries> &points)
 {
     if (points.isEmpty())
         return;
-    const bool all = showsAllTimes();
-    // The frames' times, as every series of points has them.
-    const QVector<double> times = points.first().times;
-    QVector<double> stack(times.size(), 0.0);
+    const bool all = store.liesWithin(plot->xAxis->range().lower, plot->xAxis->range().upper);
+    const bool first = store.size() == 0;
     QCPGraph *below = nullptr;
-    QList<bool> used(points.size(), false);
-    for (Shown &shown : shownSeries) {
-        if (!shown.stacked)
-            continue;
-        below = shown.graph;
-        QVector<double> own(times.size(), 0.0);
-        for (qsizetype i = 0; i < points.size(); ++i) {
-            if (points.at(i).name == shown.series.name) {
-                own = points.at(i).values;
-                own.resize(times.size());
-                used[i] = true;
-            }
-        }
-        QVector<double> drawn(times.size());
-        for (qsizetype f = 0; f < times.size(); ++f) {
-            stack[f] += own.at(f);
-            drawn[f] = stack.at(f);
-        }
-        appendPoints(shown, times, drawn, own);
+    const SeriesStore::StackGrowth growth = store.appendStacked(points);
+    for (const int index : growth.grown) {
+        QCPGraphDataContainer &data = *drawn[std::size_t(index)].graph->data();
+        // Points before those shown are revealed again from the start.
+        if (store.at(index).revealed == 0)
+            data.clear();
+        reveal(index);
+        below = drawn[std::size_t(index)].graph;
     }
-    for (qsizetype i = 0; i < points.size(); ++i) {
-        if (used.at(i))
-            continue;
-        // A new area on top of the others, filled down to them.
-        PlotSeries drawn = points.at(i);
-        drawn.values.resize(times.size());
-        drawn.times = times;
-        const QVector<double> own = drawn.values;
-        for (qsizetype f = 0; f < times.size(); ++f) {
-            stack[f] += own.at(f);
-            drawn.values[f] = stack.at(f);
-        }
-        addSeries(drawn, false, PlotLevel{0, QString()});
-        Shown &shown = shownSeries.back();
-        shown.series.values = own;
-        shown.stacked = true;
-        shown.ownValues = own;
-        styleAsArea(shown, below);
-        below = shown.graph;
+    for (const int index : growth.added) {
+        drawSeries(index);
+        styleAsArea(index, below);
+        below = drawn[std::size_t(index)].graph;
     }
     updateAxes();
-    if (all)
+    layOutSoon();
+    if (first && store.size() > 0)
+        fit();
+    else if (all)
         fitTimes();
     redrawAll();
 }
 
-bool DataPlot::appendPoints(Shown &shown, const QVector<double> &times,
-                            const QVector<double> &drawn, const QVector<double> &own)
+void DataPlot::replaceStacked(const QList<PlotSeries> &series)
 {
-    const qsizetype n = std::min({times.size(), drawn.size(), own.size()});
-    // The graph lets go of its share of the points, so that they grow in
-    // place instead of being copied whole for every few new ones.
-    shown.graph->setSeries({});
-    bool inOrder = true;
-    for (qsizetype i = 0; i < n; ++i) {
-        shown.series.times.append(times.at(i));
-        shown.series.values.append(own.at(i));
-        if (!std::isfinite(times.at(i)))
+    for (std::size_t index = graphs.size(); index-- > 0;) {
+        if (store.at(int(index)).kind != SeriesStore::Kind::Stacked)
             continue;
-        inOrder = inOrder && (shown.sorted.isEmpty() || shown.sorted.last().key <= times.at(i));
-        shown.sorted.append(QCPGraphData(times.at(i), drawn.at(i)));
-        if (shown.stacked)
-            shown.ownValues.append(own.at(i));
+        legend->remove(graphs[index]);
+        plot->removeGraph(graphs[index]);
+        graphs.erase(graphs.begin() + std::ptrdiff_t(index));
+        drawn.erase(drawn.begin() + std::ptrdiff_t(index));
     }
-    if (!inOrder) {
-        // A point before those shown: the series is revealed again from its
-        // start, its own values sorted along with the points.
-        QVector<qsizetype> order(shown.sorted.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&shown](qsizetype a, qsizetype b) {
-            return shown.sorted.at(a).key < shown.sorted.at(b).key;
-        });
-        QVector<QCPGraphData> sorted;
-        QVector<double> ownValues;
-        for (const qsizetype i : std::as_const(order)) {
-            sorted.append(shown.sorted.at(i));
-            if (i < shown.ownValues.size())
-                ownValues.append(shown.ownValues.at(i));
-        }
-        shown.sorted = sorted;
-        if (shown.stacked)
-            shown.ownValues = ownValues;
-        shown.graph->data()->clear();
-        shown.revealed = 0;
-    }
-    shown.graph->setSeries(shown.sorted);
-    return reveal(shown) || !inOrder;
+    store.removeStacked();
+    hover->clear();
+    addStackedSeries(series);
 }
 
-bool DataPlot::showsAllTimes() const
+bool DataPlot::appendPoints(int index, const QVector<double> &times,
+                            const QVector<double> &drawnValues, const QVector<double> &own)
 {
-    const QCPRange range = plot->xAxis->range();
-    return std::all_of(shownSeries.begin(), shownSeries.end(), [&range](const Shown &shown) {
-        return shown.sorted.isEmpty() ||
-               (range.lower <= shown.sorted.first().key && range.upper >= shown.sorted.last().key);
-    });
+    const bool resorted = store.append(index, times, drawnValues, own);
+    if (resorted)
+        drawn[std::size_t(index)].graph->data()->clear();
+    return reveal(index) || resorted;
 }
 
 void DataPlot::addLineSeries(const PlotSeries &series, const PlotLevel &level)
 {
-    addSeries(series, true, level);
+    addSeries(series, SeriesStore::Kind::Level, level);
 }
 
 void DataPlot::addStackedSeries(const QList<PlotSeries> &series)
 {
-    QVector<double> stack;
+    const bool first = store.size() == 0;
     QCPGraph *below = nullptr;
-    for (const PlotSeries &one : series) {
-        const qsizetype n = std::min(one.times.size(), one.values.size());
-        stack.resize(std::max(stack.size(), n), 0.0);
-        PlotSeries drawn = one;
-        drawn.values.resize(n);
-        for (qsizetype i = 0; i < n; ++i) {
-            stack[i] += one.values.at(i);
-            drawn.values[i] = stack.at(i);
-        }
-        addSeries(drawn, false, PlotLevel{0, QString()});
-
-        Shown &shown = shownSeries.back();
-        shown.series = one;
-        shown.stacked = true;
-        // The own values in the order the points were sorted into.
-        QVector<QCPGraphData> own;
-        for (qsizetype i = 0; i < n; ++i) {
-            if (std::isfinite(one.times.at(i)))
-                own.append(QCPGraphData(one.times.at(i), one.values.at(i)));
-        }
-        std::stable_sort(own.begin(), own.end(), [](const QCPGraphData &a, const QCPGraphData &b) {
-            return a.key < b.key;
-        });
-        for (const QCPGraphData &point : std::as_const(own))
-            shown.ownValues.append(point.value);
-
-        styleAsArea(shown, below);
-        below = shown.graph;
+    for (const int index : store.addStacked(series)) {
+        drawSeries(index);
+        styleAsArea(index, below);
+        below = drawn[std::size_t(index)].graph;
     }
     updateAxes();
+    layOutSoon();
+    if (first && store.size() > 0)
+        fit();
     redrawAll();
 }
 
-void DataPlot::styleAsArea(Shown &shown, QCPGraph *below)
+void DataPlot::styleAsArea(int index, QCPGraph *below)
 {
-    const QColor color = shown.series.color;
-    shown.marker = QCPScatterStyle(QCPScatterStyle::ssNone);
-    shown.graph->setScatterStyle(shown.marker);
-    shown.graph->setPen(QPen(color.darker(130), 1));
-    shown.graph->setBrush(color);
+    Drawn &area = drawn[std::size_t(index)];
+    const QColor color = store.at(index).series.color;
+    area.marker = QCPScatterStyle(QCPScatterStyle::ssNone);
+    area.graph->setScatterStyle(area.marker);
+    area.graph->setPen(QPen(color.darker(130), 1));
+    area.graph->setBrush(color);
     // The lowest area fills down to 0, each other one down to the area below
     // it.
-    shown.graph->setChannelFillGraph(below);
+    area.graph->setChannelFillGraph(below);
 }
 
 void DataPlot::setWaiting(bool waiting)
@@ -447,24 +345,21 @@ void DataPlot::setWaiting(bool waiting)
 
 int DataPlot::levelsInUse() const
 {
-    return levelCount;
+    return store.levelsInUse();
 }
 
 QList<PlotSeries> DataPlot::allSeries() const
 {
-    QList<PlotSeries> result;
-    for (const Shown &shown : shownSeries)
-        result.append(shown.series);
-    return result;
+    return store.allSeries();
 }
 
 bool DataPlot::saveTo(const QString &fileName)
 {
     // The pointer's mark belongs to the screen, not to the picture.
-    const bool marked = hoverMark->visible();
-    hoverMark->setVisible(false);
+    const bool marked = hover->isMarkVisible();
+    hover->setMarkVisible(false);
     const bool saved = writePicture(fileName);
-    hoverMark->setVisible(marked);
+    hover->setMarkVisible(marked);
     return saved;
 }
 
@@ -474,9 +369,9 @@ void DataPlot::showInd(qreal time)
         return;
     shownTime = time;
     bool settle = false;
-    for (Shown &shown : shownSeries) {
+    for (int i = 0; i < store.size(); ++i) {
         // The front layer draws lines, not the areas between them.
-        settle = reveal(shown) || settle || shown.stacked;
+        settle = reveal(i) || settle || store.at(i).kind == SeriesStore::Kind::Stacked;
     }
     timeLine->point1->setCoords(time, 0);
     timeLine->point2->setCoords(time, 1);
@@ -519,8 +414,8 @@ void DataPlot::showAllInds()
 {
     const qreal time = shownTime;
     shownTime = std::numeric_limits<qreal>::infinity();
-    for (Shown &shown : shownSeries)
-        reveal(shown);
+    for (int i = 0; i < store.size(); ++i)
+        reveal(i);
     // The time line stays where the map is.
     shownTime = time;
     redrawAll();
@@ -536,19 +431,10 @@ void DataPlot::fit()
 void DataPlot::fitTimes()
 {
     // Unrevealed points count too: fitting shows the whole recording.
-    bool found = false;
-    QCPRange range;
-    for (const Shown &shown : shownSeries) {
-        if (shown.sorted.isEmpty())
-            continue;
-        const double first = shown.sorted.first().key;
-        const double last = shown.sorted.last().key;
-        range = found ? QCPRange(std::min(range.lower, first), std::max(range.upper, last))
-                      : QCPRange(first, last);
-        found = true;
-    }
-    if (!found)
-        range = QCPRange(0, 1);
+    double first = 0;
+    double last = 1;
+    store.timeSpan(first, last);
+    QCPRange range(first, last);
     if (range.size() == 0)
         range = QCPRange(range.lower - 0.5, range.upper + 0.5);
     const double margin = range.size() * 0.02;
@@ -576,6 +462,8 @@ bool DataPlot::writePicture(const QString &fileName)
 {
     // The layout needs room for every axis text and legend name; a window
     // made smaller than that is still written whole.
+    if (layoutPending)
+        fitLayout();
     const QSize minimum = plot->plotLayout()->minimumOuterSizeHint();
     const int width = std::max(plot->width(), minimum.width());
     const int height = std::max(plot->height(), minimum.height());
@@ -604,152 +492,100 @@ bool DataPlot::writePicture(const QString &fileName)
     return plot->saveRastered(fileName, width, height, 1.0, format.constData());
 }
 
-void DataPlot::addSeries(const PlotSeries &series, bool isLevel, const PlotLevel &level)
+void DataPlot::addSeries(const PlotSeries &series, SeriesStore::Kind kind, const PlotLevel &level)
 {
-    Shown shown;
-    shown.series = series;
-    shown.series.color = chooseColor(series.color);
-    shown.isLevel = isLevel;
-    shown.level = level;
-    const qsizetype n = std::min(series.times.size(), series.values.size());
-    shown.sorted.reserve(n);
-    for (qsizetype i = 0; i < n; ++i) {
-        // A time that is not a finite number has no place on the axis.
-        if (std::isfinite(series.times.at(i)))
-            shown.sorted.append(QCPGraphData(series.times.at(i), series.values.at(i)));
-    }
-    // Times not in order are points at their own times all the same.
-    std::stable_sort(shown.sorted.begin(), shown.sorted.end(),
-                     [](const QCPGraphData &a, const QCPGraphData &b) { return a.key < b.key; });
-
-    const QColor color = shown.series.color;
-    shown.graph = new RevealGraph(plot->xAxis, plot->yAxis);
-    shown.graph->setName(series.name);
-    shown.graph->setSeries(shown.sorted);
-    plot->legend->addItem(new ElidedLegendItem(plot->legend, shown.graph));
-    if (isLevel) {
-        shown.graph->setLineStyle(QCPGraph::lsStepLeft);
-        shown.graph->setPen(QPen(color, 2.5, series.lineStyle));
-        shown.marker = QCPScatterStyle(QCPScatterStyle::ssDisc, color, color, 4);
-        ++levelCount;
-    } else {
-        const auto shape = shapes().at(sharingColor(color) % shapes().size());
-        shown.graph->setLineStyle(QCPGraph::lsLine);
-        shown.graph->setPen(QPen(color, 1.5, series.lineStyle));
-        shown.marker = QCPScatterStyle(shape, color, color, 6);
-    }
-    shown.graph->setScatterStyle(rasterMarker(shown.marker));
-    shownSeries.push_back(std::move(shown));
-    reveal(shownSeries.back());
+    drawSeries(store.add(series, kind, level));
     updateAxes();
-    fitLayout();
-    if (shownSeries.size() == 1)
+    layOutSoon();
+    if (store.size() == 1)
         fit();
     redrawAll();
 }
 
-QColor DataPlot::chooseColor(const QColor &preferred) const
+void DataPlot::drawSeries(int index)
 {
-    // An emotion keeps the map's colour, even when another agent's series of
-    // the same emotion has it already (their markers then differ).
-    if (preferred.isValid())
-        return preferred;
-    QList<QColor> used;
-    for (const Shown &shown : shownSeries)
-        used.append(shown.series.color);
-    const QList<QColor> &palette = otherColors();
-    for (const QColor &candidate : palette) {
-        const bool apart = std::all_of(used.begin(), used.end(), [&](const QColor &c) {
-            return colorDistance(c, candidate) >= 60;
-        });
-        if (apart)
-            return candidate;
+    const SeriesStore::Entry &entry = store.at(index);
+    const QColor color = entry.series.color;
+    auto *graph = new RevealGraph(plot->xAxis, plot->yAxis);
+    graph->setName(entry.series.name);
+    graph->setSeries(&entry.sorted);
+    legend->add(graph);
+    QCPScatterStyle marker;
+    if (entry.kind == SeriesStore::Kind::Level) {
+        graph->setLineStyle(QCPGraph::lsStepLeft);
+        graph->setPen(QPen(color, 2.5, entry.series.lineStyle));
+        marker = QCPScatterStyle(QCPScatterStyle::ssDisc, color, color, 4);
+    } else {
+        // The series before this one in its colour take the shapes before.
+        const auto shape = shapes().at((store.sharingColor(color) - 1) % shapes().size());
+        graph->setLineStyle(QCPGraph::lsLine);
+        graph->setPen(QPen(color, 1.5, entry.series.lineStyle));
+        marker = QCPScatterStyle(shape, color, color, 6);
     }
-    for (const QColor &candidate : palette) {
-        if (!used.contains(candidate))
-            return candidate;
-    }
-    // More series than colours: turn round the hue circle.
-    return QColor::fromHsv(int(used.size() * 47) % 360, 200, 160);
+    graph->setScatterStyle(rasterMarker(marker));
+    drawn.push_back(Drawn{graph, marker});
+    graphs.push_back(graph);
+    reveal(index);
 }
 
-int DataPlot::sharingColor(const QColor &color) const
+bool DataPlot::reveal(int index)
 {
-    return int(std::count_if(shownSeries.begin(), shownSeries.end(), [&](const Shown &shown) {
-        return !shown.isLevel && shown.series.color == color;
-    }));
-}
-
-bool DataPlot::reveal(Shown &shown)
-{
-    const auto end =
-        std::upper_bound(shown.sorted.constBegin(), shown.sorted.constEnd(), shownTime,
-                         [](qreal time, const QCPGraphData &point) { return time < point.key; });
-    const qsizetype wanted = end - shown.sorted.constBegin();
+    RevealGraph *graph = drawn[std::size_t(index)].graph;
     // Read before the points change: going back below it needs a redraw.
-    const int settled = shown.graph->settledCount();
-    if (wanted > shown.revealed) {
+    const int settled = graph->settledCount();
+    const SeriesStore::Revealed revealed = store.reveal(index, shownTime);
+    if (revealed.now > revealed.before) {
         // Only the newly revealed points are added: playback costs a few
         // points per step, not a rebuild of the series.
-        shown.graph->data()->add(
-            QVector<QCPGraphData>(shown.sorted.constBegin() + shown.revealed, end), true);
-    } else if (wanted < shown.revealed) {
-        shown.graph->data()->removeAfter(shownTime);
+        const QVector<SeriesStore::Point> &points = store.at(index).sorted;
+        QVector<QCPGraphData> added;
+        added.reserve(revealed.now - revealed.before);
+        for (qsizetype i = revealed.before; i < revealed.now; ++i)
+            added.append(QCPGraphData(points.at(i).time, points.at(i).value));
+        graph->data()->add(added, true);
+    } else if (revealed.now < revealed.before) {
+        graph->data()->removeAfter(shownTime);
     }
-    shown.revealed = wanted;
-    return wanted < settled || wanted - settled > maxFrontPoints;
+    return revealed.now < settled || revealed.now - settled > maxFrontPoints;
 }
 
 void DataPlot::useVectorMarkers(bool vector)
 {
-    for (Shown &shown : shownSeries) {
-        if (!shown.marker.isNone())
-            shown.graph->setScatterStyle(vector ? shown.marker : rasterMarker(shown.marker));
+    for (Drawn &one : drawn) {
+        if (!one.marker.isNone())
+            one.graph->setScatterStyle(vector ? one.marker : rasterMarker(one.marker));
     }
 }
 
 void DataPlot::redrawAll()
 {
-    for (Shown &shown : shownSeries)
-        shown.graph->setSettledCount(shown.graph->data()->size());
     plot->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void DataPlot::removeSeries(QCPGraph *graph)
 {
-    const auto found = std::find_if(shownSeries.begin(), shownSeries.end(),
-                                    [graph](const Shown &shown) { return shown.graph == graph; });
+    const auto found = std::find(graphs.begin(), graphs.end(), graph);
+    const int index = int(found - graphs.begin());
     // An area of a stack stays: the ones above it are drawn on it.
-    if (found == shownSeries.end() || found->stacked)
+    if (found == graphs.end() || store.at(index).kind == SeriesStore::Kind::Stacked)
         return;
-    removedNames.insert(found->series.name);
-    shownSeries.erase(found);
+    store.remove(index);
+    drawn.erase(drawn.begin() + index);
+    graphs.erase(found);
+    legend->remove(graph);
     plot->removeGraph(graph);
-    hoverMark->setVisible(false);
-    readout->clear();
+    hover->clear();
     updateAxes();
-    fitLayout();
+    layOutSoon();
     redrawAll();
 }
 
 void DataPlot::updateAxes()
 {
-    bool points = false;
-    bool shares = false;
-    QMap<double, QString> ticks;
-    for (const Shown &shown : shownSeries) {
-        shares = shares || shown.stacked;
-        if (!shown.isLevel) {
-            points = points || !shown.stacked;
-            continue;
-        }
-        // Levels past the last one share the top; their texts are joined.
-        QString &text = ticks[shown.level.value];
-        if (!text.split(QStringLiteral(" / ")).contains(shown.level.label))
-            text = text.isEmpty() ? shown.level.label : text + " / " + shown.level.label;
-    }
-    levelTicker->setTicks(ticks);
-    const bool levels = !ticks.isEmpty();
+    const bool points = store.hasPoints();
+    const bool shares = store.hasStacked();
+    levelTicker->setTicks(store.levelTexts());
+    const bool levels = !store.levelTexts().isEmpty();
     // Intensities take the left axis; level texts take it when there are no
     // intensities, otherwise the right one.
     plot->yAxis->setLabel(shares && !points   ? tr("Share")
@@ -765,103 +601,32 @@ void DataPlot::updateAxes()
     }
 }
 
-void DataPlot::placeLegend(LegendPlace place)
+void DataPlot::placeLegend(LegendFitter::Place place)
 {
-    legendPlaceNow = place;
-    QCPLegend *legend = plot->legend;
-    if (legend->layout())
-        legend->layout()->take(legend);
-    if (legendHolder) {
-        plot->plotLayout()->remove(legendHolder);
-        legendHolder = nullptr;
-    }
-    plot->plotLayout()->simplify();
-    legend->setVisible(place != LegendPlace::Hidden);
-    if (place == LegendPlace::Inside || place == LegendPlace::Hidden) {
-        plot->axisRect()->insetLayout()->addElement(legend, Qt::AlignTop | Qt::AlignRight);
-    } else {
-        // Outside the axis rectangle the legend takes the room its longest
-        // name needs, so no name is ever cut; an empty element beside it
-        // takes the rest of its row or column.
-        legendHolder = new QCPLayoutGrid;
-        legendHolder->setMargins(QMargins(4, 4, 8, 4));
-        legendHolder->addElement(0, 0, legend);
-        const bool right = place == LegendPlace::Right;
-        legendHolder->addElement(right ? 1 : 0, right ? 0 : 1, new QCPLayoutElement(plot));
-        if (right) {
-            legendHolder->setRowStretchFactor(0, 0.001);
-            plot->plotLayout()->addElement(1, 1, legendHolder);
-            plot->plotLayout()->setColumnStretchFactor(1, 0.001);
-        } else {
-            legendHolder->setColumnStretchFactor(0, 0.001);
-            plot->plotLayout()->addElement(2, 0, legendHolder);
-            plot->plotLayout()->setRowStretchFactor(2, 0.001);
-        }
-    }
-    fitLayout();
+    legend->setPlace(place);
+    layOutSoon();
     redrawAll();
+}
+
+void DataPlot::layOutSoon()
+{
+    layoutPending = true;
+    if (store.size() <= fittedAtOnce)
+        fitLayout();
 }
 
 void DataPlot::fitLayout()
 {
-    QCPLegend *legend = plot->legend;
-    const bool below = legendPlaceNow == LegendPlace::Below;
-    const QMargins holder = legendHolder ? legendHolder->margins() : QMargins();
-    const QMargins outer = legend->margins();
-    QList<ElidedLegendItem *> items;
-    for (int i = 0; i < legend->itemCount(); ++i) {
-        if (auto *item = qobject_cast<ElidedLegendItem *>(legend->item(i)))
-            items.append(item);
-    }
-    const QMargins itemMargins = items.isEmpty() ? QMargins() : items.first()->margins();
-    // Everything of an entry but its text, and of the legend but its entries.
-    const int entryFrame = legend->iconSize().width() + legend->iconTextPadding() +
-                           itemMargins.left() + itemMargins.right();
-    const int legendFrame = outer.left() + outer.right() + holder.left() + holder.right();
-    const int available = std::max(plot->width() - legendFrame, 1);
-    // A legend beside or inside the plot takes at most a third of its width;
-    // below it, each column does.
-    int textWidth =
-        std::max(plot->width() / legendWidthShare - legendFrame - entryFrame, narrowestLegendText);
-    const QFontMetrics metrics(legend->font());
-    const int rowHeight = std::max(metrics.height(), legend->iconSize().height()) +
-                          itemMargins.top() + itemMargins.bottom() + legend->rowSpacing();
-    int columns = 1;
-    auto columnsAt = [&](int width) {
-        int widest = 0;
-        for (ElidedLegendItem *item : std::as_const(items)) {
-            widest = std::max(
-                widest, std::min(metrics.horizontalAdvance(item->plottable()->name()), width));
-        }
-        return std::max(1, (available + legend->columnSpacing()) /
-                               (widest + entryFrame + legend->columnSpacing()));
-    };
-    const int maxRows = std::max(1, int((plot->height() * legendHeightShare - outer.top() -
-                                         outer.bottom() - holder.top() - holder.bottom()) /
-                                        rowHeight));
-    if (below && !items.isEmpty()) {
-        columns = columnsAt(textWidth);
-        // Too many rows for the share: narrower columns, more of them.
-        const int wanted = int((items.size() + maxRows - 1) / maxRows);
-        if (columns < wanted) {
-            textWidth = std::max(available / wanted - entryFrame - legend->columnSpacing(),
-                                 std::min(narrowestColumnText, textWidth));
-            columns = columnsAt(textWidth);
-        }
-    }
-    for (ElidedLegendItem *item : std::as_const(items))
-        item->setMaximumTextWidth(textWidth);
-    // The wrap takes effect when the entries are laid out anew by the order.
-    legend->setWrap(below ? columns : 0);
-    legend->setFillOrder(below ? QCPLayoutGrid::foColumnsFirst : QCPLayoutGrid::foRowsFirst, true);
+    layoutPending = false;
+    legend->fit();
 
     // Level texts are at least a line apart; between two levels are a few
     // hundredths of the value axis, so the axis needs room.
     int axisHeight = 0;
     const QList<double> levels = levelTicker->ticks().keys();
+    const int line = QFontMetrics(plot->yAxis2->tickLabelFont()).height() + 2;
     for (int i = 1; i < levels.size(); ++i) {
         const double gap = levels.at(i) - levels.at(i - 1);
-        const int line = QFontMetrics(plot->yAxis2->tickLabelFont()).height() + 2;
         axisHeight = std::max(axisHeight,
                               int(std::ceil(line * (1 + 2 * valueMargin) / std::max(gap, 1e-3))));
     }
@@ -870,11 +635,8 @@ void DataPlot::fitLayout()
     // The plot never gets smaller than its texts need, and a legend below
     // it never takes more than its share of the height.
     QSize minimum = plot->plotLayout()->minimumOuterSizeHint().expandedTo(QSize(300, 200));
-    if (below && legend->visible()) {
-        const int rows = int((items.size() + columns - 1) / columns);
-        const int legendHeight =
-            rows * rowHeight + outer.top() + outer.bottom() + holder.top() + holder.bottom();
-        minimum.setHeight(std::max(minimum.height(), int(legendHeight / legendHeightShare)));
+    if (const int below = legend->heightBelow(); below > 0) {
+        minimum.setHeight(std::max(minimum.height(), int(below / legendHeightShare)));
         // Its columns follow the plot's width, so they must not hold it:
         // the plot would widen for every column it made room for.
         minimum.setWidth(300);
@@ -885,7 +647,7 @@ void DataPlot::fitLayout()
 bool DataPlot::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == plot && event->type() == QEvent::Resize) {
-        fitLayout();
+        layOutSoon();
         redrawAll();
     }
     return QWidget::eventFilter(watched, event);
@@ -911,58 +673,8 @@ void DataPlot::clicked(QMouseEvent *event)
 void DataPlot::hovered(QMouseEvent *event)
 {
     // An elided legend name shows whole as the entry's tooltip.
-    QString tip;
-    if (plot->legend->visible()) {
-        for (int i = 0; i < plot->legend->itemCount(); ++i) {
-            auto *item = qobject_cast<ElidedLegendItem *>(plot->legend->item(i));
-            if (item && item->isElided() && item->outerRect().contains(event->pos()))
-                tip = item->plottable()->name();
-        }
-    }
-    plot->setToolTip(tip);
-    const QPointF pointer = event->pos();
-    const Shown *nearest = nullptr;
-    QCPGraphData nearestPoint;
-    double nearestValue = 0;
-    double best = hoverDistance;
-    const double from = plot->xAxis->pixelToCoord(pointer.x() - hoverDistance);
-    const double to = plot->xAxis->pixelToCoord(pointer.x() + hoverDistance);
-    for (const Shown &shown : shownSeries) {
-        const QCPGraphDataContainer &data = *shown.graph->data();
-        for (auto it = data.findBegin(std::min(from, to), false),
-                  end = data.findEnd(std::max(from, to), false);
-             it != end; ++it) {
-            if (std::isnan(it->value))
-                continue;
-            const QPointF at(plot->xAxis->coordToPixel(it->key),
-                             plot->yAxis->coordToPixel(it->value));
-            const double distance = std::hypot(at.x() - pointer.x(), at.y() - pointer.y());
-            if (distance < best) {
-                best = distance;
-                nearest = &shown;
-                nearestPoint = *it;
-                // A stacked area reads its own share, not the top of the stack.
-                const qsizetype index = it - data.constBegin();
-                nearestValue = shown.stacked && index < shown.ownValues.size()
-                                   ? shown.ownValues.at(index)
-                                   : it->value;
-            }
-        }
-    }
-    hoverMark->setVisible(nearest);
-    if (nearest) {
-        hoverMark->position->setCoords(nearestPoint.key, nearestPoint.value);
-        QString text = nearest->series.name + QStringLiteral(": ") +
-                       tr("time %1 s, value %2")
-                           .arg(QString::number(nearestPoint.key, 'g', 6),
-                                QString::number(nearestValue, 'g', 6));
-        if (nearest->isLevel)
-            text += QStringLiteral(" (") + nearest->level.label + ')';
-        readout->setText(text);
-    } else {
-        readout->clear();
-    }
-    hoverMark->layer()->replot();
+    plot->setToolTip(legend->elidedNameAt(event->pos()));
+    hover->hover(event->pos(), store, graphs);
 }
 
 void DataPlot::zoomBy(double factor)

@@ -1,20 +1,23 @@
 #ifndef DATAPLOT_H
 #define DATAPLOT_H
 
+#include "legendfitter.h"
 #include "plotseries.h"
 #include "seriesoperations.h"
+#include "seriesstore.h"
 
 #include <QColor>
 #include <QList>
-#include <QSet>
 #include <QSharedPointer>
 #include <QString>
 #include <QVector>
 #include <QWidget>
 #include <qcustomplot.h>
 
+#include <memory>
 #include <vector>
 
+class HoverReadout;
 class QComboBox;
 class QLabel;
 class QMouseEvent;
@@ -33,6 +36,7 @@ class DataPlot : public QWidget
 
 public:
     explicit DataPlot(const QString &title, QWidget *parent = nullptr);
+    ~DataPlot() override;
 
     // The title in the plot and of the window.
     void setTitle(const QString &title);
@@ -57,6 +61,9 @@ public:
     // New points of the stacked areas, the same frames in each: an area the
     // points do not name takes 0 in them, and a new name is stacked on top.
     void appendStacked(const QList<PlotSeries> &points);
+    // Shares again: the stacked areas made anew from these series, as when a
+    // run that grows brings a name to put below the ones on top.
+    void replaceStacked(const QList<PlotSeries> &series);
     // Says in the window that its series are still being worked out.
     void setWaiting(bool waiting);
     // Levels handed out so far, so that goals added later take new ones.
@@ -91,57 +98,46 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    enum class LegendPlace
+    // How the series at the same index of the store is drawn.
+    struct Drawn
     {
-        Right,
-        Below,
-        Inside,
-        Hidden
-    };
-
-    struct Shown
-    {
-        PlotSeries series;
         RevealGraph *graph;
-        QVector<QCPGraphData> sorted;
-        qsizetype revealed = 0;
-        bool isLevel = false;
-        bool stacked = false;
-        // A stacked series' own values, in the order of sorted.
-        QVector<double> ownValues;
-        PlotLevel level;
         // The markers as shapes, for vector pictures; on screen they are
         // drawn from a picture of the same shape.
         QCPScatterStyle marker;
     };
 
     bool writePicture(const QString &fileName);
-    // Adds points in the order given, drawn at DRAWN (a stacked area's top)
-    // and reading OWN; true when everything must be redrawn.
-    bool appendPoints(Shown &shown, const QVector<double> &times, const QVector<double> &drawn,
+    // Adds points to the series at index in the order given, drawn at DRAWN
+    // (a stacked area's top) and reading OWN; true when everything must be
+    // redrawn.
+    bool appendPoints(int index, const QVector<double> &times, const QVector<double> &drawn,
                       const QVector<double> &own);
+    // A graph and a legend entry for the store's series at index, the first
+    // one not drawn yet.
+    void drawSeries(int index);
     // Draws a stacked series as a filled area on the one below (none: down
     // to 0).
-    static void styleAsArea(Shown &shown, QCPGraph *below);
-    // Whether the time axis shows every point of every series.
-    bool showsAllTimes() const;
+    void styleAsArea(int index, QCPGraph *below);
     // The time axis spans every point, the value axis stays.
     void fitTimes();
-    void addSeries(const PlotSeries &series, bool isLevel, const PlotLevel &level);
-    QColor chooseColor(const QColor &preferred) const;
-    int sharingColor(const QColor &color) const;
+    void addSeries(const PlotSeries &series, SeriesStore::Kind kind, const PlotLevel &level);
     // True when the points drawn must be settled by redrawing everything.
-    bool reveal(Shown &shown);
-    // Redraws every layer, with every revealed point settled.
+    bool reveal(int index);
+    // Redraws every layer, with every revealed point settled, once the
+    // window is next drawn.
     void redrawAll();
     // Markers as shapes (vector pictures) or as pictures of them (screen).
     void useVectorMarkers(bool vector);
     void removeSeries(QCPGraph *graph);
     void updateAxes();
-    void placeLegend(LegendPlace place);
+    void placeLegend(LegendFitter::Place place);
     // Fits the legend to its share of the plot, gives the level texts room,
     // and keeps the plot from getting smaller than its texts need.
     void fitLayout();
+    // Asks for fitLayout(): at once for a few series, otherwise once before
+    // the plot is next drawn.
+    void layOutSoon();
     void clicked(QMouseEvent *event);
     void hovered(QMouseEvent *event);
     void pressed(QMouseEvent *event);
@@ -149,20 +145,19 @@ private:
 
     QCustomPlot *plot;
     QCPTextElement *titleElement;
-    // The grid that holds the legend outside the axis rectangle, if it is.
-    QCPLayoutGrid *legendHolder = nullptr;
     QCPLayer *frontLayer;
     RevealFront *front;
     QCPItemStraightLine *timeLine;
-    QCPItemTracer *hoverMark;
     QLabel *readout;
     QComboBox *legendPlace;
     QSharedPointer<QCPAxisTickerText> levelTicker;
-    std::vector<Shown> shownSeries;
-    // Series the user removed, which a growing run does not bring back.
-    QSet<QString> removedNames;
-    int levelCount = 0;
-    LegendPlace legendPlaceNow = LegendPlace::Right;
+    SeriesStore store;
+    // Per series of the store, at its index.
+    std::vector<Drawn> drawn;
+    std::vector<QCPGraph *> graphs;
+    std::unique_ptr<LegendFitter> legend;
+    std::unique_ptr<HoverReadout> hover;
+    bool layoutPending = true;
     qreal shownTime;
     QPoint pressPosition;
 };

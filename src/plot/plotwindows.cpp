@@ -11,6 +11,11 @@
 #include "screenfit.h"
 #include "seriesoperations.h"
 
+#include <QSet>
+
+#include <algorithm>
+#include <memory>
+
 namespace {
 
 SeriesOperations::Kind seriesKind(PlotWindows::Kind kind)
@@ -165,10 +170,27 @@ DataPlot *PlotWindows::plotShares(const PlotRun &run)
     DataPlot *plot =
         newPlotWindow(run.caption.isEmpty() ? title : tr("%1 (%2)").arg(title, run.caption));
     fill(plot, Kind::Shares, {run}, QString());
-    growWith(plot, run.model, [this, run](DataPlot *grown, qsizetype first) {
+    // The names the areas hold: a name that comes with new frames takes its
+    // place among them, below "none", with a share of 0 before it came, as
+    // in the finished recording.
+    auto held = std::make_shared<QSet<QString>>();
+    for (const PlotSeries &one : plot->allSeries())
+        held->insert(one.name);
+    growWith(plot, run.model, [this, run, held](DataPlot *grown, qsizetype first) {
         QList<PlotSeries> series = PopulationSeries::sharesFrom(*run.model, first);
+        const bool newName =
+            std::any_of(series.cbegin(), series.cend(),
+                        [&](const PlotSeries &one) { return !held->contains(one.name); });
+        if (newName) {
+            series = PopulationSeries::shares(*run.model);
+            for (const PlotSeries &one : std::as_const(series))
+                held->insert(one.name);
+        }
         shareColours(series, QString());
-        grown->appendStacked(series);
+        if (newName)
+            grown->replaceStacked(series);
+        else
+            grown->appendStacked(series);
     });
     return plot;
 }
@@ -227,13 +249,32 @@ DataPlot *PlotWindows::plotGroupShares(const PlotRun &run, const AgentGroup &gro
     DataPlot *plot =
         newPlotWindow(run.caption.isEmpty() ? title : tr("%1 (%2)").arg(title, run.caption));
     fillGroup(plot, true, run, group);
-    growWith(plot, run.model, [this, run, group](DataPlot *grown, qsizetype first) {
+    // As for the shares of every agent: a name that comes later takes its
+    // place below "none".
+    auto held = std::make_shared<QSet<QString>>();
+    for (const PlotSeries &one : plot->allSeries())
+        held->insert(one.name);
+    growWith(plot, run.model, [this, run, group, held](DataPlot *grown, qsizetype first) {
+        const auto named = [&](QList<PlotSeries> series) {
+            shareColours(series, group.getName());
+            for (PlotSeries &one : series)
+                one.name = forRun(one, run).name;
+            return series;
+        };
         QList<PlotSeries> series =
-            PopulationSeries::groupSharesFrom(*run.model, group, group.getName(), first);
-        shareColours(series, group.getName());
-        for (PlotSeries &one : series)
-            one.name = forRun(one, run).name;
-        grown->appendStacked(series);
+            named(PopulationSeries::groupSharesFrom(*run.model, group, group.getName(), first));
+        const bool newName =
+            std::any_of(series.cbegin(), series.cend(),
+                        [&](const PlotSeries &one) { return !held->contains(one.name); });
+        if (newName) {
+            series = named(PopulationSeries::groupShares(*run.model, group, group.getName()));
+            for (const PlotSeries &one : std::as_const(series))
+                held->insert(one.name);
+        }
+        if (newName)
+            grown->replaceStacked(series);
+        else
+            grown->appendStacked(series);
     });
     return plot;
 }

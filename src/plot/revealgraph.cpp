@@ -29,17 +29,17 @@ void RevealGraph::getOptimizedLineData(QVector<QCPGraphData> *lineData,
 
 bool RevealGraph::hasRoomForMarker(int index) const
 {
-    if (index < 0 || index >= series.size() || std::isnan(series.at(index).value))
+    if (!series || index < 0 || index >= series->size() || std::isnan(series->at(index).value))
         return false;
-    auto pixel = [this](const QCPGraphData &point) {
-        return QPointF(mKeyAxis->coordToPixel(point.key), mValueAxis->coordToPixel(point.value));
+    auto pixel = [this](const SeriesStore::Point &point) {
+        return QPointF(mKeyAxis->coordToPixel(point.time), mValueAxis->coordToPixel(point.value));
     };
-    const QPointF at = pixel(series.at(index));
+    const QPointF at = pixel(series->at(index));
     // A break is no neighbour.
     auto apart = [&](int neighbour) {
-        if (neighbour < 0 || neighbour >= series.size() || std::isnan(series.at(neighbour).value))
+        if (neighbour < 0 || neighbour >= series->size() || std::isnan(series->at(neighbour).value))
             return true;
-        const QPointF other = pixel(series.at(neighbour));
+        const QPointF other = pixel(series->at(neighbour));
         return std::hypot(other.x() - at.x(), other.y() - at.y()) >= markerSpacing;
     };
     return apart(index - 1) && apart(index + 1);

@@ -1,6 +1,8 @@
 #ifndef REVEALGRAPH_H
 #define REVEALGRAPH_H
 
+#include "seriesstore.h"
+
 #include <qcustomplot.h>
 
 #include <algorithm>
@@ -21,7 +23,8 @@ public:
     void setSettledCount(int count) { settled = count; }
     // Every point of the series, revealed or not, in the order of the data:
     // whether a point has room for its marker depends on its neighbours.
-    void setSeries(const QVector<QCPGraphData> &points) { series = points; }
+    // They are read where they are kept, as they grow.
+    void setSeries(const QVector<SeriesStore::Point> *points) { series = points; }
     // True when the point at index lies at least a few pixels from both its
     // neighbours in the series, so that a long series reads as a line and
     // not as a row of overlapping markers.
@@ -41,7 +44,7 @@ private:
                const QCPGraphDataContainer::const_iterator &end) const;
 
     int settled = 0;
-    QVector<QCPGraphData> series;
+    const QVector<SeriesStore::Point> *series = nullptr;
 };
 
 #endif

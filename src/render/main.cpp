@@ -1,6 +1,9 @@
+#include "eachrunner.h"
 #include "interruptcleanup.h"
 #include "rendercommand.h"
 #include "renderoptions.h"
+#include "sidebysiderender.h"
+#include "studytask.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -41,12 +44,29 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("orvelle-render"));
     QApplication::setApplicationVersion(QStringLiteral(ORVELLE_VERSION));
 
-    const RenderOptions options = RenderOptions::parse(app.arguments().mid(1) + files);
+    const QStringList arguments = app.arguments().mid(1) + files;
+    if (StudyTask::wanted(arguments)) {
+        const StudyTask::Options study = StudyTask::parse(arguments);
+        if (!study.error.isEmpty()) {
+            std::fprintf(stderr, "orvelle-render: %s\n", qPrintable(study.error));
+            return RenderOptions::UsageError;
+        }
+        InterruptCleanup::install();
+        return StudyTask(study).run();
+    }
+    const RenderOptions options = RenderOptions::parse(arguments);
     if (!options.isValid()) {
         std::fprintf(stderr, "orvelle-render: %s\n", qPrintable(options.error()));
         return RenderOptions::UsageError;
     }
     // An interrupted command leaves no half-written files behind.
     InterruptCleanup::install();
+    // Runs side by side share one clock in this process; --jobs hands the
+    // files to child processes, each a command of its own.
+    if (options.runs == RenderOptions::Runs::SideBySide &&
+        options.task != RenderOptions::Task::Check && options.task != RenderOptions::Task::Index)
+        return SideBySideRender(options).run();
+    if (options.runs == RenderOptions::Runs::Each && options.jobs > 1 && options.inputs.size() > 1)
+        return EachRunner(options).run();
     return RenderCommand(options).run();
 }

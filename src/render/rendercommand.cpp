@@ -4,7 +4,6 @@
 #include "agentgroup.h"
 #include "checkedload.h"
 #include "dataplot.h"
-#include "eachrunner.h"
 #include "frame.h"
 #include "frameaggregates.h"
 #include "groupexpression.h"
@@ -20,7 +19,6 @@
 #include "populationseries.h"
 #include "seriescsv.h"
 #include "seriesoperations.h"
-#include "sidebysiderender.h"
 #include "spacialandtemporalmapwidget.h"
 #include "tablewriter.h"
 #include "terminalprogress.h"
@@ -88,13 +86,7 @@ int RenderCommand::run()
     default:
         break;
     }
-    const bool several = options.inputs.size() > 1;
-    if (options.runs == RenderOptions::Runs::SideBySide &&
-        options.task != RenderOptions::Task::Check && options.task != RenderOptions::Task::Index)
-        return SideBySideRender(options).run();
-    if (options.runs == RenderOptions::Runs::Each && options.jobs > 1 && several)
-        return EachRunner(options).run();
-    if (several || options.runs == RenderOptions::Runs::Each)
+    if (options.inputs.size() > 1 || options.runs == RenderOptions::Runs::Each)
         return runEach();
     return runFile(options.inputs.first(), QString());
 }

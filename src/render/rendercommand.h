@@ -10,7 +10,9 @@
 
 class MappingRawData;
 
-// Carries out an orvelle-render command: loads each recording once as the
+// Carries out an orvelle-render command on its recordings one after the
+// other in this process (runs side by side and --jobs have runners of their
+// own, which load through this class): loads each recording once as the
 // window does, makes every task's file from that one load with the window's
 // own map and plot code, and says what went wrong on standard error. run()
 // returns the exit status.

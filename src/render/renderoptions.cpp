@@ -4,6 +4,7 @@
 #include "heatgrid.h"
 #include "picturewriter.h"
 #include "runlayout.h"
+#include "studytask.h"
 #include "videoencoder.h"
 
 #include <QCoreApplication>
@@ -553,6 +554,7 @@ QString RenderOptions::usage()
     return tr(R"usage(Usage: orvelle-render FILE TASK [TASK...] [OPTIONS]
        orvelle-render FILE FILE... TASK [TASK...]       (runs side by side)
        orvelle-render --each FILE... TASK [TASK...]     (each file on its own)
+       orvelle-render --study DIR|MANIFEST.csv --plot KIND -o OUT  (a study)
 Draws an emotion-map recording without a display, as the Orvelle window does.
 A recording is loaded once, however many tasks it is given.
 
@@ -639,6 +641,7 @@ Several recordings:
   --                      every argument after it is a recording, even one
                           named like an option
 
+%1
   -h, --help              this text
   --version               the program's version
 
@@ -651,5 +654,6 @@ part files behind.
 
 Exit status: 0 done, 1 a file could not be read or written (or ffmpeg is
 missing), 2 the command line is wrong.
-)usage");
+)usage")
+        .arg(StudyTask::usage());
 }

@@ -57,6 +57,7 @@ int SideBySideRender::run()
         for (const Frame *frame : model->getFrames())
             times << frame->getTime();
         frameTimes.push_back(times);
+        frameIndexes.emplace_back(times);
         models.push_back(std::move(model));
     }
     if (!loaded) {
@@ -236,7 +237,7 @@ SideBySideRender::Maps SideBySideRender::makeMaps(const QSize &size) const
 void SideBySideRender::showTime(Maps &maps, double time) const
 {
     for (size_t run = 0; run < maps.size(); ++run) {
-        maps.at(run)->showFrameIndex(Playback::frameIndexAt(frameTimes.at(run), time));
+        maps.at(run)->showFrameIndex(frameIndexes.at(run).frameAt(time));
     }
 }
 

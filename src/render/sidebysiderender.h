@@ -1,6 +1,7 @@
 #ifndef SIDEBYSIDERENDER_H
 #define SIDEBYSIDERENDER_H
 
+#include "frametimeindex.h"
 #include "renderoptions.h"
 
 #include <QPainter>
@@ -49,6 +50,7 @@ private:
     QStringList captions;
     std::vector<std::unique_ptr<MappingRawData>> models;
     std::vector<QVector<double>> frameTimes;
+    std::vector<FrameTimeIndex> frameIndexes;
 };
 
 #endif

@@ -2,15 +2,9 @@
 // builder, then walks the model the way the views do. Each input is loaded
 // twice, the first model freed before the second load, and the two must be
 // the same: a load must not depend on what earlier ones left in memory.
-#include "agent.h"
-#include "emotion.h"
-#include "frame.h"
-#include "mappingdatabuilder.h"
-#include "mappingrawdata.h"
-#include "xmlhandler.h"
+#include "loaddescription.h"
 
 #include <QFile>
-#include <QStringList>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -19,42 +13,7 @@
 
 namespace {
 
-QString number(double value)
-{
-    return QString::number(value, 'g', 17);
-}
-
-// Everything a load gave, as text.
-QStringList describe(bool complete, const XMLHandler &handler, const MappingDataBuilder &builder,
-                     const MappingRawData *model)
-{
-    QStringList lines{QString::number(complete), handler.getProblem().text, builder.getErrors()};
-    if (!model)
-        return lines;
-    lines << number(model->getLowerLeft().x()) + QLatin1Char(' ') +
-                 number(model->getLowerLeft().y()) + QLatin1Char(' ') +
-                 number(model->getUpperRight().x()) + QLatin1Char(' ') +
-                 number(model->getUpperRight().y())
-          << model->getBackgroundImage() << number(model->getAgentEllipseSize());
-    const auto colors = model->getEmotionColors();
-    for (auto color = colors.cbegin(); color != colors.cend(); ++color)
-        lines << color.key() + QLatin1Char('=') + color.value().name();
-    for (const Frame *frame : model->getFrames()) {
-        lines << QLatin1String("frame ") + number(frame->getTime());
-        for (const Agent *agent : frame->getAgents()) {
-            lines << QString::number(agent->getNumber()) + QLatin1Char(' ') + agent->getId() +
-                         QLatin1Char(' ') + number(agent->getPosition().x()) + QLatin1Char(' ') +
-                         number(agent->getPosition().y());
-            for (const Emotion *emotion : agent->getEmotions())
-                lines << emotion->getName() + QLatin1Char('=') + number(emotion->getIntensity());
-            lines << QLatin1String("goals ") + QString::number(agent->getGoals().size())
-                  << agent->getGoals()
-                  << QLatin1String("beliefs ") + QString::number(agent->getBeliefs().size())
-                  << agent->getBeliefs();
-        }
-    }
-    return lines;
-}
+using loaddescription::describe;
 
 QStringList load(const QString &path)
 {

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <limits>
 #include <memory>
@@ -67,6 +69,13 @@ QString notFoundMessage(const QString &path)
     return QStringLiteral("Error: the background image file %1 wasn't found.\n").arg(path);
 }
 
+// Reading anything else (a named pipe waits for a writer) could stop the
+// program.
+QString notRegularMessage(const QString &path)
+{
+    return QStringLiteral("Error: the background image file %1 is not a regular file.\n").arg(path);
+}
+
 const QString jpegMessage =
     QStringLiteral("Error: the background image format (jpeg) is not supported due to a Qt bug.\n");
 
@@ -109,6 +118,10 @@ void TestMappingDataBuilder::initTestCase()
         QFile file(directory.filePath(QString::fromLatin1(name)));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
+    QCOMPARE(::mkfifo(QFile::encodeName(directory.filePath(QStringLiteral("pipe.png"))).constData(),
+                      0600),
+             0);
+    QVERIFY(QDir(directory.path()).mkdir(QStringLiteral("folder.png")));
     previousDirectory = QDir::currentPath();
     QVERIFY(QDir::setCurrent(directory.path()));
 }
@@ -162,6 +175,9 @@ void TestMappingDataBuilder::messages_data()
     QTest::newRow("JPG existing") << background("existing.JPG") << "";
     QTest::newRow("png existing") << background("existing.png") << "";
     QTest::newRow("no background") << background("") << "";
+    QTest::newRow("named pipe") << background("pipe.png") << notRegularMessage("pipe.png");
+    QTest::newRow("folder") << background("folder.png") << notRegularMessage("folder.png");
+    QTest::newRow("device") << background("/dev/zero") << notRegularMessage("/dev/zero");
 
     auto ellipse = [](double size, const QString &units) {
         return Script([size, units](MappingDataBuilder &b) {

@@ -3,6 +3,7 @@
 #include "temporaryfolder.h"
 #include "testclasses.h"
 
+#include "agent.h"
 #include "frame.h"
 #include "mappingrawdata.h"
 
@@ -61,6 +62,7 @@ private slots:
     void followsCompleteFramesAsTheyAreWritten();
     void partOfAFrameWaits_data();
     void partOfAFrameWaits();
+    void frameEndingALongTokenShowsAtOnce();
     void endsWhenTheFileIsRewrittenOrDeleted_data();
     void endsWhenTheFileIsRewrittenOrDeleted();
     void structuralProblemWhileFollowingEndsIt();
@@ -132,6 +134,21 @@ void TestRecordingFollower::partOfAFrameWaits()
     live.follower.adopt();
     QCOMPARE(live.model->getLastFrame()->getTime(), 2.0);
     QCOMPARE(live.model->getLastFrame()->getAgents().size(), 3);
+}
+
+void TestRecordingFollower::frameEndingALongTokenShowsAtOnce()
+{
+    // The reader holds a long token back until about as many bytes again
+    // come; a file that stops growing right after it shows its frame anyway.
+    const QByteArray id(8192, 'x');
+    Followed live(2, "<f t=\"2\"><a n=\"" + id);
+    live.follower.start();
+    QVERIFY(waitForFrames(live.follower, 2));
+    live.folder.append(fileName, "\" c=\"1 2\"/></f>");
+    QVERIFY(waitForFrames(live.follower, 3));
+    live.model = live.follower.takeModel();
+    live.follower.adopt();
+    QCOMPARE(live.model->getLastFrame()->getAgents().first()->getId(), QString::fromLatin1(id));
 }
 
 void TestRecordingFollower::endsWhenTheFileIsRewrittenOrDeleted_data()

@@ -21,6 +21,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -134,6 +135,8 @@ private slots:
     void fedInPiecesGivesTheCallsOfAWholeRead();
     void fedBytesStopAnywhereWithoutAProblem();
     void fedProblemStopsAtOnce();
+    void fedInPiecesCostsAWholeRead_data();
+    void fedInPiecesCostsAWholeRead();
     void initTestCase();
     void builderCalls_data();
     void builderCalls();
@@ -362,6 +365,20 @@ void TestXMLHandler::builderCalls_data()
                        QStringLiteral("addGoal(\u20AC caf\u00E9)")});
     QTest::newRow("UTF-8 without declaration, with BOM")
         << QByteArray("\xEF\xBB\xBF" + agents(accented.toUtf8())) << accentedCalls;
+
+    // A text keeps a U+FEFF it starts with: only the file's own mark, at the
+    // very start, belongs to the file.
+    const QByteArray mark = "\xEF\xBB\xBF";
+    const QByteArray marked = "<a n=\"" + mark + "A\" c=\"1 1\"><el><e n=\"" + mark + mark +
+                              "hope\" i=\"0.5\"/></el><gl><g><d>" + mark +
+                              "eat</d></g></gl></a><a n=\"A\" c=\"2 2\"/>";
+    const QStringList markedCalls =
+        agentCalls({QStringLiteral("beginAgent(\uFEFFA, 1 1)"),
+                    QStringLiteral("addEmotion(\uFEFF\uFEFFhope, 0.5)"),
+                    QStringLiteral("addGoal(\uFEFFeat)"), "beginAgent(A, 2 2)"});
+    QTest::newRow("texts starting with U+FEFF") << agents(marked) << markedCalls;
+    QTest::newRow("texts starting with U+FEFF, file with BOM")
+        << QByteArray(mark + agents(marked)) << markedCalls;
 
     // Elements are matched by their local name; attributes only without a
     // namespace.
@@ -949,6 +966,59 @@ void TestXMLHandler::fedProblemStopsAtOnce()
     QVERIFY(builder.calls.isEmpty());
     QVERIFY(!handler.feed("</f>", 4));
     QVERIFY(!handler.finish());
+}
+
+void TestXMLHandler::fedInPiecesCostsAWholeRead_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    // Large enough that reading every piece's open token again from its
+    // start would cost a hundred times a whole read.
+    const QByteArray filler(8 << 20, 'x');
+    const QByteArray open = "<?xml version=\"1.0\"?>\n<orvelle version=\"1.0\">" + plainArea +
+                            "<frame_set time_units=\"seg\"><f t=\"1\">";
+    QTest::newRow("unclosed attribute") << open + "<a n=\"" + filler;
+    QTest::newRow("unclosed comment") << open + "<!--" + filler;
+    QTest::newRow("long attribute, then frames") << document(
+        plainArea + frameSet("<f t=\"1\"><a n=\"" + filler + "\" c=\"1 2\"/></f><f t=\"2\"/>"));
+}
+
+void TestXMLHandler::fedInPiecesCostsAWholeRead()
+{
+    QFETCH(QByteArray, content);
+    const QString path = write(content);
+    // The fastest of three runs each, so that a busy machine does not decide.
+    qint64 whole = std::numeric_limits<qint64>::max();
+    qint64 pieces = std::numeric_limits<qint64>::max();
+    QStringList wholeCalls, fedCalls;
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer clock;
+        clock.start();
+        DiscardingRecorder wholeBuilder;
+        XMLHandler(path).parse(&wholeBuilder);
+        whole = std::min(whole, clock.nsecsElapsed());
+        wholeCalls = wholeBuilder.calls;
+
+        clock.restart();
+        DiscardingRecorder fedBuilder;
+        XMLHandler handler(path);
+        handler.begin(&fedBuilder);
+        // The follower's pieces.
+        constexpr int piece = 1 << 16;
+        bool fine = true;
+        for (qsizetype at = 0; fine && at < content.size(); at += piece)
+            fine = handler.feed(content.constData() + at,
+                                int(std::min<qsizetype>(piece, content.size() - at)));
+        if (fine)
+            handler.finish();
+        pieces = std::min(pieces, clock.nsecsElapsed());
+        fedCalls = fedBuilder.calls;
+    }
+    QCOMPARE(fedCalls, wholeCalls);
+    // The bound is 1.2 (see the benchmark); this one holds on a loaded machine.
+    QVERIFY2(
+        pieces < 2 * whole,
+        qPrintable(
+            QStringLiteral("in pieces %1 ms, whole %2 ms").arg(pieces / 1e6).arg(whole / 1e6)));
 }
 
 ORVELLE_TEST_CLASS(TestXMLHandler)

@@ -11,8 +11,10 @@
 #include "populationseries.h"
 #include "prompts.h"
 #include "recordingfollower.h"
+#include "recordingloader.h"
 #include "recordingsession.h"
 #include "recordingwriter.h"
+#include "seriescsv.h"
 #include "seriesoperations.h"
 #include "spacialandtemporalmapwidget.h"
 #include "tableexport.h"
@@ -109,6 +111,8 @@ private slots:
     void averagesAndPanelsTakeFramesWrittenLater();
     void plotsTakeFramesWrittenLater_data();
     void plotsTakeFramesWrittenLater();
+    void sharesSavedWhileGrowingEqualTheFinishedFile_data();
+    void sharesSavedWhileGrowingEqualTheFinishedFile();
     void areaWrittenAfterTheFrames();
     void closingARunWhileAFileIsReadAgain_data();
     void closingARunWhileAFileIsReadAgain();
@@ -373,9 +377,13 @@ void TestFollowing::plotsTakeFramesWrittenLater_data()
     // A series the plot held, which the frames extend (at 0, 1, 2, 3)...
     QTest::addColumn<QString>("extended");
     QTest::addColumn<QVector<double>>("extendedValues");
-    // ...and one the frames bring (at 2, 3).
+    // ...and one the frames bring (at 2, 3; a share is 0 before its emotion
+    // came, as in the finished file).
     QTest::addColumn<QString>("added");
+    QTest::addColumn<QVector<double>>("addedTimes");
     QTest::addColumn<QVector<double>>("addedValues");
+    const QVector<double> brought{2, 3};
+    const QVector<double> all{0, 1, 2, 3};
 
     const auto agent = [](const char *name) {
         return SeriesOperations::legendName(QLatin1String(name), QStringLiteral("a0"));
@@ -385,22 +393,22 @@ void TestFollowing::plotsTakeFramesWrittenLater_data()
     };
     const double level = SeriesOperations::level(0);
     QTest::newRow("emotions") << int(PlotKind::Emotions) << agent("happy")
-                              << QVector<double>{0.5, 0.5, 0.2, 0.6} << agent("afraid")
+                              << QVector<double>{0.5, 0.5, 0.2, 0.6} << agent("afraid") << brought
                               << QVector<double>{0.9, 0.4};
     QTest::newRow("goals") << int(PlotKind::Goals) << QString() << QVector<double>()
-                           << agent("flee") << QVector<double>{level, level};
+                           << agent("flee") << brought << QVector<double>{level, level};
     QTest::newRow("beliefs") << int(PlotKind::Beliefs) << QString() << QVector<double>()
-                             << agent("wolf near") << QVector<double>{level, level};
+                             << agent("wolf near") << brought << QVector<double>{level, level};
     // a0's strongest is afraid at 2 and happy at 3; a1 is happy throughout.
     QTest::newRow("shares") << int(PlotKind::Shares) << QStringLiteral("happy")
-                            << QVector<double>{1, 1, 0.5, 1} << QStringLiteral("afraid")
-                            << QVector<double>{0.5, 0};
+                            << QVector<double>{1, 1, 0.5, 1} << QStringLiteral("afraid") << all
+                            << QVector<double>{0, 0, 0.5, 0};
     QTest::newRow("group average")
         << int(PlotKind::GroupAverage) << group("happy") << QVector<double>{0.5, 0.5, 0.2, 0.6}
-        << group("afraid") << QVector<double>{0.9, 0.4};
+        << group("afraid") << brought << QVector<double>{0.9, 0.4};
     QTest::newRow("group shares") << int(PlotKind::GroupShares) << group("happy")
-                                  << QVector<double>{1, 1, 0, 1} << group("afraid")
-                                  << QVector<double>{1, 0};
+                                  << QVector<double>{1, 1, 0, 1} << group("afraid") << all
+                                  << QVector<double>{0, 0, 1, 0};
 }
 
 void TestFollowing::plotsTakeFramesWrittenLater()
@@ -409,6 +417,7 @@ void TestFollowing::plotsTakeFramesWrittenLater()
     QFETCH(QString, extended);
     QFETCH(QVector<double>, extendedValues);
     QFETCH(QString, added);
+    QFETCH(QVector<double>, addedTimes);
     QFETCH(QVector<double>, addedValues);
 
     Following live(2);
@@ -457,7 +466,7 @@ void TestFollowing::plotsTakeFramesWrittenLater()
                   "<a n=\"a1\" c=\"1 1\"><el><e n=\"happy\" i=\"0.5\"/></el></a></f>";
     }
     live.folder.append(fileName, frames);
-    QTRY_COMPARE(series(added).times, QVector<double>({2, 3}));
+    QTRY_COMPARE(series(added).times, addedTimes);
     QCOMPARE(series(added).values, addedValues);
     QVERIFY(series(added).color.isValid());
     if (!extended.isEmpty()) {
@@ -467,6 +476,60 @@ void TestFollowing::plotsTakeFramesWrittenLater()
     // The time axis showed the whole run, so it follows its new end.
     const auto *drawing = plot->findChild<QCustomPlot *>(QStringLiteral("plot"));
     QVERIFY(drawing->xAxis->range().upper >= 3);
+}
+
+void TestFollowing::sharesSavedWhileGrowingEqualTheFinishedFile_data()
+{
+    QTest::addColumn<bool>("group");
+    QTest::newRow("every agent") << false;
+    QTest::newRow("a group") << true;
+}
+
+void TestFollowing::sharesSavedWhileGrowingEqualTheFinishedFile()
+{
+    QFETCH(bool, group);
+    // Emotions that first come in later steps, one of them after "none"
+    // was there.
+    const auto frame = [](int time, const QByteArray &a0, const QByteArray &a1) {
+        return "<f t=\"" + QByteArray::number(time) + "\"><a n=\"a0\" c=\"0 1\"><el>" + a0 +
+               "</el></a><a n=\"a1\" c=\"1 1\"><el>" + a1 + "</el></a></f>";
+    };
+    const QByteArray steps[] = {
+        frame(2, "<e n=\"afraid\" i=\"0.9\"/>", ""),
+        frame(3, "<e n=\"calm\" i=\"0.7\"/><e n=\"afraid\" i=\"0.2\"/>",
+              "<e n=\"happy\" i=\"0.5\"/>") +
+            frame(4, "", "<e n=\"bored\" i=\"0.3\"/>"),
+        frame(5, "<e n=\"happy\" i=\"0.1\"/>", "<e n=\"calm\" i=\"0.4\"/>")};
+    Following live(2);
+    QTRY_COMPARE(live.window.windowTitle(), liveTitle(2));
+    const AgentGroup both =
+        AgentGroup::fromIds(QStringLiteral("g"), {QStringLiteral("a0"), QStringLiteral("a1")});
+    if (group)
+        live.window.plotGroupShares(both);
+    else
+        live.window.plotShares();
+    const QPointer<DataPlot> plot = live.window.getPlotWindows()->windows().value(0);
+    QVERIFY(plot);
+    int frames = 2;
+    for (const QByteArray &step : steps) {
+        live.folder.append(fileName, step);
+        frames += int(step.count("<f "));
+        QTRY_COMPARE(plot->allSeries().value(0).times.size(), qsizetype(frames));
+    }
+    const QByteArray saved = SeriesCsv::toCsv(plot->allSeries());
+
+    // The same frames read as a finished file.
+    QByteArray finished = RecordingWriter::growingStart() + RecordingWriter::compactFrames(0, 2);
+    for (const QByteArray &step : steps)
+        finished += step;
+    finished += RecordingWriter::compactEnd().toUtf8();
+    const LoadResult whole =
+        RecordingLoader::loadNow(live.folder.write(QStringLiteral("finished.xml"), finished));
+    QVERIFY(whole.model);
+    const QByteArray expected =
+        SeriesCsv::toCsv(group ? PopulationSeries::groupShares(*whole.model, both, both.getName())
+                               : PopulationSeries::shares(*whole.model));
+    QCOMPARE(saved, expected);
 }
 
 void TestFollowing::areaWrittenAfterTheFrames()

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGraphicsView>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -26,6 +27,7 @@ private slots:
     void hideAgentsHidesTheCircles();
     void everyMapOfSeveral();
     void panelShowsTheSharedSettings();
+    void manyEmotionNamesFillInLinearTime();
 };
 
 void TestHeatMapPanel::initTestCase()
@@ -173,6 +175,36 @@ void TestHeatMapPanel::panelShowsTheSharedSettings()
     panel.findChild<QSpinBox *>(QStringLiteral("heatCellsBox"))->setValue(8);
     QCOMPARE(map.getHeatMapLayer().getSettings().cells, 8);
     QCOMPARE(settings.heatSettings().cells, 8);
+}
+
+void TestHeatMapPanel::manyEmotionNamesFillInLinearTime()
+{
+    // Two maps of one agent holding that many emotions, each named once.
+    const auto fillMilliseconds = [](int names) {
+        QString agent = QStringLiteral("0: a@1,1");
+        for (int i = 0; i < names; ++i)
+            agent += QStringLiteral(" e%1=0.5").arg(i);
+        const std::unique_ptr<MappingRawData> data = seriesModel({agent});
+        SpacialAndTemporalMapWidget first(data.get(), 100, 100);
+        SpacialAndTemporalMapWidget second(data.get(), 100, 100);
+        MapViewSettings settings;
+        HeatMapPanel panel(&settings);
+        QElapsedTimer clock;
+        clock.start();
+        panel.setMaps({&first, &second});
+        const qint64 elapsed = clock.elapsed();
+        const auto *measures = panel.findChild<QComboBox *>(QStringLiteral("heatMeasureBox"));
+        if (measures->count() != 1 + 2 * names)
+            qFatal("%d measures for %d names", measures->count(), names);
+        return std::max<qint64>(elapsed, 1);
+    };
+    const qint64 few = fillMilliseconds(2000);
+    const qint64 many = fillMilliseconds(20000);
+    // Ten times the names; a look through the names so far for each would
+    // make it a hundred times.
+    QVERIFY2(
+        many < 30 * few + 50,
+        qPrintable(QStringLiteral("%1 ms for 20,000 names, %2 ms for 2,000").arg(many).arg(few)));
 }
 
 QTEST_MAIN(TestHeatMapPanel)

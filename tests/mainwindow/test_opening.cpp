@@ -1,6 +1,7 @@
 #include "agentclicks.h"
 #include "dataplot.h"
 #include "liveheap.h"
+#include "memorybudget.h"
 #include "modalanswerer.h"
 #include "orvelleactions.h"
 #include "orvellemainwindow.h"
@@ -77,6 +78,8 @@ private slots:
     void replacementGivesMemoryBack();
     void failedLoadKeepsTheShownRecording_data();
     void failedLoadKeepsTheShownRecording();
+    void recordingTooLargeForTheMemoryIsRefused_data();
+    void recordingTooLargeForTheMemoryIsRefused();
     void reloadReadsTheFileAgain();
     void reloadKeepsTimeAndAgent_data();
     void reloadKeepsTimeAndAgent();
@@ -292,6 +295,54 @@ void TestOpening::failedLoadKeepsTheShownRecording()
     QVERIFY(!window.startOutcome().failed);
     const std::ptrdiff_t after = heapWithMapDrawn(window);
     QVERIFY2(after - before < 128 * 1024, qPrintable(QString::number(after - before)));
+}
+
+void TestOpening::recordingTooLargeForTheMemoryIsRefused_data()
+{
+    QTest::addColumn<bool>("progressive");
+    QTest::newRow("whole") << false;
+    QTest::newRow("shown while it loads") << true;
+}
+
+void TestOpening::recordingTooLargeForTheMemoryIsRefused()
+{
+    QFETCH(bool, progressive);
+    // Every file is estimated to need a petabyte while this lives.
+    struct Starved
+    {
+        Starved(bool progressive)
+        {
+            MemoryBudget::setEstimate([](qint64) { return qint64(1) << 50; });
+            if (progressive)
+                OrvelleMainWindow::setProgressiveThreshold(1);
+        }
+        ~Starved()
+        {
+            MemoryBudget::setEstimate({});
+            OrvelleMainWindow::setProgressiveThreshold(OrvelleMainWindow::defaultProgressiveBytes);
+        }
+    };
+    TemporaryFolder folder;
+    folder.write("emotional_map.xml", RecordingWriter::grid(20, 3));
+    const QString big = folder.write("big.xml", RecordingWriter::grid(50, 5));
+    ModalAnswerer user;
+    OrvelleMainWindow window;
+    window.show();
+    SpacialAndTemporalMapWidget *map = mapOf(window);
+    {
+        const Starved starved(progressive);
+        window.openRecording(big);
+        QVERIFY(waitForLoad(window));
+    }
+    QCOMPARE(user.boxes.size(), 1);
+    QCOMPARE(user.boxes.first().title, QStringLiteral("Orvelle"));
+    const QString wanted = QStringLiteral("Not enough memory to open %1: it needs about 1073741824 "
+                                          "MB, and ")
+                               .arg(big);
+    QVERIFY2(user.boxes.first().text.startsWith(wanted), qPrintable(user.boxes.first().text));
+    QVERIFY(user.boxes.first().text.endsWith(QStringLiteral(" MB are available.")));
+    QCOMPARE(mapOf(window), map);
+    QCOMPARE(window.windowTitle(), QStringLiteral("emotional_map.xml - Orvelle"));
 }
 
 void TestOpening::reloadReadsTheFileAgain()

@@ -1,20 +1,22 @@
-#include "dialogprompts.h"
 #include "agent.h"
 #include "agentclicks.h"
 #include "agenthover.h"
 #include "agentlayer.h"
 #include "agenttrail.h"
 #include "clickableqgraphicsscene.h"
+#include "dialogprompts.h"
 #include "emotion.h"
 #include "emotionpalette.h"
 #include "frame.h"
 #include "mappingrawdata.h"
 #include "playback.h"
+#include "selectionring.h"
 #include "spacialandtemporalmapwidget.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QGraphicsEllipseItem>
@@ -38,11 +40,17 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <thread>
 
 Q_DECLARE_METATYPE(Agent *)
 Q_DECLARE_METATYPE(std::function<void(SpacialAndTemporalMapWidget &)>)
@@ -66,10 +74,9 @@ QGraphicsView *viewOf(const SpacialAndTemporalMapWidget &map)
     return map.findChild<QGraphicsView *>();
 }
 
-// The grey selection ring is the only ellipse with a visible outline.
 bool isRing(const QGraphicsEllipseItem *item)
 {
-    return item->pen().color() == QColor(Qt::gray);
+    return dynamic_cast<const SelectionRing *>(item);
 }
 
 // One agent circle of the frame on screen as the agent layer draws it.
@@ -224,6 +231,7 @@ private slots:
     void backgroundKeepsItsShape();
     void zoomedBackgroundIsSmooth();
     void unreadablePictureLeavesNoBackground();
+    void namedPipeIsNeverOpenedAsPicture();
     void areaKeepsItsShape();
     void borderOnlyWithoutPicture_data();
     void borderOnlyWithoutPicture();
@@ -283,6 +291,8 @@ private slots:
     void selectById_data();
     void selectById();
     void selectByIdAsSoonAsItAppears();
+    void selectionRingShowsInACrowd_data();
+    void selectionRingShowsInACrowd();
     void trail_data();
     void trail();
     void trailFollowsFramesAndSelection();
@@ -512,6 +522,33 @@ void TestMapView::unreadablePictureLeavesNoBackground()
     QCOMPARE(viewOf(map)->backgroundBrush().style(), Qt::NoBrush);
     map.seek(0);
     QVERIFY(circleAt(map, QPointF(10, 50)));
+}
+
+void TestMapView::namedPipeIsNeverOpenedAsPicture()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString pipe = dir.filePath(QStringLiteral("area.png"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    auto data = threeFrames();
+    data->setBackgroundImage(pipe);
+    // Opening the pipe to read would wait for a writer; this one comes after
+    // a while, so that a map that opens it still ends, late.
+    std::thread writer([pipe] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        const int handle = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+        if (handle >= 0)
+            ::close(handle);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    {
+        SpacialAndTemporalMapWidget map(data.get(), 100, 100);
+        QCOMPARE(viewOf(map)->backgroundBrush().style(), Qt::NoBrush);
+    }
+    const qint64 elapsed = clock.elapsed();
+    writer.join();
+    QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
 }
 
 void TestMapView::emotionColorLookup()
@@ -1621,6 +1658,76 @@ void TestMapView::selectById()
     if (known) {
         QCOMPARE(info.first().first().value<Agent *>()->getId(), id);
         QCOMPARE(centreOf(ring(map)), QPointF(20 + 30 * number, 50));
+    }
+}
+
+void TestMapView::selectionRingShowsInACrowd_data()
+{
+    QTest::addColumn<QColor>("selected");
+    QTest::addColumn<QColor>("crowd");
+    QTest::addColumn<bool>("onScreen");
+    // A crowd of the circle's own tone hides a ring of that tone.
+    QTest::newRow("light circle in a light crowd, picture")
+        << QColor(250, 230, 40) << QColor(245, 245, 245) << false;
+    QTest::newRow("dark circle in a dark crowd, picture")
+        << QColor(20, 20, 90) << QColor(10, 60, 10) << false;
+    QTest::newRow("light circle in a light crowd, screen")
+        << QColor(250, 230, 40) << QColor(240, 240, 200) << true;
+    QTest::newRow("dark circle in a dark crowd, screen")
+        << QColor(20, 20, 90) << QColor(30, 30, 120) << true;
+}
+
+void TestMapView::selectionRingShowsInACrowd()
+{
+    QFETCH(QColor, selected);
+    QFETCH(QColor, crowd);
+    QFETCH(bool, onScreen);
+    // The selected agent first, eight drawn after it all around, covering
+    // where its ring goes.
+    MappingRawData data(QPointF(0, 0), QPointF(100, 100));
+    data.setEmotionColor(QStringLiteral("calm"), selected);
+    data.setEmotionColor(QStringLiteral("fear"), crowd);
+    auto *frame = new Frame(0);
+    addAgent(frame, 0, QPointF(50, 50), {{QStringLiteral("calm"), 1.0}});
+    for (int i = 0; i < 8; ++i) {
+        const qreal angle = i * M_PI / 4;
+        addAgent(frame, i + 1, QPointF(50 + 6 * std::cos(angle), 50 + 6 * std::sin(angle)),
+                 {{QStringLiteral("fear"), 1.0}});
+    }
+    data.addFrame(frame);
+    SpacialAndTemporalMapWidget map(&data, 100, 100);
+    show(map);
+    QVERIFY(map.selectAgentById(QStringLiteral("agent0")));
+    const QColor drawn = circles(map).first().color;
+
+    // The ring's middle line, 7 from the circle's centre, seen from the
+    // screen or in a picture four times the scene's size.
+    QImage picture;
+    std::function<QPoint(const QPointF &)> pixelOf;
+    if (onScreen) {
+        // Near enough for the ring to be pixels wide.
+        map.setZoom(16);
+        QGraphicsView *view = viewOf(map);
+        view->centerOn(QPointF(50, 50));
+        view->viewport()->repaint();
+        picture = view->viewport()->grab().toImage();
+        pixelOf = [view](const QPointF &scene) { return view->mapFromScene(scene); };
+    } else {
+        picture = QImage(400, 400, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&picture);
+        map.paintFrame(&painter, QRectF(0, 0, 400, 400), false);
+        painter.end();
+        pixelOf = [](const QPointF &scene) { return (scene * 4).toPoint(); };
+    }
+    const QPointF centre = centreOf(*circleAt(map, centreOf(ring(map))));
+    const QColor ringColour = SelectionRing::contrastingWith(drawn.rgba());
+    QVERIFY(std::abs(qGray(ringColour.rgb()) - qGray(drawn.rgb())) >= 100);
+    for (int i = 0; i < 16; ++i) {
+        const qreal angle = i * M_PI / 8 + 0.1;
+        const QPointF onRing = centre + 7 * QPointF(std::cos(angle), std::sin(angle));
+        const QColor seen = picture.pixelColor(pixelOf(onRing));
+        QVERIFY2(std::abs(qGray(seen.rgb()) - qGray(ringColour.rgb())) < 60,
+                 qPrintable(QStringLiteral("%1 at %2").arg(seen.name()).arg(i)));
     }
 }
 

@@ -1,3 +1,4 @@
+#include "frametimeindex.h"
 #include "playback.h"
 
 #include <QElapsedTimer>
@@ -5,6 +6,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -64,6 +66,7 @@ private slots:
     void singleStepsPause();
     void frameIndexAt_data();
     void frameIndexAt();
+    void stepCostHardlyGrowsWithTheFrames();
     void runsFollowTheClock();
     void playsToTheEndAndFinishes();
     void playingFromTheLastStepStartsAgain();
@@ -266,6 +269,46 @@ void TestPlayback::frameIndexAt()
     QFETCH(int, expected);
 
     QCOMPARE(Playback::frameIndexAt(frameTimes, time), expected);
+    QCOMPARE(FrameTimeIndex(frameTimes).frameAt(time), expected);
+}
+
+void TestPlayback::stepCostHardlyGrowsWithTheFrames()
+{
+    // A step with the frame each run shows, as the maps ask for it, at
+    // 1,000 and at 1,000,000 frames; looking at every frame would make the
+    // second a thousand times the first. The fastest of several rounds, so
+    // that a busy machine does not decide.
+    const auto stepNanoseconds = [](int frames) {
+        Times times = steppedTimes(frames);
+        // Times need not rise through a file.
+        std::swap(times[1], times[2]);
+        Playback playback;
+        const int run = playback.addRun(times);
+        constexpr int steps = 2000;
+        qint64 fastest = std::numeric_limits<qint64>::max();
+        qint64 shown = 0;
+        for (int round = 0; round < 5; ++round) {
+            playback.seekStep(frames / 2);
+            QElapsedTimer clock;
+            clock.start();
+            for (int i = 0; i < steps; ++i) {
+                playback.stepForward();
+                shown += playback.shownFrame(run);
+            }
+            fastest = std::min(fastest, clock.nsecsElapsed());
+        }
+        // Read, so that the steps are not left out.
+        if (shown < 0)
+            qFatal("no frame shown");
+        return double(fastest) / steps;
+    };
+    const double small = stepNanoseconds(1000);
+    const double large = stepNanoseconds(1000000);
+    // The bound is 3 (see the benchmark); this one holds on a loaded machine.
+    QVERIFY2(large < 10 * small,
+             qPrintable(QStringLiteral("%1 ns a step at 1,000,000 frames, %2 ns at 1,000")
+                            .arg(large)
+                            .arg(small)));
 }
 
 void TestPlayback::runsFollowTheClock()

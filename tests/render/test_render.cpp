@@ -19,6 +19,9 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <cmath>
 #include <utility>
 
@@ -97,6 +100,13 @@ QByteArray readAll(const QString &fileName)
     QFile file(fileName);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool addressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool addressSanitizer = false;
+#endif
 
 } // namespace
 
@@ -137,6 +147,8 @@ private slots:
     void checkTellsWhetherTheWindowWouldOpen();
     void partialTakesTheCompleteFrames_data();
     void partialTakesTheCompleteFrames();
+    void tooLittleMemoryIsAProblem_data();
+    void tooLittleMemoryIsAProblem();
     void errors_data();
     void errors();
     void withoutFfmpegNoMovieIsLeft();
@@ -163,7 +175,8 @@ private slots:
 
 private:
     Run run(const QStringList &arguments,
-            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
+            qint64 addressSpace = -1);
     QString write(const QString &name, const QByteArray &content);
     QString path(const QString &name) const { return folder.filePath(name); }
     // A copy of the example recording and its background in a new folder.
@@ -181,12 +194,23 @@ void TestRender::initTestCase()
     walk = write(QStringLiteral("walk.xml"), walkRecording);
     mood = write(QStringLiteral("mood.xml"), moodRecording);
     broken = write(QStringLiteral("broken.xml"), "<orvelle><geographic_bonduaries></orvelle>");
+    // A background that names a pipe: reading it would wait for a writer.
+    QCOMPARE(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe.png"))).constData(), 0600), 0);
 }
 
-Run TestRender::run(const QStringList &arguments, const QProcessEnvironment &environment)
+Run TestRender::run(const QStringList &arguments, const QProcessEnvironment &environment,
+                    qint64 addressSpace)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
+    // A limit on the child's address space, as a small machine or a tight
+    // ulimit gives it.
+    if (addressSpace > 0) {
+        process.setChildProcessModifier([addressSpace] {
+            const rlimit limit = {rlim_t(addressSpace), rlim_t(addressSpace)};
+            ::setrlimit(RLIMIT_AS, &limit);
+        });
+    }
     process.setWorkingDirectory(folder.path());
     process.start(QStringLiteral(ORVELLE_RENDER), arguments);
     if (!process.waitForFinished(60000))
@@ -768,6 +792,11 @@ void TestRender::checkTellsWhetherTheWindowWouldOpen_data()
         << twoErrors << 1
         << QStringList{"Error: the coordinates type polar is not supported. Try '2d_carthesian'",
                        "Error in frame t=1 agent n=0: intensity out of bounds. Must be [0,1]."};
+    QByteArray pipeBackground(walkRecording);
+    pipeBackground.replace("<agent_ellipse_size>", "<bg>pipe.png</bg><agent_ellipse_size>");
+    QTest::newRow("background a named pipe")
+        << pipeBackground << 1
+        << QStringList{"Error: the background image file pipe.png is not a regular file."};
     QByteArray noFrames(walkRecording);
     noFrames.truncate(noFrames.indexOf("<f t=\"0\">"));
     noFrames.append("</frame_set></orvelle>");
@@ -867,6 +896,58 @@ void TestRender::partialTakesTheCompleteFrames()
             frames << row.value(0);
     }
     QCOMPARE(frames.join(QLatin1Char(' ')), result);
+}
+
+void TestRender::tooLittleMemoryIsAProblem_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("said");
+    const QString header = QStringLiteral("orvelle-render: %1: Not enough memory to open %1: ");
+    // A gigabyte by its size, though most of it was never written.
+    const QString large = write(QStringLiteral("large.xml"), walkRecording);
+    QVERIFY(QFile(large).resize(qint64(1) << 30));
+    QTest::newRow("refused by its size")
+        << large << header.arg(large) + QStringLiteral("it needs about 1536 MB, and ");
+    // Small for its model: a frame of agents that are little more than a name.
+    QByteArray agents = "<?xml version=\"1.0\"?><orvelle version=\"1.0\"><geographic_bonduaries>"
+                        "<type>2d_carthesian</type><lower_left><x>0</x><y>0</y></lower_left>"
+                        "<upper_right><x>10</x><y>10</y></upper_right></geographic_bonduaries>"
+                        "<frame_set time_units=\"seg\">";
+    for (int frame = 0; frame < 50; ++frame) {
+        agents += "<f t=\"" + QByteArray::number(frame) + "\">";
+        for (int agent = 0; agent < 20000; ++agent)
+            agents += "<a n=\"" + QByteArray::number(agent) + "\"/>";
+        agents += "</f>";
+    }
+    agents += "</frame_set></orvelle>\n";
+    const QString crowded = write(QStringLiteral("crowded.xml"), agents);
+    // Refused by its size or stopped when memory runs out, as the limit
+    // falls: either way a problem, never an abort.
+    QTest::newRow("runs out while reading") << crowded << header.arg(crowded);
+}
+
+void TestRender::tooLittleMemoryIsAProblem()
+{
+    if (addressSanitizer)
+        QSKIP("the address sanitizer reserves more address space than any limit leaves");
+    QFETCH(QString, name);
+    QFETCH(QString, said);
+    // The least address space the program starts and checks a small file in.
+    qint64 least = 0;
+    for (qint64 limit = 64 << 20; limit <= qint64(4) << 30; limit += 16 << 20) {
+        if (run({walk, "--check"}, QProcessEnvironment::systemEnvironment(), limit).status == 0) {
+            least = limit;
+            break;
+        }
+    }
+    QVERIFY(least > 0);
+    const Run result =
+        run({name, "--check"}, QProcessEnvironment::systemEnvironment(), least + (32 << 20));
+    QCOMPARE(result.status, 1);
+    QVERIFY2(result.err.startsWith(said), qPrintable(result.err));
+    QVERIFY2(result.err.trimmed().endsWith(QLatin1String("available.")) ||
+                 result.err.trimmed().endsWith(QLatin1String("available).")),
+             qPrintable(result.err));
 }
 
 void TestRender::errors_data()

@@ -18,6 +18,7 @@ TemporaryFolder::~TemporaryFolder()
 QString TemporaryFolder::write(const QString &name, const QByteArray &content) const
 {
     QFile file(dir.filePath(name));
+    QDir().mkpath(QFileInfo(file).absolutePath());
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
         qFatal("cannot write the fixture %s", qPrintable(file.fileName()));
     return QFileInfo(file).absoluteFilePath();

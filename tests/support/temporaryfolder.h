@@ -14,7 +14,8 @@ public:
     TemporaryFolder();
     ~TemporaryFolder();
 
-    // Writes a file into the folder and returns its absolute path; a test
+    // Writes a file into the folder (and the subfolders its name holds)
+    // and returns its absolute path; a test
     // cannot go on without its fixture, so a failure ends the run.
     QString write(const QString &name, const QByteArray &content) const;
     // Adds to the end of a file, as a program that writes it bit by bit.
