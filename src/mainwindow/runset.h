@@ -73,7 +73,7 @@ signals:
 
 private:
     RecordingSession *insert(std::unique_ptr<MappingRawData> model, const QString &fileName,
-                             int index);
+                             int index, int key);
     // Off the list; shelved, or deleted (once released when held).
     void takeOut(RecordingSession *run, bool shelve);
     void retire(RecordingSession *run);
@@ -84,6 +84,8 @@ private:
     QList<RecordingSession *> open;
     RecordingSession *current = nullptr;
     QList<QPair<RecordingSession *, int>> shelved;
+    // The key of the next run that replaces none.
+    int nextKey = 0;
 };
 
 #endif

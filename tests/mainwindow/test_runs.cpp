@@ -589,6 +589,14 @@ void TestRuns::closingARunFreesIt()
     QVERIFY(!plot);
     QCOMPARE(window.getPlayback()->times(), QVector<double>({0, 1, 2}));
     QCOMPARE(window.windowTitle(), QStringLiteral("A.xml - Orvelle"));
+    // The averages of both runs stay, with A's alone; that window goes too
+    // before the memory is counted.
+    QCOMPARE(window.getPlotWindows()->windows().size(), 1);
+    DataPlot *averages = window.getPlotWindows()->windows().first();
+    QTRY_VERIFY(!averages->allSeries().isEmpty());
+    for (const PlotSeries &series : averages->allSeries())
+        QVERIFY2(!series.name.contains(QStringLiteral("big.xml")), qPrintable(series.name));
+    averages->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY2(LiveHeap::bytes() - before < 64 * 1024,
              qPrintable(QString::number(LiveHeap::bytes() - before)));
