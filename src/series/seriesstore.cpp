@@ -187,6 +187,7 @@ void SeriesStore::clear()
     byName.clear();
     colorUses.clear();
     pointColorUses.clear();
+    removedNames.clear();
     texts.clear();
     levelLabels.clear();
     pointCount = 0;

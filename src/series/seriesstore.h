@@ -103,8 +103,7 @@ public:
     // Takes every stacked area out, to be made anew; nothing counts as
     // taken away by the user.
     void removeStacked();
-    // Takes every series out, to be filled anew: levels and colours start
-    // again, and the names the user took away stay away.
+    // Takes every series out, to be filled anew as a store made now would be.
     void clear();
 
     // Reveals the points at or before time; the counts before and after.
