@@ -29,8 +29,9 @@ public:
         Replace,
         // Joins the runs, after them.
         Beside,
-        // Takes the place of one run, at the same time, with its selection
-        // and focus; of every run when that one is gone.
+        // Takes the place of one run, at the same time, with its selection,
+        // focus and key (its plot windows are filled again from it); of
+        // every run when that one is gone.
         Reload,
     };
 
