@@ -5,16 +5,22 @@
 #include "recordingsession.h"
 #include "spacialandtemporalmapwidget.h"
 
+#include <algorithm>
+
 RunPlots::RunPlots(RunSet *runs, PlotWindows *plots, QObject *parent)
     : QObject(parent), runs(runs), plots(plots)
 {
     connect(runs, &RunSet::changed, this, &RunPlots::runsChanged);
+    connect(runs, &RunSet::shelvedDropped, this, &RunPlots::runsChanged);
 }
 
 void RunPlots::runsChanged()
 {
+    // A shelved run may come back: its windows wait with it. A run read
+    // anew and the run it replaces, shelved meanwhile, share a key; the
+    // one on screen comes first.
     QList<PlotRun> open;
-    for (const RecordingSession *session : runs->runs())
+    for (const RecordingSession *session : runs->runs() + runs->shelvedRuns())
         open.append(plotRun(session, plots->showsAveragesOf(session->key())));
     plots->runsChanged(open);
 }
@@ -34,7 +40,8 @@ PlotRun RunPlots::plotRun(const RecordingSession *session, bool withAverages) co
     auto *run = const_cast<RecordingSession *>(session);
     return {runs->count() > 1 ? session->caption() : QString(), session->model(),
             withAverages ? run->averages() : nullptr,
-            Qt::PenStyle(Qt::SolidLine + runs->runs().indexOf(session)), session->key()};
+            Qt::PenStyle(Qt::SolidLine + std::max<qsizetype>(0, runs->runs().indexOf(session))),
+            session->key()};
 }
 
 void RunPlots::plotAverages()

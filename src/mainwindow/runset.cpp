@@ -19,6 +19,8 @@ RunSet::RunSet(Playback *clock, MapViewSettings *settings, QObject *parent)
 
 RunSet::~RunSet()
 {
+    // Nothing follows the runs while they go.
+    blockSignals(true);
     current = nullptr;
     dropShelved();
     qDeleteAll(std::exchange(open, {}));
@@ -27,6 +29,14 @@ RunSet::~RunSet()
 bool RunSet::contains(const RecordingSession *run) const
 {
     return run && open.contains(run);
+}
+
+QList<RecordingSession *> RunSet::shelvedRuns() const
+{
+    QList<RecordingSession *> runs;
+    for (const auto &entry : shelved)
+        runs.append(entry.first);
+    return runs;
 }
 
 RecordingSession *RunSet::runOf(const QString &fileName) const
@@ -164,8 +174,11 @@ void RunSet::restoreShelved()
 
 void RunSet::dropShelved()
 {
+    if (shelved.isEmpty())
+        return;
     for (const auto &entry : std::exchange(shelved, {}))
         retire(entry.first);
+    emit shelvedDropped();
 }
 
 void RunSet::shareColours()

@@ -47,6 +47,8 @@ public:
     // The run of that file, the focused one first; else the focused one.
     RecordingSession *runOf(const QString &fileName) const;
     bool hasShelved() const { return !shelved.isEmpty(); }
+    // The runs shelved now, which may still come back.
+    QList<RecordingSession *> shelvedRuns() const;
 
     // Puts a new run on screen. The runs it replaces are shelved when asked,
     // else closed. A run opened beside selects the agent selected now.
@@ -71,6 +73,8 @@ signals:
     // Runs came, went or moved.
     void changed();
     void focusChanged(RecordingSession *run);
+    // Shelved runs went for good.
+    void shelvedDropped();
 
 private:
     RecordingSession *insert(std::unique_ptr<MappingRawData> model, const QString &fileName,

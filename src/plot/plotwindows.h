@@ -95,10 +95,11 @@ public:
     DataPlot *plotGroupShares(const PlotRun &run, const AgentGroup &group);
     void closeAll();
     QList<DataPlot *> windows() const;
-    // The runs open now, each with its key. A window showing a run read
-    // anew (another model under its key) is filled again from the new
-    // reading: the same window, the same plots. A run that is gone takes
-    // its series out, and a window left with none closes.
+    // The runs that may be shown (on screen, or put aside to come back),
+    // each with its key, the first of a key standing for it. A window
+    // showing a run read anew (another model under its key) is filled again
+    // from the new reading: the same window, the same plots. A run that is
+    // gone takes its series out, and a window left with none closes.
     void runsChanged(const QList<PlotRun> &open);
     // Whether a window shows the averages of the run of that key, which
     // its next reading must then bring.

@@ -62,6 +62,8 @@ private slots:
     void closingOneRunTakesOnlyItsSeries_data();
     void closingOneRunTakesOnlyItsSeries();
     void windowLeftWithoutSeriesCloses();
+    void replacementWaitsToCloseThePlots_data();
+    void replacementWaitsToCloseThePlots();
 
 private:
     std::unique_ptr<TemporaryFolder> folder;
@@ -260,6 +262,48 @@ void TestRunPlots::windowLeftWithoutSeriesCloses()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!averages);
     QVERIFY(window.getPlotWindows()->windows().isEmpty());
+}
+
+void TestRunPlots::replacementWaitsToCloseThePlots_data()
+{
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("a replacement that fails after its first frames") << true;
+    QTest::newRow("a replacement read to its end") << false;
+}
+
+void TestRunPlots::replacementWaitsToCloseThePlots()
+{
+    QFETCH(bool, fails);
+    const QString path =
+        folder->write(QStringLiteral("run.xml"), RecordingWriter::fromFrameLines(firstReading));
+    OrvelleMainWindow window(path);
+    window.selectAgent(QStringLiteral("a1"));
+    window.plotEmotions();
+    const QPointer<DataPlot> plot = window.getPlotWindows()->windows().value(0);
+    QVERIFY(plot);
+    const QStringList before = contents(plot);
+
+    // Shown from its first frames while it loads, another recording takes
+    // the window's place.
+    const QString other =
+        folder->write(QStringLiteral("other.xml"),
+                      RecordingWriter::growingStart() + RecordingWriter::compactFrames(0, 2) +
+                          (fails ? QByteArray("< oops") : RecordingWriter::compactEnd().toUtf8()));
+    OrvelleMainWindow::setProgressiveThreshold(1);
+    window.openRecording(other);
+    QTRY_VERIFY(!window.isLoading());
+    if (fails) {
+        // The run shown before comes back, and its plot with it.
+        QTRY_COMPARE(answerer->boxes.size(), 1);
+        QCOMPARE(window.getSessions().size(), 1);
+        QCOMPARE(window.getSessions().first()->fileName(), path);
+        QVERIFY(plot);
+        QCOMPARE(contents(plot), before);
+    } else {
+        QCOMPARE(window.getSessions().first()->fileName(), other);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!plot);
+    }
 }
 
 ORVELLE_TEST_CLASS(TestRunPlots)
