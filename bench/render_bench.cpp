@@ -1,6 +1,9 @@
 // Measures orvelle-render's command forms against each other, as ratios
 // from the same run: --each over ten recordings with two jobs against one,
-// and several tasks in one command against the slowest of them alone.
+// several tasks in one command against the slowest of them alone, and on a
+// recording of about 200 MB a first picture and every task run again from
+// the index against a whole read. Indexes are kept in a folder of the run's
+// own; the rows that measure reading are run without them.
 // Where the system shares the processors between sessions rather than
 // processes (Linux's autogroup), a command's processes together get one
 // session's share of a busy machine, whatever --jobs says; the same work as
@@ -33,14 +36,15 @@ double median(QList<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// 100 agents with 5 emotions, a goal and a belief in 900 frames: about 20 MB.
-bool generate(const QString &path, int seed)
+// Agents (100 by default) with 5 emotions, a goal and a belief in 900
+// frames: about 20 MB per 100 agents.
+bool generate(const QString &path, int seed, int agents = 100)
 {
     QProcess generator;
     generator.start(QStringLiteral(ORVELLE_GENERATOR),
-                    {"--frames", "900", "--agents", "100", "--emotions", "5", "--goals", "1",
-                     "--beliefs", "1", "--seed", QString::number(seed), "--dense", "--step", "0.5",
-                     "--background", "", "--output", path});
+                    {"--frames", "900", "--agents", QString::number(agents), "--emotions", "5",
+                     "--goals", "1", "--beliefs", "1", "--seed", QString::number(seed), "--dense",
+                     "--step", "0.5", "--background", "", "--output", path});
     generator.waitForFinished(-1);
     return generator.exitStatus() == QProcess::NormalExit && generator.exitCode() == 0;
 }
@@ -115,6 +119,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir folder;
+    // The programs run keep their indexes here, not in the user's cache.
+    qputenv("XDG_CACHE_HOME", folder.filePath(QStringLiteral("user-cache")).toLocal8Bit());
     QStringList files;
     for (int seed = 1; seed <= recordings; ++seed) {
         const QString path = folder.filePath(QStringLiteral("run%1.xml").arg(seed));
@@ -129,8 +135,9 @@ int main(int argc, char **argv)
 
     // The same tasks on each file, one process at a time and two at once,
     // the two forms taking turns so that a busier moment hits both.
-    const QStringList eachTasks{"--time",  "100",    "-o", "{name}.png",
-                                "--table", "frames", "-o", "{name}-frames.csv"};
+    const QStringList eachTasks{"--no-cache", "--time",     "100",
+                                "-o",         "{name}.png", "--table",
+                                "frames",     "-o",         "{name}-frames.csv"};
     QStringList halves[2];
     for (qsizetype i = 0; i < files.size(); ++i)
         halves[i % 2] << files.at(i);
@@ -166,7 +173,7 @@ int main(int argc, char **argv)
                                    {"--plot", "average", "-o", "average.csv"},
                                    {"--table", "frames", "-o", "frames.csv"},
                                    {"--table", "emotions", "-o", "emotions.csv.gz"}};
-    QStringList all{files.first()};
+    QStringList all{files.first(), "--no-cache"};
     for (const QStringList &task : tasks)
         all += task;
     QList<double> together;
@@ -174,7 +181,8 @@ int main(int argc, char **argv)
     for (int round = 0; round < rounds; ++round) {
         together << timed(folder.path(), all);
         for (qsizetype i = 0; i < tasks.size(); ++i)
-            alone[i] << timed(folder.path(), QStringList{files.first()} + tasks.at(i));
+            alone[i] << timed(folder.path(),
+                              QStringList{files.first(), "--no-cache"} + tasks.at(i));
     }
     double slowest = 0;
     QStringList each;
@@ -194,7 +202,7 @@ int main(int argc, char **argv)
     QList<double> indexed, checked;
     const QString cache = folder.filePath(QStringLiteral("cache"));
     for (int round = 0; round < rounds; ++round) {
-        checked << timed(folder.path(), {files.first(), "--check"});
+        checked << timed(folder.path(), {files.first(), "--check", "--no-cache"});
         indexed << timed(folder.path(), {files.first(), "--index", "--cache-dir", cache});
     }
     qint64 indexBytes = 0;
@@ -204,5 +212,47 @@ int main(int argc, char **argv)
                 "index takes %.1f MB |\n",
                 megabytes, median(indexed) / median(checked), median(indexed), median(checked),
                 indexBytes / 1e6);
+    std::fflush(stdout);
+
+    // A large recording: a picture the first time, and each task again with
+    // the index, against reading it whole.
+    const QString large = folder.filePath(QStringLiteral("large.xml"));
+    if (!generate(large, 1, 1000)) {
+        std::fprintf(stderr, "could not generate %s\n", qPrintable(large));
+        return 1;
+    }
+    const double largeMegabytes = QFileInfo(large).size() / 1e6;
+    const QString largeCache = folder.filePath(QStringLiteral("large-cache"));
+    QList<double> whole, firstPicture;
+    for (int round = 0; round < rounds; ++round) {
+        whole << timed(folder.path(), {large, "--check", "--no-cache"});
+        firstPicture << timed(folder.path(),
+                              {large, "--time", "1", "-o", "first.png", "--no-cache"});
+    }
+    std::printf("| --time 1 the first time against a whole read, %.1f MB | %.3f x | %.3f s "
+                "against %.2f s (target <= 0.05 x) |\n",
+                largeMegabytes, median(firstPicture) / median(whole), median(firstPicture),
+                median(whole));
+    timed(folder.path(), {large, "--index", "--cache-dir", largeCache});
+    const QList<QStringList> again{
+        {"--time", "1", "-o", "again.png"},
+        {"--time", "300", "--legend", "-o", "again-legend.png"},
+        {"--video", "again.mp4", "--from", "0", "--to", "5"},
+        {"--plot", "average", "-o", "again-average.csv"},
+        {"--plot", "shares", "-o", "again-shares.png"},
+        {"--heatmap", "density", "--from", "0", "--to", "450", "-o", "again-heat.png"},
+        {"--table", "frames", "-o", "again-frames.csv"}};
+    for (const QStringList &task : again) {
+        QList<double> fromIndex;
+        for (int round = 0; round < rounds; ++round)
+            fromIndex << timed(folder.path(), QStringList{large, "--cache-dir", largeCache} + task);
+        const bool movie = task.first() == QLatin1String("--video");
+        std::printf(
+            "| %s again with the index against a whole read, %.1f MB | %.3f x | %.3f s "
+            "against %.2f s%s (target <= 0.05 x) |\n",
+            qPrintable(movie ? QStringLiteral("--video of 11 frames") : task.mid(0, 2).join(' ')),
+            largeMegabytes, median(fromIndex) / median(whole), median(fromIndex), median(whole),
+            movie ? "; encoding the frames is most of it" : "");
+    }
     return 0;
 }

@@ -52,20 +52,33 @@ double timedCommand(const QString &folder, const QStringList &arguments)
     return timer.nsecsElapsed() / 1e9;
 }
 
-// Seconds to write the tables, or a negative number when one failed.
+// Seconds to write the tables, or a negative number when one failed; of
+// them, the seconds after the last frame's rows (a database's indexes and
+// its commit) go to afterRows.
 double timedWrite(const MappingRawData &model, const QString &recording,
-                  const QList<QPair<TableWriter::Kind, QString>> &tables)
+                  const QList<QPair<TableWriter::Kind, QString>> &tables,
+                  double *afterRows = nullptr)
 {
     QElapsedTimer timer;
     timer.start();
+    const qint64 frames = model.getFrames().size();
+    qint64 rowsDone = -1;
     for (const auto &[kind, file] : tables) {
         TableWriter writer(model, recording);
+        writer.setProgress([&](qint64 done, qint64) {
+            if (done == frames)
+                rowsDone = timer.nsecsElapsed();
+            return true;
+        });
         if (!writer.write(kind, file)) {
             std::fprintf(stderr, "%s\n", qPrintable(writer.errorString()));
             return -1;
         }
     }
-    return timer.nsecsElapsed() / 1e9;
+    const qint64 elapsed = timer.nsecsElapsed();
+    if (afterRows)
+        *afterRows = rowsDone < 0 ? 0 : (elapsed - rowsDone) / 1e9;
+    return elapsed / 1e9;
 }
 
 } // namespace
@@ -93,10 +106,12 @@ int main(int argc, char **argv)
                                           {Kind::Frames, in("frames.csv")}};
     const QList<QPair<Kind, QString>> database{{Kind::All, in("all.sqlite")}};
     // The two take turns, so that a busier moment of the machine hits both.
-    QList<double> csvSeconds, databaseSeconds, ratios;
+    QList<double> csvSeconds, databaseSeconds, ratios, indexShares;
     for (int round = 0; round < 5; ++round) {
         csvSeconds << timedWrite(*loaded.model, recording, csv);
-        databaseSeconds << timedWrite(*loaded.model, recording, database);
+        double indexSeconds = 0;
+        databaseSeconds << timedWrite(*loaded.model, recording, database, &indexSeconds);
+        indexShares << indexSeconds / databaseSeconds.last();
         if (csvSeconds.last() < 0 || databaseSeconds.last() < 0)
             return 1;
         ratios << databaseSeconds.last() / csvSeconds.last();
@@ -120,10 +135,11 @@ int main(int argc, char **argv)
     std::printf("| measurement | median | notes |\n|---|---|---|\n");
     std::printf("| Every table into one SQLite database against the five tables as CSV, %.1f MB "
                 "recording | %.2f x | %.2f s against %.2f s from one load; database %.1f MB, "
-                "CSV %.1f MB (target <= 1.5 x) |\n",
+                "CSV %.1f MB (target <= 1.5 x); the indexes and the commit take %.0f %% of "
+                "the database's time |\n",
                 QFileInfo(recording).size() / 1e6, median(ratios), median(databaseSeconds),
-                median(csvSeconds), QFileInfo(database.first().second).size() / 1e6,
-                csvBytes / 1e6);
+                median(csvSeconds), QFileInfo(database.first().second).size() / 1e6, csvBytes / 1e6,
+                100 * median(indexShares));
     std::printf("| orvelle-render --table all -o FILE.sqlite against the five tables as CSV in "
                 "one command, the same recording | %.2f x | %.2f s against %.2f s, each with "
                 "its load |\n",

@@ -169,7 +169,8 @@ void MappingDataBuilder::addEmotion(const QString &name, double intensity)
         problems.append(
             ContentProblem{QLatin1String("Error in frame t=") + QString::number(time, 'g', 6) +
                                QLatin1String(" agent n=") + QString::number(agentNumber) +
-                               QLatin1String(": intensity out of bounds. Must be [0,1]."),
+                               QLatin1String(" (id '") + *agentId +
+                               QLatin1String("'): intensity out of bounds. Must be [0,1]."),
                            time, *agentId});
     }
     emotions.push_back(Emotion::withSharedName(keep(name), intensity));

@@ -617,8 +617,10 @@ void SpacialAndTemporalMapWidget::drawFrame(int index)
     const FrameArrays &arrays = rawData->getFrameArrays();
     FrameArrays::Rows rows = arrays.frame(index);
     const QList<Agent *> &agents = frame->getAgents();
-    // A frame changed after it was added is read again.
-    if (rows.count != std::size_t(agents.size())) {
+    // A frame changed after it was added is read again; a compact model's
+    // frames hold no agents.
+    const bool compact = rawData->isCompact();
+    if (!compact && rows.count != std::size_t(agents.size())) {
         rawData->refreshFrameArrays();
         rows = arrays.frame(index);
     }
@@ -637,7 +639,8 @@ void SpacialAndTemporalMapWidget::drawFrame(int index)
         const bool hidden = emotion < emotionHidden.size() ? emotionHidden[emotion]
                                                            : hiddenEmotions.contains(QString());
         // The query sees each agent once per frame drawn, in the frame's order.
-        const bool dimmed = !hidden && dimmedQuery && dimmedQuery(*agents.at(qsizetype(i)));
+        const bool dimmed =
+            !hidden && !compact && dimmedQuery && dimmedQuery(*agents.at(qsizetype(i)));
         circle.color = hidden ? 0 : agentColors.color(emotion, rows.intensity[i], dimmed);
         if (circle.number == selectedAgent && selectedAgent >= 0) {
             selectedDrawn = true;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 MappingRawData::MappingRawData(const QPointF &lowerLeft, const QPointF &upperRight)
     : lowerLeft(lowerLeft), upperRight(upperRight), backgroundImage(QLatin1String(""))
@@ -83,6 +84,9 @@ void MappingRawData::reserveFrameArrays(std::size_t frames, std::size_t rows)
 void MappingRawData::refreshFrameArrays()
 {
     const QMutexLocker locker(&arraysMutex);
+    // The frames of a compact model have nothing to make the arrays of.
+    if (compact)
+        return;
     arrays.clear();
     for (const Frame *frame : frames)
         arrays.appendFrame(*frame);
@@ -105,6 +109,16 @@ void MappingRawData::adoptAggregates(FrameAggregates counted)
     aggregates = std::move(counted);
     aggregatesReady = true;
     paletteReady = false;
+}
+
+void MappingRawData::adoptCompact(FrameArrays compactArrays, FrameAggregates counted)
+{
+    {
+        const QMutexLocker locker(&arraysMutex);
+        arrays = std::move(compactArrays);
+    }
+    adoptAggregates(std::move(counted));
+    compact = true;
 }
 
 bool MappingRawData::nextFrame()

@@ -82,6 +82,14 @@ public:
     // they were added.
     void refreshFrameArrays();
 
+    // A model whose frames hold their times alone, as opened from an index:
+    // the agents are in these arrays and counts only. Takes them in once
+    // every frame is added.
+    void adoptCompact(FrameArrays compactArrays, FrameAggregates counted);
+    // Whether the frames hold no agents of their own: only what reads the
+    // arrays, the counts and the times can use the model.
+    bool isCompact() const { return compact; }
+
     void resetFrameCursor() { frameCursor = 0; }
     bool nextFrame();
     void seekFrame(double fraction);
@@ -111,6 +119,7 @@ private:
     mutable QMutex aggregatesMutex;
     mutable FrameAggregates aggregates;
     mutable bool aggregatesReady = false;
+    bool compact = false;
 };
 
 #endif

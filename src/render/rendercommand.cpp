@@ -2,6 +2,7 @@
 
 #include "agent.h"
 #include "agentgroup.h"
+#include "cachedload.h"
 #include "checkedload.h"
 #include "dataplot.h"
 #include "frame.h"
@@ -132,7 +133,7 @@ int RenderCommand::runFile(const QString &file, const QString &label)
     if (options.task == RenderOptions::Task::Index)
         return IndexTask(options.cacheFolder).run(file);
     input = file;
-    model = load(file, options.partial);
+    model = CachedLoad::load(file, options);
     if (!model)
         return RenderOptions::FileProblem;
     // Every task is tried; the status is the worst of theirs.

@@ -41,11 +41,11 @@ const QSet<QString> &valueOptions()
 
 const QSet<QString> &switchOptions()
 {
-    static const QSet<QString> options{QStringLiteral("--legend"),  QStringLiteral("--no-stamp"),
-                                       QStringLiteral("--check"),   QStringLiteral("--help"),
-                                       QStringLiteral("-h"),        QStringLiteral("--version"),
-                                       QStringLiteral("--each"),    QStringLiteral("--quiet"),
-                                       QStringLiteral("--partial"), QStringLiteral("--index")};
+    static const QSet<QString> options{
+        QStringLiteral("--legend"), QStringLiteral("--no-stamp"), QStringLiteral("--check"),
+        QStringLiteral("--help"),   QStringLiteral("-h"),         QStringLiteral("--version"),
+        QStringLiteral("--each"),   QStringLiteral("--quiet"),    QStringLiteral("--partial"),
+        QStringLiteral("--index"),  QStringLiteral("--no-cache")};
     return options;
 }
 
@@ -62,10 +62,10 @@ const QStringList &taskOptions()
 // Options of the whole command rather than of a task.
 const QSet<QString> &commandOptions()
 {
-    static const QSet<QString> options{QStringLiteral("--help"),     QStringLiteral("--version"),
-                                       QStringLiteral("--each"),     QStringLiteral("--jobs"),
-                                       QStringLiteral("--quiet"),    QStringLiteral("--partial"),
-                                       QStringLiteral("--cache-dir")};
+    static const QSet<QString> options{QStringLiteral("--help"),      QStringLiteral("--version"),
+                                       QStringLiteral("--each"),      QStringLiteral("--jobs"),
+                                       QStringLiteral("--quiet"),     QStringLiteral("--partial"),
+                                       QStringLiteral("--cache-dir"), QStringLiteral("--no-cache")};
     return options;
 }
 
@@ -365,6 +365,8 @@ RenderOptions RenderOptions::parse(const QStringList &arguments)
             // A child process of --jobs keeps its indexes in the same place.
             if (argument == QLatin1String("--cache-dir"))
                 options.taskArguments << argument << value;
+            if (argument == QLatin1String("--no-cache"))
+                options.taskArguments << argument;
             continue;
         }
         options.taskArguments << asGiven;
@@ -444,6 +446,7 @@ RenderOptions RenderOptions::parse(const QStringList &arguments)
     options.quiet = commandValues.contains(QLatin1String("--quiet"));
     options.cacheFolder = commandValues.value(QStringLiteral("--cache-dir"));
     options.partial = commandValues.contains(QLatin1String("--partial"));
+    options.useCache = !commandValues.contains(QLatin1String("--no-cache"));
     if (commandValues.contains(QLatin1String("--each")))
         options.runs = Runs::Each;
     else if (files.size() > 1)
@@ -635,6 +638,7 @@ Several recordings:
   --quiet                 no progress on standard error
   --cache-dir DIR         keep indexes in DIR (default: the user's cache,
                           $XDG_CACHE_HOME/Orvelle/orvelle/index)
+  --no-cache              neither use nor keep indexes of the recordings
   --partial               a file still being written (its root not closed
                           yet) gives the frames it holds complete, instead
                           of being refused

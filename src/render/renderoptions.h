@@ -103,6 +103,8 @@ public:
     bool quiet = false;
     // Where indexes are kept; the user's cache when empty.
     QString cacheFolder;
+    // Indexes are used and kept; not with --no-cache.
+    bool useCache = true;
     // Files still being written give their complete frames.
     bool partial = false;
     // The options and tasks as given, without the recordings and what

@@ -3,6 +3,7 @@
 #include "agent.h"
 #include "emotion.h"
 #include "frame.h"
+#include "framearrays.h"
 #include "groupexpression.h"
 #include "mappingrawdata.h"
 
@@ -97,6 +98,14 @@ void HeatGrid::recompute(const MappingRawData &data, const Measure &measure, int
     values.assign(size, 0);
     if (measure.kind != Kind::Density)
         counts.assign(size, 0);
+    // Density and the strongest emotion over every agent need only the
+    // positions and strongest emotions the map draws, which a model opened
+    // from its index holds alone.
+    if (!group && measure.kind != Kind::Emotion) {
+        addRows(data.getFrameArrays(), measure, firstFrame, lastFrame);
+        finish(measure, firstFrame, lastFrame);
+        return;
+    }
     for (int f = firstFrame; f <= lastFrame; ++f) {
         for (const Agent *agent : frames.at(f)->getAgents()) {
             int column = 0;
@@ -127,7 +136,35 @@ void HeatGrid::recompute(const MappingRawData &data, const Measure &measure, int
             }
         }
     }
+    finish(measure, firstFrame, lastFrame);
+}
 
+void HeatGrid::addRows(const FrameArrays &arrays, const Measure &measure, int firstFrame,
+                       int lastFrame)
+{
+    const int strongest = int(arrays.emotionNames().indexOf(measure.emotion));
+    for (int f = firstFrame; f <= lastFrame; ++f) {
+        const FrameArrays::Rows frame = arrays.frame(f);
+        for (std::size_t i = 0; i < frame.count; ++i) {
+            int column = 0;
+            int row = 0;
+            if (!cellOf(QPointF(frame.x[i], frame.y[i]), &column, &row))
+                continue;
+            const std::size_t cell = std::size_t(row) * std::size_t(columns) + column;
+            if (measure.kind == Kind::Density) {
+                values[cell] += 1;
+                continue;
+            }
+            ++counts[cell];
+            if (strongest >= 0 && frame.emotion[i] == strongest)
+                values[cell] += 1;
+        }
+    }
+}
+
+void HeatGrid::finish(const Measure &measure, int firstFrame, int lastFrame)
+{
+    const std::size_t size = values.size();
     if (measure.kind == Kind::Density) {
         const double frameCount = lastFrame - firstFrame + 1;
         for (double &value : values)

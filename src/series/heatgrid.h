@@ -6,6 +6,7 @@
 
 #include <vector>
 
+class FrameArrays;
 class GroupExpression;
 class MappingRawData;
 
@@ -74,6 +75,11 @@ public:
     bool cellOf(const QPointF &position, int *column, int *row) const;
 
 private:
+    // Adds the frames' rows up per cell, for density or the strongest
+    // emotion over every agent.
+    void addRows(const FrameArrays &arrays, const Measure &measure, int firstFrame, int lastFrame);
+    // The sums made means, shares or agents per frame.
+    void finish(const Measure &measure, int firstFrame, int lastFrame);
     void fail(const QString &reason);
 
     int columns = 0;

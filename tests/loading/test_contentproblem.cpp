@@ -83,21 +83,22 @@ private slots:
             << recording(cleanFrame, "sec")
             << QStringList{"-||Error: the times units sec is not supported. Try 'seg'"};
         // The record keeps the frame's exact time and the agent's id; the
-        // text rounds the time and names the agent by number.
+        // text rounds the time and names the agent by number and id.
         QTest::newRow("intensity")
             << recording(frame("0", agent("walker", "0.5") + agent("7", "0.5")) +
                          frame("0.1234567", agent("walker", "0.5") + agent("7", "1.5")))
-            << QStringList{"0.1234567|7|Error in frame t=0.123457 agent n=1" + outOfBounds};
+            << QStringList{"0.1234567|7|Error in frame t=0.123457 agent n=1 (id '7')" +
+                           outOfBounds};
         QTest::newRow("several, in file order")
             << recording(frame("1e7", agent("a", "-0.25")) + frame("2.5", agent("b", "2")), "sec")
             << QStringList{"-||Error: the times units sec is not supported. Try 'seg'",
-                           "10000000|a|Error in frame t=1e+07 agent n=0" + outOfBounds,
-                           "2.5|b|Error in frame t=2.5 agent n=1" + outOfBounds};
+                           "10000000|a|Error in frame t=1e+07 agent n=0 (id 'a')" + outOfBounds,
+                           "2.5|b|Error in frame t=2.5 agent n=1 (id 'b')" + outOfBounds};
         QTest::newRow("same agent twice in a frame")
             << recording(frame("3", "<a n=\"x\" c=\"1 1\"><el><e n=\"fear\" i=\"9\"/>"
                                     "<e n=\"hope\" i=\"-1\"/></el></a>"))
-            << QStringList{"3|x|Error in frame t=3 agent n=0" + outOfBounds,
-                           "3|x|Error in frame t=3 agent n=0" + outOfBounds};
+            << QStringList{"3|x|Error in frame t=3 agent n=0 (id 'x')" + outOfBounds,
+                           "3|x|Error in frame t=3 agent n=0 (id 'x')" + outOfBounds};
     }
 
     void recordsWithTimeAndAgent()
@@ -121,9 +122,10 @@ private slots:
         QTest::newRow("clean") << recording(cleanFrame) << QString("");
         QTest::newRow("two lines")
             << recording(frame("2.5", agent("walker", "1.5")), "sec")
-            << QStringLiteral("Error: the times units sec is not supported. Try 'seg'\n"
-                              "Error in frame t=2.5 agent n=0: intensity out of bounds. "
-                              "Must be [0,1].\n");
+            << QStringLiteral(
+                   "Error: the times units sec is not supported. Try 'seg'\n"
+                   "Error in frame t=2.5 agent n=0 (id 'walker'): intensity out of bounds. "
+                   "Must be [0,1].\n");
     }
 
     void textIsTheLinesInOrder()

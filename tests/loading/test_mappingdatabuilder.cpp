@@ -41,12 +41,13 @@ Script intensity(double time, const QString &id, double value)
     };
 }
 
-QString outOfBounds(const QString &time, int number)
+QString outOfBounds(const QString &time, int number, const QString &id)
 {
-    return QStringLiteral("Error in frame t=%1 agent n=%2: intensity out of bounds. Must be "
-                          "[0,1].\n")
+    return QStringLiteral("Error in frame t=%1 agent n=%2 (id '%3'): intensity out of bounds. "
+                          "Must be [0,1].\n")
         .arg(time)
-        .arg(number);
+        .arg(number)
+        .arg(id);
 }
 
 // Ends its line like every other message, so the next one starts on its own.
@@ -196,30 +197,34 @@ void TestMappingDataBuilder::messages_data()
 
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double infinity = std::numeric_limits<double>::infinity();
-    QTest::newRow("intensity above 1") << intensity(2.5, "7", 1.01) << outOfBounds("2.5", 0);
-    QTest::newRow("intensity below 0") << intensity(2.5, "7", -0.01) << outOfBounds("2.5", 0);
-    QTest::newRow("intensity not a number") << intensity(0.25, "x", nan) << outOfBounds("0.25", 0);
-    QTest::newRow("intensity infinite") << intensity(3, "x", infinity) << outOfBounds("3", 0);
+    QTest::newRow("intensity above 1") << intensity(2.5, "7", 1.01) << outOfBounds("2.5", 0, "7");
+    QTest::newRow("intensity below 0") << intensity(2.5, "7", -0.01) << outOfBounds("2.5", 0, "7");
+    QTest::newRow("intensity not a number")
+        << intensity(0.25, "x", nan) << outOfBounds("0.25", 0, "x");
+    QTest::newRow("intensity infinite") << intensity(3, "x", infinity) << outOfBounds("3", 0, "x");
     QTest::newRow("intensity bound 0") << intensity(1, "x", 0.0) << "";
     QTest::newRow("intensity bound 1") << intensity(1, "x", 1.0) << "";
-    QTest::newRow("time of ten million") << intensity(1e7, "x", 2) << outOfBounds("1e+07", 0);
+    QTest::newRow("time of ten million") << intensity(1e7, "x", 2) << outOfBounds("1e+07", 0, "x");
     QTest::newRow("time with six digits")
-        << intensity(1234567.8, "x", 2) << outOfBounds("1.23457e+06", 0);
-    QTest::newRow("negative time") << intensity(-0.125, "x", 2) << outOfBounds("-0.125", 0);
+        << intensity(1234567.8, "x", 2) << outOfBounds("1.23457e+06", 0, "x");
+    QTest::newRow("negative time") << intensity(-0.125, "x", 2) << outOfBounds("-0.125", 0, "x");
 
-    QTest::newRow("agent named by number, not id") << Script([](MappingDataBuilder &b) {
-        area(b);
-        b.beginFrame(1);
-        b.beginAgent(QStringLiteral("7"), QString());
-        b.addEmotion(QStringLiteral("e"), 2);
-        b.beginAgent(QStringLiteral("3"), QString());
-        b.addEmotion(QStringLiteral("e"), 2);
-        b.beginFrame(2);
-        b.beginAgent(QStringLiteral("7"), QString());
-        b.addEmotion(QStringLiteral("e"), 2);
-        b.beginAgent(QStringLiteral("9"), QString());
-        b.addEmotion(QStringLiteral("e"), -1);
-    }) << outOfBounds("1", 0) + outOfBounds("1", 1) + outOfBounds("2", 0) + outOfBounds("2", 2);
+    QTest::newRow("agent named by number and id")
+        << Script([](MappingDataBuilder &b) {
+               area(b);
+               b.beginFrame(1);
+               b.beginAgent(QStringLiteral("7"), QString());
+               b.addEmotion(QStringLiteral("e"), 2);
+               b.beginAgent(QStringLiteral("3"), QString());
+               b.addEmotion(QStringLiteral("e"), 2);
+               b.beginFrame(2);
+               b.beginAgent(QStringLiteral("7"), QString());
+               b.addEmotion(QStringLiteral("e"), 2);
+               b.beginAgent(QStringLiteral("9"), QString());
+               b.addEmotion(QStringLiteral("e"), -1);
+           })
+        << outOfBounds("1", 0, "7") + outOfBounds("1", 1, "3") + outOfBounds("2", 0, "7") +
+               outOfBounds("2", 2, "9");
 
     QTest::newRow("messages in the order of the calls")
         << Script([](MappingDataBuilder &b) {
@@ -232,7 +237,7 @@ void TestMappingDataBuilder::messages_data()
                b.addEmotion(QStringLiteral("e"), 7);
            })
         << typeMessage("polar") + notFoundMessage("missing.jpg") + ellipseMessage +
-               unitsMessage("min") + outOfBounds("0.5", 0);
+               unitsMessage("min") + outOfBounds("0.5", 0, "a");
 }
 
 void TestMappingDataBuilder::messages()

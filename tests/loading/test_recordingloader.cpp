@@ -189,8 +189,10 @@ void TestRecordingLoader::outcomes_data()
     outOfBounds.replace("i=\"0.75\"", "i=\"1.5\"");
     QTest::newRow("content errors keep the model")
         << outOfBounds << 2
-        << QStringLiteral("Error in frame t=0 agent n=0: intensity out of bounds. Must be [0,1].\n"
-                          "Error in frame t=1 agent n=0: intensity out of bounds. Must be [0,1].\n")
+        << QStringLiteral("Error in frame t=0 agent n=0 (id 'agent0'): intensity out of bounds. "
+                          "Must be [0,1].\n"
+                          "Error in frame t=1 agent n=0 (id 'agent0'): intensity out of bounds. "
+                          "Must be [0,1].\n")
         << QString() << 0;
     QTest::newRow("foreign root") << QByteArray("<recording version=\"1.0\"/>") << 0 << QString()
                                   << QStringLiteral("The file is not a Orvelle file.") << 0;

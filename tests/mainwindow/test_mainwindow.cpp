@@ -47,9 +47,9 @@ QByteArray frameSet(const QByteArray &units = "seg", const QByteArray &intensity
 
 const QByteArray cleanMap = RecordingWriter::document(area() + frameSet());
 const QByteArray mapWithErrors = RecordingWriter::document(area() + frameSet("sec", "1.5"));
-const QString mapErrorLines =
-    QStringLiteral("Error: the times units sec is not supported. Try 'seg'\n"
-                   "Error in frame t=2.5 agent n=0: intensity out of bounds. Must be [0,1].\n");
+const QString mapErrorLines = QStringLiteral(
+    "Error: the times units sec is not supported. Try 'seg'\n"
+    "Error in frame t=2.5 agent n=0 (id 'walker'): intensity out of bounds. Must be [0,1].\n");
 const QByteArray foreignRoot = "<recording version=\"1.0\">" + area() + frameSet() + "</recording>";
 const QString foreignRootText = QStringLiteral("The file is not a Orvelle file.");
 const QByteArray noFrameSetBadType = RecordingWriter::document(area("3d"));

@@ -246,9 +246,9 @@ void TestOpening::failedLoadKeepsTheShownRecording_data()
                         "i=\"1.5\"/></el></a></f>\n</frame_set>");
     const int at = outOfBounds.lastIndexOf("i=\"0.75\"");
     outOfBounds.replace(at, 8, "i=\"1.5\"");
-    QTest::newRow("content errors")
-        << "errors.xml" << outOfBounds << "Error found"
-        << "Error in frame t=199 agent n=19: intensity out of bounds. Must be [0,1].\n";
+    QTest::newRow("content errors") << "errors.xml" << outOfBounds << "Error found"
+                                    << "Error in frame t=199 agent n=19 (id 'agent19'): intensity "
+                                       "out of bounds. Must be [0,1].\n";
     QTest::newRow("structural problem")
         << "foreign.xml" << QByteArray("<recording version=\"1.0\"/>") << "Orvelle"
         << "The file is not a Orvelle file.";

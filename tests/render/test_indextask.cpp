@@ -3,49 +3,15 @@
 #include "mappingrawdata.h"
 #include "recordingindex.h"
 #include "recordingwriter.h"
+#include "renderprocess.h"
 #include "temporaryfolder.h"
 #include "testclasses.h"
 
 #include <QDir>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QTest>
 
 namespace {
-
-struct Run
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-QProcess *start(const QStringList &arguments, const QString &cacheHome)
-{
-    auto *process = new QProcess;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), cacheHome);
-    process->setProcessEnvironment(environment);
-    process->start(QStringLiteral(ORVELLE_RENDER), arguments);
-    return process;
-}
-
-Run finish(QProcess *process)
-{
-    if (!process->waitForFinished(60000))
-        process->kill();
-    Run result;
-    result.status = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
-    result.out = QString::fromLocal8Bit(process->readAllStandardOutput());
-    result.err = QString::fromLocal8Bit(process->readAllStandardError());
-    delete process;
-    return result;
-}
-
-Run run(const QStringList &arguments, const QString &cacheHome)
-{
-    return finish(start(arguments, cacheHome));
-}
 
 QStringList indexFiles(const QString &folder)
 {
@@ -88,7 +54,8 @@ private slots:
             files.write(QLatin1String(name), RecordingWriter::grid(3, 4));
         files.write(QStringLiteral("problems.xml"),
                     RecordingWriter::fromFrameLines({"0: a happy=2"}));
-        const Run result = run(arguments, files.path(QStringLiteral("home-cache")));
+        const RenderProcess result =
+            RenderProcess::run(arguments, files.path(QStringLiteral("home-cache")));
         QCOMPARE(result.err, QString());
         QCOMPARE(result.out, QString());
         QCOMPARE(result.status, 0);
@@ -136,7 +103,7 @@ private slots:
         files.write(QStringLiteral("a.xml"), RecordingWriter::grid(2, 2));
         files.write(QStringLiteral("broken.xml"), "<orvelle><geographic_bonduaries></orvelle>");
         const QString cache = files.path(QStringLiteral("home-cache"));
-        const Run result = run(arguments, cache);
+        const RenderProcess result = RenderProcess::run(arguments, cache);
         QCOMPARE(result.status, status);
         QVERIFY2(result.err.contains(message), qPrintable(result.err));
         QCOMPARE(indexFiles(cache + QLatin1String("/Orvelle/orvelle/index")).size(), indexes);
@@ -150,10 +117,11 @@ private slots:
         const QString recording =
             files.write(QStringLiteral("a.xml"), RecordingWriter::grid(200, 50));
         const QStringList arguments{"--index", recording, "--cache-dir", files.path("cache")};
-        QProcess *first = start(arguments, files.path(QStringLiteral("home-cache")));
-        QProcess *second = start(arguments, files.path(QStringLiteral("home-cache")));
-        QCOMPARE(finish(first).status, 0);
-        QCOMPARE(finish(second).status, 0);
+        QProcess *first = RenderProcess::start(arguments, files.path(QStringLiteral("home-cache")));
+        QProcess *second =
+            RenderProcess::start(arguments, files.path(QStringLiteral("home-cache")));
+        QCOMPARE(RenderProcess::finish(first).status, 0);
+        QCOMPARE(RenderProcess::finish(second).status, 0);
         QCOMPARE(QDir(files.path("cache"))
                      .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)
                      .size(),

@@ -785,13 +785,15 @@ void TestRender::checkTellsWhetherTheWindowWouldOpen_data()
                         R"(<f t="1"><a n="a" c="40 80"><el><e n="happy" i="1.5"/>)");
     QTest::newRow("content error")
         << outOfBounds << 1
-        << QStringList{"Error in frame t=1 agent n=0: intensity out of bounds. Must be [0,1]."};
+        << QStringList{
+               "Error in frame t=1 agent n=0 (id 'a'): intensity out of bounds. Must be [0,1]."};
     QByteArray twoErrors(outOfBounds);
     twoErrors.replace("2d_carthesian", "polar");
     QTest::newRow("two content errors")
         << twoErrors << 1
-        << QStringList{"Error: the coordinates type polar is not supported. Try '2d_carthesian'",
-                       "Error in frame t=1 agent n=0: intensity out of bounds. Must be [0,1]."};
+        << QStringList{
+               "Error: the coordinates type polar is not supported. Try '2d_carthesian'",
+               "Error in frame t=1 agent n=0 (id 'a'): intensity out of bounds. Must be [0,1]."};
     QByteArray pipeBackground(walkRecording);
     pipeBackground.replace("<agent_ellipse_size>", "<bg>pipe.png</bg><agent_ellipse_size>");
     QTest::newRow("background a named pipe")
@@ -865,7 +867,7 @@ void TestRender::partialTakesTheCompleteFrames_data()
     outOfBounds.replace(R"(<f t="1"><a n="a" c="40 80"><el><e n="happy" i="1"/>)",
                         R"(<f t="1"><a n="a" c="40 80"><el><e n="happy" i="1.5"/>)");
     QTest::newRow("a complete frame with a content error")
-        << outOfBounds << 1 << "Error in frame t=1 agent n=0: intensity out of bounds.";
+        << outOfBounds << 1 << "Error in frame t=1 agent n=0 (id 'a'): intensity out of bounds.";
 }
 
 void TestRender::partialTakesTheCompleteFrames()
