@@ -1,5 +1,6 @@
 #include "heatmappanel.h"
 
+#include "mapviewsettings.h"
 #include "spacialandtemporalmapwidget.h"
 
 #include <QCheckBox>
@@ -13,7 +14,25 @@
 
 #include <algorithm>
 
-HeatMapPanel::HeatMapPanel(QWidget *parent) : QWidget(parent)
+namespace {
+
+// The measure as the measure box keeps it.
+QString measureText(const HeatGrid::Measure &measure)
+{
+    switch (measure.kind) {
+    case HeatGrid::Kind::Emotion:
+        return QStringLiteral("emotion:") + measure.emotion;
+    case HeatGrid::Kind::Strongest:
+        return QStringLiteral("strongest:") + measure.emotion;
+    default:
+        return QStringLiteral("density");
+    }
+}
+
+} // namespace
+
+HeatMapPanel::HeatMapPanel(MapViewSettings *settings, QWidget *parent)
+    : QWidget(parent), settings(settings)
 {
     setObjectName(QStringLiteral("heatMapPanel"));
     measureBox = new QComboBox;
@@ -51,64 +70,48 @@ HeatMapPanel::HeatMapPanel(QWidget *parent) : QWidget(parent)
     form->addRow(agentsBox);
     form->addRow(message);
     fillMeasures();
+    showSettings();
 
     connect(measureBox, &QComboBox::currentIndexChanged, this, &HeatMapPanel::apply);
     connect(cellsBox, &QSpinBox::valueChanged, this, &HeatMapPanel::apply);
     connect(windowBox, &QComboBox::currentIndexChanged, this, &HeatMapPanel::apply);
     connect(secondsBox, &QDoubleSpinBox::valueChanged, this, &HeatMapPanel::apply);
-    connect(agentsBox, &QCheckBox::toggled, this, [this](bool on) {
-        for (SpacialAndTemporalMapWidget *map : liveMaps())
-            map->setAgentsVisible(!on);
-        emit agentsHiddenChanged(on);
+    connect(agentsBox, &QCheckBox::toggled, settings, &MapViewSettings::setAgentsHidden);
+    connect(settings, &MapViewSettings::heatSettingsChanged, this, [this] {
+        showSettings();
+        showMessage();
     });
+    connect(settings, &MapViewSettings::agentsHiddenChanged, agentsBox, &QCheckBox::setChecked);
 }
 
 void HeatMapPanel::setMaps(const QList<SpacialAndTemporalMapWidget *> &newMaps)
 {
-    QList<SpacialAndTemporalMapWidget *> before = liveMaps();
-    for (SpacialAndTemporalMapWidget *map : before) {
+    for (SpacialAndTemporalMapWidget *map : liveMaps()) {
         if (!newMaps.contains(map))
             disconnect(map, nullptr, this, nullptr);
     }
     maps.clear();
-    for (SpacialAndTemporalMapWidget *map : newMaps)
+    for (SpacialAndTemporalMapWidget *map : newMaps) {
         maps.append(map);
+        connect(map, &SpacialAndTemporalMapWidget::heatMapChanged, this, &HeatMapPanel::showMessage,
+                Qt::UniqueConnection);
+    }
     const QVariant measureBefore = measureBox->currentData();
     fillMeasures();
     // The emotion measured left with its run: every map measures anew.
     if (measureBox->currentData() != measureBefore)
-        before.clear();
-    // Maps that already follow the panel keep their worked-out grids.
-    const HeatMapLayer::Settings settings = getSettings();
-    for (SpacialAndTemporalMapWidget *map : newMaps) {
-        if (before.contains(map))
-            continue;
-        connect(map, &SpacialAndTemporalMapWidget::heatMapChanged, this, &HeatMapPanel::showMessage,
-                Qt::UniqueConnection);
-        map->setAgentsVisible(!agentsBox->isChecked());
-        map->setHeatMapSettings(settings);
-    }
+        apply();
     showMessage();
 }
 
-HeatMapLayer::Settings HeatMapPanel::getSettings() const
+const HeatMapLayer::Settings &HeatMapPanel::getSettings() const
 {
-    HeatMapLayer::Settings settings;
-    HeatGrid::parseMeasure(measureBox->currentData().toString(), &settings.measure);
-    settings.cells = cellsBox->value();
-    settings.window = HeatMapLayer::Window(windowBox->currentData().toInt());
-    settings.seconds = secondsBox->value();
-    return settings;
+    return settings->heatSettings();
 }
 
 QString HeatMapPanel::getMessage() const
 {
     return message->text();
-}
-
-void HeatMapPanel::setAgentsHidden(bool hidden)
-{
-    agentsBox->setChecked(hidden);
 }
 
 void HeatMapPanel::emotionsChanged()
@@ -144,12 +147,27 @@ void HeatMapPanel::fillMeasures()
 
 void HeatMapPanel::apply()
 {
-    secondsBox->setEnabled(windowBox->currentData().toInt() ==
-                           int(HeatMapLayer::Window::LastSeconds));
-    const HeatMapLayer::Settings settings = getSettings();
-    for (SpacialAndTemporalMapWidget *map : liveMaps())
-        map->setHeatMapSettings(settings);
-    showMessage();
+    HeatMapLayer::Settings chosen = settings->heatSettings();
+    HeatGrid::parseMeasure(measureBox->currentData().toString(), &chosen.measure);
+    chosen.cells = cellsBox->value();
+    chosen.window = HeatMapLayer::Window(windowBox->currentData().toInt());
+    chosen.seconds = secondsBox->value();
+    settings->setHeatSettings(chosen);
+}
+
+void HeatMapPanel::showSettings()
+{
+    const HeatMapLayer::Settings &shared = settings->heatSettings();
+    const QSignalBlocker measureBlocker(measureBox);
+    const QSignalBlocker cellsBlocker(cellsBox);
+    const QSignalBlocker windowBlocker(windowBox);
+    const QSignalBlocker secondsBlocker(secondsBox);
+    measureBox->setCurrentIndex(std::max(0, measureBox->findData(measureText(shared.measure))));
+    cellsBox->setValue(shared.cells);
+    windowBox->setCurrentIndex(std::max(0, windowBox->findData(int(shared.window))));
+    secondsBox->setValue(shared.seconds);
+    secondsBox->setEnabled(shared.window == HeatMapLayer::Window::LastSeconds);
+    agentsBox->setChecked(settings->areAgentsHidden());
 }
 
 void HeatMapPanel::showMessage()

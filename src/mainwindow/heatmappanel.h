@@ -11,6 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
+class MapViewSettings;
 class QSpinBox;
 class SpacialAndTemporalMapWidget;
 
@@ -18,41 +19,40 @@ class SpacialAndTemporalMapWidget;
 // emotion's mean, the share of agents whose strongest emotion it is), how
 // many cells along the area's longer side and over which frames; whether
 // the circles stay on top; and why there is no heat map when there is none.
-// The settings go to the map of every open run, each worked out from its
-// own recording.
+// It shows and edits the settings every map shares, and each map works its
+// heat map out from its own recording.
 class HeatMapPanel : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit HeatMapPanel(QWidget *parent = nullptr);
+    explicit HeatMapPanel(MapViewSettings *settings, QWidget *parent = nullptr);
 
-    // The maps the settings go to, none for an empty window. A map new to
-    // the panel takes the settings at once. The panel keeps its settings
-    // from one set of maps to the next, as far as one of them has the
-    // emotion measured.
+    // The maps whose emotions can be measured and whose problems it tells,
+    // none for an empty window. The settings stay from one set of maps to
+    // the next, as far as one of them has the emotion measured; without
+    // any, every map measures the density.
     void setMaps(const QList<SpacialAndTemporalMapWidget *> &maps);
-    HeatMapLayer::Settings getSettings() const;
+    const HeatMapLayer::Settings &getSettings() const;
     // The message under the settings: empty while every heat map draws;
     // among several runs each line names its run.
     QString getMessage() const;
 
-signals:
-    // The "Hide agents" box changed.
-    void agentsHiddenChanged(bool hidden);
-
 public slots:
-    void setAgentsHidden(bool hidden);
     // The maps know more emotions: each can be measured, the one measured
     // stays.
     void emotionsChanged();
 
 private:
     void fillMeasures();
+    // What the boxes say goes to every map.
     void apply();
+    // The boxes say what the shared settings are.
+    void showSettings();
     void showMessage();
     QList<SpacialAndTemporalMapWidget *> liveMaps() const;
 
+    MapViewSettings *settings;
     QList<QPointer<SpacialAndTemporalMapWidget>> maps;
     QComboBox *measureBox;
     QSpinBox *cellsBox;

@@ -1,3 +1,4 @@
+#include "interruptcleanup.h"
 #include "orvellemainwindow.h"
 
 #include <QApplication>
@@ -67,6 +68,9 @@ int main(int argc, char **argv)
         afterToolkit << QString::fromLocal8Bit(argv[i]);
     answerWithoutDisplay(argc, argv);
 
+    // SIGINT and SIGTERM end the viewer at once, whatever a reading thread
+    // waits for, and leave no part of an export behind.
+    InterruptCleanup::install();
     QApplication app(toolkitArguments, argv);
     QCommandLineParser parser;
     describe(parser);

@@ -2,6 +2,18 @@
 
 #include "spacialandtemporalmapwidget.h"
 
+namespace {
+
+bool sameHeat(const HeatMapLayer::Settings &one, const HeatMapLayer::Settings &other)
+{
+    return one.measure.kind == other.measure.kind && one.measure.emotion == other.measure.emotion &&
+           one.cells == other.cells && one.window == other.window && one.seconds == other.seconds &&
+           one.firstFrame == other.firstFrame && one.lastFrame == other.lastFrame &&
+           one.scale == other.scale;
+}
+
+} // namespace
+
 MapViewSettings::MapViewSettings(QObject *parent) : QObject(parent) {}
 
 void MapViewSettings::observe(SpacialAndTemporalMapWidget *map)
@@ -16,6 +28,8 @@ void MapViewSettings::observe(SpacialAndTemporalMapWidget *map)
     for (const QString &emotion : std::as_const(hidden))
         map->setEmotionHidden(emotion, true);
     map->setHeatMapVisible(heatMap);
+    map->setHeatMapSettings(heat);
+    map->setAgentsVisible(!agentsHidden);
     map->setTrailSeconds(trail);
     map->setLegendVisible(legend);
     connect(this, &MapViewSettings::paletteChanged, map,
@@ -24,6 +38,10 @@ void MapViewSettings::observe(SpacialAndTemporalMapWidget *map)
             &SpacialAndTemporalMapWidget::setEmotionHidden);
     connect(this, &MapViewSettings::heatMapVisibleChanged, map,
             &SpacialAndTemporalMapWidget::setHeatMapVisible);
+    connect(this, &MapViewSettings::heatSettingsChanged, map,
+            &SpacialAndTemporalMapWidget::setHeatMapSettings);
+    connect(this, &MapViewSettings::agentsHiddenChanged, map,
+            [map](bool hide) { map->setAgentsVisible(!hide); });
     connect(this, &MapViewSettings::trailSecondsChanged, map,
             &SpacialAndTemporalMapWidget::setTrailSeconds);
     connect(this, &MapViewSettings::legendVisibleChanged, map,
@@ -62,6 +80,22 @@ void MapViewSettings::setHeatMapVisible(bool visible)
         return;
     heatMap = visible;
     emit heatMapVisibleChanged(visible);
+}
+
+void MapViewSettings::setHeatSettings(const HeatMapLayer::Settings &settings)
+{
+    if (sameHeat(settings, heat))
+        return;
+    heat = settings;
+    emit heatSettingsChanged(heat);
+}
+
+void MapViewSettings::setAgentsHidden(bool hide)
+{
+    if (hide == agentsHidden)
+        return;
+    agentsHidden = hide;
+    emit agentsHiddenChanged(hide);
 }
 
 void MapViewSettings::setTrailSeconds(int seconds)

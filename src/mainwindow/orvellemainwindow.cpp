@@ -11,7 +11,6 @@
 #include "heatscalelink.h"
 #include "loadbar.h"
 #include "loadprogress.h"
-#include "mapexport.h"
 #include "maplegend.h"
 #include "mapnavigationbar.h"
 #include "mappingrawdata.h"
@@ -22,13 +21,12 @@
 #include "plotwindows.h"
 #include "recordingjob.h"
 #include "recordingsession.h"
+#include "runexports.h"
 #include "runplots.h"
 #include "spacialandtemporalmapwidget.h"
 #include "studylink.h"
-#include "tableexport.h"
 #include "timecontrols.h"
 #include "ui_orvellemainwindow.h"
-#include "videoexport.h"
 
 #include <QAction>
 #include <QEvent>
@@ -196,13 +194,13 @@ void OrvelleMainWindow::wireActions()
     });
     // Heat-map settings and groups are small windows of their own, so that
     // the window still fits a small screen; they act on every run.
-    heatPanel = new HeatMapPanel(this);
+    heatPanel = new HeatMapPanel(settings, this);
     groupPanel = new GroupPanel(this);
     connect(actions->getHeatMapAction(), &QAction::toggled, settings,
             &MapViewSettings::setHeatMapVisible);
-    connect(actions->getHideAgentsAction(), &QAction::toggled, heatPanel,
-            &HeatMapPanel::setAgentsHidden);
-    connect(heatPanel, &HeatMapPanel::agentsHiddenChanged, actions->getHideAgentsAction(),
+    connect(actions->getHideAgentsAction(), &QAction::toggled, settings,
+            &MapViewSettings::setAgentsHidden);
+    connect(settings, &MapViewSettings::agentsHiddenChanged, actions->getHideAgentsAction(),
             &QAction::setChecked);
     for (QWidget *panel : {static_cast<QWidget *>(heatPanel), static_cast<QWidget *>(groupPanel)})
         panel->setWindowFlag(Qt::Tool);
@@ -243,55 +241,11 @@ void OrvelleMainWindow::wireActions()
     });
     connect(drops, &FileDrops::fileDropped, this, &OrvelleMainWindow::openRecording);
     connect(drops, &FileDrops::fileDroppedBeside, this, &OrvelleMainWindow::openBeside);
-    // Export Map and Export Video show every run on screen, each held as
-    // the focused run is for its tables.
-    const auto exportAllHeld =
-        [this](const std::function<void(const QList<RecordingSession *> &)> &work) {
-            const QList<RecordingSession *> held = runs->runs();
-            for (RecordingSession *session : held)
-                session->hold();
-            work(held);
-            for (RecordingSession *session : held)
-                session->release();
-        };
-    auto *mapExport = new MapExport(this);
-    const auto exportMaps = [exportAllHeld, mapExport] {
-        exportAllHeld([mapExport](const QList<RecordingSession *> &shown) {
-            QList<SpacialAndTemporalMapWidget *> maps;
-            for (RecordingSession *run : shown)
-                maps << run->map();
-            mapExport->exportMaps(maps);
-        });
-    };
-    connect(actions, &OrvelleActions::exportMapRequested, this, exportMaps);
-    connect(ui->exportButton, &QPushButton::clicked, this, exportMaps);
-    auto *videoExport = new VideoExport(this);
-    connect(actions, &OrvelleActions::exportVideoRequested, this,
-            [this, exportAllHeld, videoExport] {
-                exportAllHeld([this, videoExport](const QList<RecordingSession *> &shown) {
-                    videoExport->exportRuns(shown, clock);
-                });
-            });
-    auto *tableExport = new TableExport(this);
-    connect(actions, &OrvelleActions::exportTableRequested, this, [this, tableExport] {
-        exportHeld([tableExport](RecordingSession *session) {
-            tableExport->exportTable(session->model(), session->fileName());
-        });
-    });
-}
-
-void OrvelleMainWindow::exportHeld(const std::function<void(RecordingSession *)> &work)
-{
-    // An export asks questions and shows progress, so the event loop turns
-    // while it reads the focused run: the run holds still meanwhile, frames
-    // read or a rewritten file's new reading wait until it is done, and a
-    // load that replaces it leaves it to the export until then.
-    RecordingSession *session = runs->focused();
-    if (!session)
-        return;
-    session->hold();
-    work(session);
-    session->release();
+    auto *exports = new RunExports(runs, clock, this);
+    connect(actions, &OrvelleActions::exportMapRequested, exports, &RunExports::exportMaps);
+    connect(ui->exportButton, &QPushButton::clicked, exports, &RunExports::exportMaps);
+    connect(actions, &OrvelleActions::exportVideoRequested, exports, &RunExports::exportVideo);
+    connect(actions, &OrvelleActions::exportTableRequested, exports, &RunExports::exportTable);
 }
 
 void OrvelleMainWindow::leaveRecordingToExit()

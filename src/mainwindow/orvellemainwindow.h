@@ -12,7 +12,6 @@
 #include <QStringList>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 class Agent;
@@ -154,8 +153,6 @@ private:
     void zoomMaps(int level, SpacialAndTemporalMapWidget *from);
     // The live mark, the Follow toggle and the title show what is followed.
     void showLive();
-    // Runs an export on the focused run, which holds still meanwhile.
-    void exportHeld(const std::function<void(RecordingSession *)> &work);
 
     Ui::OrvelleMainWindow *ui;
     Playback *clock;

@@ -24,9 +24,10 @@
 #include <utility>
 
 RecordingSession::RecordingSession(std::unique_ptr<MappingRawData> model, const QString &fileName,
-                                   Playback *clock, MapViewSettings *settings, QObject *parent)
+                                   int key, Playback *clock, MapViewSettings *settings,
+                                   QObject *parent)
     : QObject(parent), data(std::move(model)), frame(std::make_unique<QFrame>()), file(fileName),
-      clock(clock), runId(clock->addRun(data->frameTimes()))
+      runKey(key), clock(clock), runId(clock->addRun(data->frameTimes()))
 {
     frame->setObjectName(QStringLiteral("runView"));
     captionLabel = new QLabel(QFileInfo(fileName).fileName(), frame.get());
@@ -51,8 +52,6 @@ RecordingSession::~RecordingSession()
 {
     // The reader places frames in the model's memory: it stops first.
     reader.reset();
-    for (const QPointer<QWidget> &plot : std::as_const(plots))
-        delete plot.data();
     // Its thread reads the model, so it stops first; then the views go, and
     // the model last.
     delete emotionAverages.data();
@@ -104,12 +103,6 @@ void RecordingSession::setFocused(bool focused)
     captionLabel->setFont(font);
 }
 
-void RecordingSession::keepPlot(QWidget *plot)
-{
-    if (plot && !plots.contains(plot))
-        plots.append(plot);
-}
-
 EmotionAverages *RecordingSession::averages()
 {
     if (!emotionAverages && data && !data->getFrames().isEmpty())
@@ -120,9 +113,6 @@ EmotionAverages *RecordingSession::averages()
 MappingRawData *RecordingSession::leaveModel()
 {
     reader.reset();
-    for (const QPointer<QWidget> &plot : std::as_const(plots))
-        delete plot.data();
-    plots.clear();
     delete emotionAverages.data();
     frame.reset();
     mapWidget = nullptr;

@@ -32,7 +32,9 @@ class RecordingSession : public QObject
     Q_OBJECT
 
 public:
-    RecordingSession(std::unique_ptr<MappingRawData> model, const QString &fileName,
+    // key tells the run apart from the others open; a reading anew of its
+    // file takes the key of the run it replaces.
+    RecordingSession(std::unique_ptr<MappingRawData> model, const QString &fileName, int key,
                      Playback *clock, MapViewSettings *settings, QObject *parent = nullptr);
     ~RecordingSession() override;
 
@@ -41,6 +43,7 @@ public:
     // The captioned map, for the window's grid of runs.
     QWidget *view() const;
     const QString &fileName() const;
+    int key() const { return runKey; }
     // The file's name, made unique among the open runs ("A.xml (2)").
     QString caption() const;
     void setCaption(const QString &caption);
@@ -48,8 +51,6 @@ public:
     void setCaptionVisible(bool visible);
     // Shows that this run is the one the panel and Close Run act on.
     void setFocused(bool focused);
-    // A plot window that shows this run's series closes with it.
-    void keepPlot(QWidget *plot);
     // Worked out at the first plot that asks, and on as frames join; null
     // for a run without frames.
     EmotionAverages *averages();
@@ -106,8 +107,8 @@ private:
     SpacialAndTemporalMapWidget *mapWidget;
     QLabel *captionLabel;
     QString file;
+    int runKey;
     QPointer<EmotionAverages> emotionAverages;
-    QList<QPointer<QWidget>> plots;
     // Declared after the model, so that it goes first.
     std::unique_ptr<RecordingJob> reader;
     QPointer<Playback> clock;

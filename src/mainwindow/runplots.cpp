@@ -5,9 +5,24 @@
 #include "recordingsession.h"
 #include "spacialandtemporalmapwidget.h"
 
+#include <algorithm>
+
 RunPlots::RunPlots(RunSet *runs, PlotWindows *plots, QObject *parent)
     : QObject(parent), runs(runs), plots(plots)
 {
+    connect(runs, &RunSet::changed, this, &RunPlots::runsChanged);
+    connect(runs, &RunSet::shelvedDropped, this, &RunPlots::runsChanged);
+}
+
+void RunPlots::runsChanged()
+{
+    // A shelved run may come back: its windows wait with it. A run read
+    // anew and the run it replaces, shelved meanwhile, share a key; the
+    // one on screen comes first.
+    QList<PlotRun> open;
+    for (const RecordingSession *session : runs->runs() + runs->shelvedRuns())
+        open.append(plotRun(session, plots->showsAveragesOf(session->key())));
+    plots->runsChanged(open);
 }
 
 QList<RecordingSession *> RunPlots::plottable() const
@@ -25,7 +40,8 @@ PlotRun RunPlots::plotRun(const RecordingSession *session, bool withAverages) co
     auto *run = const_cast<RecordingSession *>(session);
     return {runs->count() > 1 ? session->caption() : QString(), session->model(),
             withAverages ? run->averages() : nullptr,
-            Qt::PenStyle(Qt::SolidLine + runs->runs().indexOf(session))};
+            Qt::PenStyle(Qt::SolidLine + std::max<qsizetype>(0, runs->runs().indexOf(session))),
+            session->key()};
 }
 
 void RunPlots::plotAverages()
@@ -36,11 +52,8 @@ void RunPlots::plotAverages()
         shown.append(plotRun(session, true));
         shown.last().lineStyle = Qt::PenStyle(Qt::SolidLine + shown.size() - 1);
     }
-    if (shown.isEmpty())
-        return;
-    DataPlot *plot = plots->plotAverages(shown);
-    for (RecordingSession *session : plotted)
-        session->keepPlot(plot);
+    if (!shown.isEmpty())
+        plots->plotAverages(shown);
 }
 
 void RunPlots::plotShares()
@@ -48,7 +61,7 @@ void RunPlots::plotShares()
     RecordingSession *focused = runs->focused();
     if (!focused || focused->model()->getFrames().isEmpty())
         return;
-    focused->keepPlot(plots->plotShares(plotRun(focused, false)));
+    plots->plotShares(plotRun(focused, false));
 }
 
 void RunPlots::plotGroupAverage(const AgentGroup &group)
@@ -57,15 +70,13 @@ void RunPlots::plotGroupAverage(const AgentGroup &group)
     const QList<RecordingSession *> plotted = plottable();
     for (RecordingSession *session : plotted)
         shown.append(plotRun(session, false));
-    DataPlot *plot = plots->plotGroupAverage(shown, group);
-    for (RecordingSession *session : plotted)
-        session->keepPlot(plot);
+    plots->plotGroupAverage(shown, group);
 }
 
 void RunPlots::plotGroupShares(const AgentGroup &group)
 {
     for (RecordingSession *session : plottable())
-        session->keepPlot(plots->plotGroupShares(plotRun(session, false), group));
+        plots->plotGroupShares(plotRun(session, false), group);
 }
 
 bool RunPlots::plotAgent(PlotWindows::Kind kind, const QString &id, bool addToNewest)
@@ -75,20 +86,12 @@ bool RunPlots::plotAgent(PlotWindows::Kind kind, const QString &id, bool addToNe
         return true;
     // Every run that has the agent, the focused one first.
     QList<PlotRun> shown;
-    QList<RecordingSession *> plotted;
     QList<RecordingSession *> order = runs->runs();
     order.move(order.indexOf(focused), 0);
     for (RecordingSession *session : std::as_const(order)) {
-        if (session->map()->getAgentIds().indexOf(id) < 0)
-            continue;
-        shown.append(plotRun(session, false));
-        plotted.append(session);
+        if (session->map()->getAgentIds().indexOf(id) >= 0)
+            shown.append(plotRun(session, false));
     }
     const bool adding = addToNewest && !plots->windows().isEmpty();
-    DataPlot *plot = plots->plotAgent(kind, shown, id, adding);
-    if (!plot)
-        return true;
-    for (RecordingSession *session : std::as_const(plotted))
-        session->keepPlot(plot);
-    return adding;
+    return !plots->plotAgent(kind, shown, id, adding) || adding;
 }

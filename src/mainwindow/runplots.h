@@ -11,8 +11,9 @@ class AgentGroup;
 class RecordingSession;
 
 // The plot buttons over the open runs: what each plots of which runs, named
-// and styled so that runs side by side are told apart. Each run keeps the
-// plot windows that show its series.
+// and styled so that runs side by side are told apart. The plot windows
+// outlive the runs they show: a run read anew fills them again, and a run
+// closed takes only its own series out.
 class RunPlots : public QObject
 {
     Q_OBJECT
@@ -30,6 +31,7 @@ public:
     void plotGroupShares(const AgentGroup &group);
 
 private:
+    void runsChanged();
     // A run as a plot of several runs shows it.
     PlotRun plotRun(const RecordingSession *session, bool withAverages) const;
     // The runs that have frames to plot.

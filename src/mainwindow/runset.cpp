@@ -19,6 +19,8 @@ RunSet::RunSet(Playback *clock, MapViewSettings *settings, QObject *parent)
 
 RunSet::~RunSet()
 {
+    // Nothing follows the runs while they go.
+    blockSignals(true);
     current = nullptr;
     dropShelved();
     qDeleteAll(std::exchange(open, {}));
@@ -27,6 +29,14 @@ RunSet::~RunSet()
 bool RunSet::contains(const RecordingSession *run) const
 {
     return run && open.contains(run);
+}
+
+QList<RecordingSession *> RunSet::shelvedRuns() const
+{
+    QList<RecordingSession *> runs;
+    for (const auto &entry : shelved)
+        runs.append(entry.first);
+    return runs;
 }
 
 RecordingSession *RunSet::runOf(const QString &fileName) const
@@ -47,7 +57,7 @@ RecordingSession *RunSet::place(std::unique_ptr<MappingRawData> model, const QSt
         const QString selected =
             current ? current->map()->getAgentIds().value(current->map()->getSelectedAgent())
                     : QString();
-        RecordingSession *run = insert(std::move(model), fileName, count());
+        RecordingSession *run = insert(std::move(model), fileName, count(), nextKey++);
         run->map()->selectAgentById(selected);
         return run;
     }
@@ -58,8 +68,9 @@ RecordingSession *RunSet::place(std::unique_ptr<MappingRawData> model, const QSt
             target->map()->getAgentIds().value(target->map()->getSelectedAgent());
         const bool wasFocused = target == current;
         const int index = int(open.indexOf(target));
+        const int key = target->key();
         takeOut(target, shelve);
-        RecordingSession *run = insert(std::move(model), fileName, index);
+        RecordingSession *run = insert(std::move(model), fileName, index, key);
         if (wasFocused)
             focus(run);
         clock->seek(shownTime);
@@ -69,13 +80,13 @@ RecordingSession *RunSet::place(std::unique_ptr<MappingRawData> model, const QSt
     dropShelved();
     for (RecordingSession *run : QList<RecordingSession *>(open))
         takeOut(run, shelve);
-    return insert(std::move(model), fileName, 0);
+    return insert(std::move(model), fileName, 0, nextKey++);
 }
 
 RecordingSession *RunSet::insert(std::unique_ptr<MappingRawData> model, const QString &fileName,
-                                 int index)
+                                 int index, int key)
 {
-    auto *run = new RecordingSession(std::move(model), fileName, clock, settings, this);
+    auto *run = new RecordingSession(std::move(model), fileName, key, clock, settings, this);
     open.insert(std::min(index, count()), run);
     connect(run, &RecordingSession::focusRequested, this, &RunSet::focus);
     connect(run, &RecordingSession::emotionsAppeared, this, &RunSet::shareColours);
@@ -163,8 +174,11 @@ void RunSet::restoreShelved()
 
 void RunSet::dropShelved()
 {
+    if (shelved.isEmpty())
+        return;
     for (const auto &entry : std::exchange(shelved, {}))
         retire(entry.first);
+    emit shelvedDropped();
 }
 
 void RunSet::shareColours()

@@ -29,8 +29,9 @@ public:
         Replace,
         // Joins the runs, after them.
         Beside,
-        // Takes the place of one run, at the same time, with its selection
-        // and focus; of every run when that one is gone.
+        // Takes the place of one run, at the same time, with its selection,
+        // focus and key (its plot windows are filled again from it); of
+        // every run when that one is gone.
         Reload,
     };
 
@@ -46,6 +47,8 @@ public:
     // The run of that file, the focused one first; else the focused one.
     RecordingSession *runOf(const QString &fileName) const;
     bool hasShelved() const { return !shelved.isEmpty(); }
+    // The runs shelved now, which may still come back.
+    QList<RecordingSession *> shelvedRuns() const;
 
     // Puts a new run on screen. The runs it replaces are shelved when asked,
     // else closed. A run opened beside selects the agent selected now.
@@ -70,10 +73,12 @@ signals:
     // Runs came, went or moved.
     void changed();
     void focusChanged(RecordingSession *run);
+    // Shelved runs went for good.
+    void shelvedDropped();
 
 private:
     RecordingSession *insert(std::unique_ptr<MappingRawData> model, const QString &fileName,
-                             int index);
+                             int index, int key);
     // Off the list; shelved, or deleted (once released when held).
     void takeOut(RecordingSession *run, bool shelve);
     void retire(RecordingSession *run);
@@ -84,6 +89,8 @@ private:
     QList<RecordingSession *> open;
     RecordingSession *current = nullptr;
     QList<QPair<RecordingSession *, int>> shelved;
+    // The key of the next run that replaces none.
+    int nextKey = 0;
 };
 
 #endif

@@ -338,6 +338,22 @@ void DataPlot::styleAsArea(int index, QCPGraph *below)
     area.graph->setChannelFillGraph(below);
 }
 
+void DataPlot::clearSeries()
+{
+    for (QCPGraph *graph : graphs) {
+        legend->remove(graph);
+        plot->removeGraph(graph);
+    }
+    graphs.clear();
+    drawn.clear();
+    store.clear();
+    hover->clear();
+    setWaiting(false);
+    updateAxes();
+    layOutSoon();
+    redrawAll();
+}
+
 void DataPlot::setWaiting(bool waiting)
 {
     readout->setText(waiting ? tr("Working out the series...") : QString());

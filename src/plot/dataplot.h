@@ -64,6 +64,9 @@ public:
     // Shares again: the stacked areas made anew from these series, as when a
     // run that grows brings a name to put below the ones on top.
     void replaceStacked(const QList<PlotSeries> &series);
+    // Takes every series out, to be filled anew from a run read again as a
+    // new window would be; the window keeps its place, title and legend place.
+    void clearSeries();
     // Says in the window that its series are still being worked out.
     void setWaiting(bool waiting);
     // Levels handed out so far, so that goals added later take new ones.

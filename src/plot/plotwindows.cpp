@@ -97,8 +97,8 @@ DataPlot *PlotWindows::plotAgent(Kind kind, const QList<PlotRun> &runs, const QS
     // "Add" goes to the newest plot window still open, whichever plot made it.
     DataPlot *plot = nullptr;
     if (addToNewest) {
-        for (auto it = plots.crbegin(); !plot && it != plots.crend(); ++it)
-            plot = *it;
+        for (auto it = open.crbegin(); !plot && it != open.crend(); ++it)
+            plot = it->plot;
     }
     if (plot) {
         plot->setTitle(tr("Multiple plot"));
@@ -109,6 +109,16 @@ DataPlot *PlotWindows::plotAgent(Kind kind, const QList<PlotRun> &runs, const QS
     } else {
         plot = newPlotWindow(title(kind, agentId));
     }
+    addPart(plot, {[this, kind, agentId](DataPlot *into, const QList<PlotRun> &from) {
+                       agentInto(into, kind, agentId, from);
+                   },
+                   runs, false});
+    return plot;
+}
+
+void PlotWindows::agentInto(DataPlot *plot, Kind kind, const QString &agentId,
+                            const QList<PlotRun> &runs)
+{
     for (const PlotRun &run : runs) {
         const std::shared_ptr<AgentSeriesCollector> collector =
             agentCollector(kind, run, agentId, plot->levelsInUse());
@@ -119,12 +129,19 @@ DataPlot *PlotWindows::plotAgent(Kind kind, const QList<PlotRun> &runs, const QS
             addAgentPoints(grown, kind, run, *collector, true);
         });
     }
-    return plot;
 }
 
 DataPlot *PlotWindows::plotAverages(const QList<PlotRun> &runs)
 {
     DataPlot *plot = newPlotWindow(title(Kind::Average, QString()));
+    addPart(plot, {[this](DataPlot *into, const QList<PlotRun> &from) { averagesInto(into, from); },
+                   runs, true});
+    return plot;
+}
+
+void PlotWindows::averagesInto(DataPlot *plot, const QList<PlotRun> &runs)
+{
+    Window *window = windowOf(plot);
     // The window shows at once and fills when every run's averages are there.
     QList<EmotionAverages *> waiting;
     for (const PlotRun &run : runs) {
@@ -136,39 +153,49 @@ DataPlot *PlotWindows::plotAverages(const QList<PlotRun> &runs)
     for (const PlotRun &run : runs) {
         if (!run.averages)
             continue;
-        connect(run.averages, &EmotionAverages::grew, plot, [this, plot, runs, run] {
-            for (const PlotRun &each : runs) {
-                if (each.averages && !each.averages->isReady())
-                    return;
-            }
-            for (const PlotSeries &series : averagesOf(run))
-                plot->extendPointSeries(series);
-        });
+        window->links.append(
+            connect(run.averages, &EmotionAverages::grew, plot, [this, plot, runs, run] {
+                for (const PlotRun &each : runs) {
+                    if (each.averages && !each.averages->isReady())
+                        return;
+                }
+                for (const PlotSeries &series : averagesOf(run))
+                    plot->extendPointSeries(series);
+            }));
     }
     if (waiting.isEmpty()) {
         fillAverages(plot, runs);
-        return plot;
+        return;
     }
     plot->setWaiting(true);
     for (EmotionAverages *averages : std::as_const(waiting)) {
-        connect(averages, &EmotionAverages::finished, plot, [this, plot, runs] {
-            for (const PlotRun &run : runs) {
-                if (run.averages && !run.averages->isReady())
-                    return;
-            }
-            plot->setWaiting(false);
-            fillAverages(plot, runs);
-        });
+        window->links.append(
+            connect(averages, &EmotionAverages::finished, plot, [this, plot, runs] {
+                for (const PlotRun &run : runs) {
+                    if (run.averages && !run.averages->isReady())
+                        return;
+                }
+                plot->setWaiting(false);
+                fillAverages(plot, runs);
+            }));
     }
-    return plot;
 }
 
 DataPlot *PlotWindows::plotShares(const PlotRun &run)
 {
-    // From the counts the loader made: no agent is walked again.
     const QString title = PlotWindows::title(Kind::Shares, QString());
     DataPlot *plot =
         newPlotWindow(run.caption.isEmpty() ? title : tr("%1 (%2)").arg(title, run.caption));
+    addPart(plot,
+            {[this](DataPlot *into, const QList<PlotRun> &from) { sharesInto(into, from.first()); },
+             {run},
+             false});
+    return plot;
+}
+
+void PlotWindows::sharesInto(DataPlot *plot, const PlotRun &run)
+{
+    // From the counts the loader made: no agent is walked again.
     fill(plot, Kind::Shares, {run}, QString());
     // The names the areas hold: a name that comes with new frames takes its
     // place among them, below "none", with a share of 0 before it came, as
@@ -192,7 +219,6 @@ DataPlot *PlotWindows::plotShares(const PlotRun &run)
         else
             grown->appendStacked(series);
     });
-    return plot;
 }
 
 QString PlotWindows::groupTitle(bool shares, const QString &groupName)
@@ -229,6 +255,16 @@ DataPlot *PlotWindows::plotGroupAverage(const QList<PlotRun> &runs, const AgentG
     if (runs.isEmpty())
         return nullptr;
     DataPlot *plot = newPlotWindow(groupTitle(false, group.getName()));
+    addPart(plot, {[this, group](DataPlot *into, const QList<PlotRun> &from) {
+                       groupAverageInto(into, from, group);
+                   },
+                   runs, false});
+    return plot;
+}
+
+void PlotWindows::groupAverageInto(DataPlot *plot, const QList<PlotRun> &runs,
+                                   const AgentGroup &group)
+{
     for (const PlotRun &run : runs) {
         fillGroup(plot, false, run, group);
         growWith(plot, run.model, [this, run, group](DataPlot *grown, qsizetype first) {
@@ -240,7 +276,6 @@ DataPlot *PlotWindows::plotGroupAverage(const QList<PlotRun> &runs, const AgentG
             grown->appendSeries(series);
         });
     }
-    return plot;
 }
 
 DataPlot *PlotWindows::plotGroupShares(const PlotRun &run, const AgentGroup &group)
@@ -248,6 +283,16 @@ DataPlot *PlotWindows::plotGroupShares(const PlotRun &run, const AgentGroup &gro
     const QString title = groupTitle(true, group.getName());
     DataPlot *plot =
         newPlotWindow(run.caption.isEmpty() ? title : tr("%1 (%2)").arg(title, run.caption));
+    addPart(plot, {[this, group](DataPlot *into, const QList<PlotRun> &from) {
+                       groupSharesInto(into, from.first(), group);
+                   },
+                   {run},
+                   false});
+    return plot;
+}
+
+void PlotWindows::groupSharesInto(DataPlot *plot, const PlotRun &run, const AgentGroup &group)
+{
     fillGroup(plot, true, run, group);
     // As for the shares of every agent: a name that comes later takes its
     // place below "none".
@@ -276,24 +321,80 @@ DataPlot *PlotWindows::plotGroupShares(const PlotRun &run, const AgentGroup &gro
         else
             grown->appendStacked(series);
     });
-    return plot;
 }
 
 void PlotWindows::closeAll()
 {
-    const QList<QPointer<DataPlot>> open = std::exchange(plots, {});
-    for (const QPointer<DataPlot> &plot : open)
-        delete plot.data();
+    const std::vector<Window> closing = std::exchange(open, {});
+    growths.clear();
+    for (const Window &window : closing)
+        delete window.plot.data();
 }
 
 QList<DataPlot *> PlotWindows::windows() const
 {
-    QList<DataPlot *> open;
-    for (const QPointer<DataPlot> &plot : plots) {
-        if (plot)
-            open.append(plot);
+    QList<DataPlot *> shown;
+    for (const Window &window : open) {
+        if (window.plot)
+            shown.append(window.plot);
     }
-    return open;
+    return shown;
+}
+
+void PlotWindows::runsChanged(const QList<PlotRun> &current)
+{
+    forgetClosed();
+    const auto now = [&current](const PlotRun &run) -> const PlotRun * {
+        for (const PlotRun &each : current) {
+            if (run.key >= 0 && each.key == run.key)
+                return &each;
+        }
+        return nullptr;
+    };
+    QList<DataPlot *> emptied;
+    for (Window &window : open) {
+        bool stale = false;
+        std::vector<QList<PlotRun>> kept;
+        for (const Part &part : window.parts) {
+            kept.emplace_back();
+            for (const PlotRun &run : part.runs) {
+                const PlotRun *found = now(run);
+                stale = stale || !found || found->model != run.model;
+                if (found)
+                    kept.back().append(*found);
+            }
+        }
+        if (!stale)
+            continue;
+        std::vector<Part> parts;
+        for (std::size_t i = 0; i < window.parts.size(); ++i) {
+            if (!kept[i].isEmpty())
+                parts.push_back({window.parts[i].fill, kept[i], window.parts[i].averages});
+        }
+        window.parts = std::move(parts);
+        if (window.parts.empty())
+            emptied.append(window.plot);
+        else
+            refill(window);
+    }
+    for (DataPlot *plot : std::as_const(emptied))
+        delete plot;
+    forgetClosed();
+}
+
+bool PlotWindows::showsAveragesOf(int key) const
+{
+    for (const Window &window : open) {
+        for (const Part &part : window.parts) {
+            if (!window.plot || !part.averages)
+                continue;
+            for (const PlotRun &run : part.runs) {
+                if (run.key == key)
+                    return true;
+            }
+        }
+    }
+    return false;
 }
 
 void PlotWindows::runGrew(const MappingRawData *model)
@@ -310,6 +411,44 @@ void PlotWindows::runGrew(const MappingRawData *model)
         growth.grow(growth.plot, growth.frames);
         growth.frames = end;
     }
+}
+
+void PlotWindows::addPart(DataPlot *plot, Part part)
+{
+    const auto fillIn = part.fill;
+    const QList<PlotRun> runs = part.runs;
+    windowOf(plot)->parts.push_back(std::move(part));
+    fillIn(plot, runs);
+}
+
+PlotWindows::Window *PlotWindows::windowOf(const DataPlot *plot)
+{
+    for (Window &window : open) {
+        if (window.plot == plot)
+            return &window;
+    }
+    return nullptr;
+}
+
+void PlotWindows::refill(Window &window)
+{
+    DataPlot *plot = window.plot;
+    for (const QMetaObject::Connection &link : std::as_const(window.links))
+        disconnect(link);
+    window.links.clear();
+    growths.erase(std::remove_if(growths.begin(), growths.end(),
+                                 [plot](const Growth &growth) { return growth.plot == plot; }),
+                  growths.end());
+    plot->clearSeries();
+    for (const Part &part : window.parts)
+        part.fill(plot, part.runs);
+}
+
+void PlotWindows::forgetClosed()
+{
+    open.erase(
+        std::remove_if(open.begin(), open.end(), [](const Window &window) { return !window.plot; }),
+        open.end());
 }
 
 void PlotWindows::growWith(DataPlot *plot, const MappingRawData *model,
@@ -387,7 +526,8 @@ DataPlot *PlotWindows::newPlotWindow(const QString &windowTitle)
     ScreenFit::keep(plot, home,
                     home ? home->frameGeometry().topLeft() + step * int(1 + windows().size() % 8)
                          : plot->pos());
-    plots.append(plot);
+    forgetClosed();
+    open.push_back(Window{plot, {}, {}});
     if (clock) {
         // The plot follows the clock, and a click in it moves the clock.
         connect(clock, &Playback::timeChanged, plot, [plot](double time) { plot->showInd(time); });

@@ -32,13 +32,18 @@ struct PlotRun
     EmotionAverages *averages = nullptr;
     // Tells this run's series apart from the others' of the same colour.
     Qt::PenStyle lineStyle = Qt::SolidLine;
+    // Stays with the run when its file is read anew (a reload, a followed
+    // file cut or rewritten), so that its plots are filled from the new
+    // reading; -1 for none.
+    int key = -1;
 };
 
 // The plot windows of the open runs and the one place that knows the plot
 // kinds: the window's plot buttons and orvelle-render fill plots here. Every
 // window it opens follows the clock, and a click in one seeks the clock.
 // They open over the widget that is this object's parent, if it is one, on
-// that widget's screen.
+// that widget's screen. Each window remembers what filled it (which plot of
+// which runs), so that it outlives a run read anew or closed beside others.
 class PlotWindows : public QObject
 {
     Q_OBJECT
@@ -90,11 +95,48 @@ public:
     DataPlot *plotGroupShares(const PlotRun &run, const AgentGroup &group);
     void closeAll();
     QList<DataPlot *> windows() const;
+    // The runs that may be shown (on screen, or put aside to come back),
+    // each with its key, the first of a key standing for it. A window
+    // showing a run read anew (another model under its key) is filled again
+    // from the new reading: the same window, the same plots. A run that is
+    // gone takes its series out, and a window left with none closes.
+    void runsChanged(const QList<PlotRun> &open);
+    // Whether a window shows the averages of the run of that key, which
+    // its next reading must then bring.
+    bool showsAveragesOf(int key) const;
     // Frames joined the run of model: the windows opened on it take their
     // points, each window from where it stood, keeping what the user changed.
     void runGrew(const MappingRawData *model);
 
 private:
+    // What one plot put into a window: fill adds the series of the runs (and
+    // has them grow with them); the runs are those it was asked for.
+    struct Part
+    {
+        std::function<void(DataPlot *plot, const QList<PlotRun> &runs)> fill;
+        QList<PlotRun> runs;
+        bool averages = false;
+    };
+    struct Window
+    {
+        QPointer<DataPlot> plot;
+        std::vector<Part> parts;
+        // What fills the window as its runs' averages come.
+        QList<QMetaObject::Connection> links;
+    };
+
+    // Puts the part into the window of plot and fills it.
+    void addPart(DataPlot *plot, Part part);
+    Window *windowOf(const DataPlot *plot);
+    // Takes the window's series out and fills it again from its parts.
+    void refill(Window &window);
+    void forgetClosed();
+    void agentInto(DataPlot *plot, Kind kind, const QString &agentId, const QList<PlotRun> &runs);
+    void averagesInto(DataPlot *plot, const QList<PlotRun> &runs);
+    void sharesInto(DataPlot *plot, const PlotRun &run);
+    void groupAverageInto(DataPlot *plot, const QList<PlotRun> &runs, const AgentGroup &group);
+    void groupSharesInto(DataPlot *plot, const PlotRun &run, const AgentGroup &group);
+
     // How one window takes the frames its run gains: grow adds the points
     // of the frames from first to the model's end.
     struct Growth
@@ -125,7 +167,7 @@ private:
     QPointer<Playback> clock;
     EmotionPalette palette;
     bool sharedPalette = false;
-    QList<QPointer<DataPlot>> plots;
+    std::vector<Window> open;
     std::vector<Growth> growths;
 };
 

@@ -181,6 +181,20 @@ void SeriesStore::removeStacked()
     reindex();
 }
 
+void SeriesStore::clear()
+{
+    entries.clear();
+    byName.clear();
+    colorUses.clear();
+    pointColorUses.clear();
+    removedNames.clear();
+    texts.clear();
+    levelLabels.clear();
+    pointCount = 0;
+    stackedCount = 0;
+    levelCount = 0;
+}
+
 SeriesStore::Revealed SeriesStore::reveal(int index, double time)
 {
     Entry &entry = *entries[std::size_t(index)];

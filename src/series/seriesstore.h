@@ -103,6 +103,8 @@ public:
     // Takes every stacked area out, to be made anew; nothing counts as
     // taken away by the user.
     void removeStacked();
+    // Takes every series out, to be filled anew as a store made now would be.
+    void clear();
 
     // Reveals the points at or before time; the counts before and after.
     Revealed reveal(int index, double time);

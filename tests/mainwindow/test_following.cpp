@@ -20,6 +20,7 @@
 #include "tableexport.h"
 #include "temporaryfolder.h"
 #include "testclasses.h"
+#include "windowplots.h"
 
 #include "mappingrawdata.h"
 
@@ -357,20 +358,6 @@ void TestFollowing::averagesAndPanelsTakeFramesWrittenLater()
     QVERIFY(!groups->getMessage().contains(QLatin1String("afraid")));
 }
 
-namespace {
-
-enum class PlotKind
-{
-    Emotions,
-    Goals,
-    Beliefs,
-    Shares,
-    GroupAverage,
-    GroupShares
-};
-
-} // namespace
-
 void TestFollowing::plotsTakeFramesWrittenLater_data()
 {
     QTest::addColumn<int>("kind");
@@ -424,26 +411,7 @@ void TestFollowing::plotsTakeFramesWrittenLater()
     QTRY_COMPARE(live.window.windowTitle(), liveTitle(2));
     const AgentGroup a0 = AgentGroup::fromIds(QStringLiteral("g"), {QStringLiteral("a0")});
     live.window.selectAgent(QStringLiteral("a0"));
-    switch (PlotKind(kind)) {
-    case PlotKind::Emotions:
-        live.window.plotEmotions();
-        break;
-    case PlotKind::Goals:
-        live.window.plotGoals();
-        break;
-    case PlotKind::Beliefs:
-        live.window.plotBeliefs();
-        break;
-    case PlotKind::Shares:
-        live.window.plotShares();
-        break;
-    case PlotKind::GroupAverage:
-        live.window.plotGroupAverage(a0);
-        break;
-    case PlotKind::GroupShares:
-        live.window.plotGroupShares(a0);
-        break;
-    }
+    plotInWindow(live.window, PlotKind(kind), a0);
     const QPointer<DataPlot> plot = live.window.getPlotWindows()->windows().value(0);
     QVERIFY(plot);
     const auto series = [&plot](const QString &name) {

@@ -1,6 +1,7 @@
 #include "agentclicks.h"
 #include "heatmappanel.h"
 #include "mappingrawdata.h"
+#include "mapviewsettings.h"
 #include "spacialandtemporalmapwidget.h"
 
 #include <QCheckBox>
@@ -25,6 +26,7 @@ private slots:
     void areaWithoutExtentIsSaid();
     void hideAgentsHidesTheCircles();
     void everyMapOfSeveral();
+    void panelShowsTheSharedSettings();
     void manyEmotionNamesFillInLinearTime();
 };
 
@@ -55,8 +57,10 @@ void TestHeatMapPanel::settingsReachTheMap()
         seriesModel({QStringLiteral("0: a@0.5,0.5 fear=0.9 | b@9,9 hope=0.7"),
                      QStringLiteral("1: a@0.5,0.5 fear=0.5")});
     SpacialAndTemporalMapWidget map(data.get(), 100, 100);
+    MapViewSettings settings;
+    settings.observe(&map);
     map.setHeatMapVisible(true);
-    HeatMapPanel panel;
+    HeatMapPanel panel(&settings);
     panel.setMaps({&map});
     auto *measures = panel.findChild<QComboBox *>(QStringLiteral("heatMeasureBox"));
     QCOMPARE(measures->count(), 5);
@@ -78,7 +82,9 @@ void TestHeatMapPanel::areaWithoutExtentIsSaid()
     const std::unique_ptr<MappingRawData> data =
         seriesModel({QStringLiteral("0: a@0,1")}, QPointF(0, 10));
     SpacialAndTemporalMapWidget map(data.get(), 100, 100);
-    HeatMapPanel panel;
+    MapViewSettings settings;
+    settings.observe(&map);
+    HeatMapPanel panel(&settings);
     panel.setMaps({&map});
     QCOMPARE(panel.getMessage(), QString());
     map.setHeatMapVisible(true);
@@ -92,14 +98,16 @@ void TestHeatMapPanel::hideAgentsHidesTheCircles()
 {
     const std::unique_ptr<MappingRawData> data = seriesModel({QStringLiteral("0: a@1,1 | b@2,2")});
     SpacialAndTemporalMapWidget map(data.get(), 100, 100);
-    HeatMapPanel panel;
+    MapViewSettings settings;
+    settings.observe(&map);
+    HeatMapPanel panel(&settings);
     panel.setMaps({&map});
-    QSignalSpy hidden(&panel, &HeatMapPanel::agentsHiddenChanged);
+    QSignalSpy hidden(&settings, &MapViewSettings::agentsHiddenChanged);
     panel.findChild<QCheckBox *>(QStringLiteral("heatAgentsBox"))->setChecked(true);
     QVERIFY(!map.areAgentsVisible());
     QCOMPARE(hidden.count(), 1);
     QVERIFY(shownCircleAlphas(map).isEmpty());
-    panel.setAgentsHidden(false);
+    settings.setAgentsHidden(false);
     QVERIFY(map.areAgentsVisible());
 }
 
@@ -113,7 +121,10 @@ void TestHeatMapPanel::everyMapOfSeveral()
     SpacialAndTemporalMapWidget second(flat.get(), 100, 100);
     first.setCaption(QStringLiteral("A.xml"));
     second.setCaption(QStringLiteral("B.xml"));
-    HeatMapPanel panel;
+    MapViewSettings settings;
+    settings.observe(&first);
+    settings.observe(&second);
+    HeatMapPanel panel(&settings);
     panel.setMaps({&first, &second});
     // Either map's emotions can be measured.
     auto *measures = panel.findChild<QComboBox *>(QStringLiteral("heatMeasureBox"));
@@ -138,6 +149,34 @@ void TestHeatMapPanel::everyMapOfSeveral()
     QCOMPARE(panel.getMessage(), QString());
 }
 
+void TestHeatMapPanel::panelShowsTheSharedSettings()
+{
+    MapViewSettings settings;
+    HeatMapPanel panel(&settings);
+    HeatMapLayer::Settings chosen;
+    chosen.cells = 12;
+    chosen.window = HeatMapLayer::Window::WholeRecording;
+    settings.setHeatSettings(chosen);
+    settings.setAgentsHidden(true);
+    QCOMPARE(panel.findChild<QSpinBox *>(QStringLiteral("heatCellsBox"))->value(), 12);
+    QCOMPARE(panel.findChild<QComboBox *>(QStringLiteral("heatWindowBox"))->currentData().toInt(),
+             int(HeatMapLayer::Window::WholeRecording));
+    QVERIFY(panel.findChild<QCheckBox *>(QStringLiteral("heatAgentsBox"))->isChecked());
+
+    // A map that comes later takes them from the settings, the panel aside.
+    const std::unique_ptr<MappingRawData> data = seriesModel({QStringLiteral("0: a@1,1")});
+    SpacialAndTemporalMapWidget map(data.get(), 100, 100);
+    settings.observe(&map);
+    QCOMPARE(map.getHeatMapLayer().getSettings().cells, 12);
+    QCOMPARE(map.getHeatMapLayer().getSettings().window, HeatMapLayer::Window::WholeRecording);
+    QVERIFY(!map.areAgentsVisible());
+
+    // What the panel changes reaches that map too.
+    panel.findChild<QSpinBox *>(QStringLiteral("heatCellsBox"))->setValue(8);
+    QCOMPARE(map.getHeatMapLayer().getSettings().cells, 8);
+    QCOMPARE(settings.heatSettings().cells, 8);
+}
+
 void TestHeatMapPanel::manyEmotionNamesFillInLinearTime()
 {
     // Two maps of one agent holding that many emotions, each named once.
@@ -148,7 +187,8 @@ void TestHeatMapPanel::manyEmotionNamesFillInLinearTime()
         const std::unique_ptr<MappingRawData> data = seriesModel({agent});
         SpacialAndTemporalMapWidget first(data.get(), 100, 100);
         SpacialAndTemporalMapWidget second(data.get(), 100, 100);
-        HeatMapPanel panel;
+        MapViewSettings settings;
+        HeatMapPanel panel(&settings);
         QElapsedTimer clock;
         clock.start();
         panel.setMaps({&first, &second});

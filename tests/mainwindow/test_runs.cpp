@@ -1,5 +1,6 @@
 #include "dataplot.h"
 #include "liveheap.h"
+#include "maplegend.h"
 #include "mappingrawdata.h"
 #include "modalanswerer.h"
 #include "orvelleactions.h"
@@ -15,7 +16,9 @@
 #include "tworuns.h"
 
 #include <QAction>
+#include <QGraphicsView>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
@@ -37,6 +40,7 @@ private slots:
     void selectionFollowsIdAcrossRuns();
     void emotionsKeepOneColour();
     void legendFilterAppliesToEveryRun();
+    void oneLegendBesideSeveralRuns();
     void agentPlotsHoldEveryRun();
     void agentTheFocusedRunLacksIsPlotted();
     void plotButtonsNeedAnAgent();
@@ -249,6 +253,77 @@ void TestRuns::legendFilterAppliesToEveryRun()
     QVERIFY(mapB->isEmotionHidden(QStringLiteral("happy")));
     mapA->toggleEmotion(QStringLiteral("happy"));
     QVERIFY(!mapB->isEmotionHidden(QStringLiteral("happy")));
+}
+
+namespace {
+
+// The legend a map holds in its own row, beside its view.
+MapLegend *ownLegend(SpacialAndTemporalMapWidget *map)
+{
+    return map->findChild<MapLegend *>();
+}
+
+int viewWidth(SpacialAndTemporalMapWidget *map)
+{
+    return map->findChild<QGraphicsView *>()->width();
+}
+
+} // namespace
+
+void TestRuns::oneLegendBesideSeveralRuns()
+{
+    OrvelleMainWindow window(QStringList{runA});
+    window.resize(1400, 900);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    SpacialAndTemporalMapWidget *mapA = window.getSessions().at(0)->map();
+    QVERIFY(ownLegend(mapA)->isVisible());
+    const auto *shared = window.findChild<MapLegend *>(QStringLiteral("sharedLegend"));
+    QVERIFY(!shared || !shared->isVisible());
+    // One run: its legend takes room in the map's own row.
+    QCoreApplication::processEvents();
+    const int oneRunLegend = ownLegend(mapA)->width();
+    QVERIFY(oneRunLegend > 0);
+    QVERIFY(viewWidth(mapA) <= mapA->width() - oneRunLegend);
+
+    window.openBeside(runB);
+    QTRY_VERIFY(!window.isLoading());
+    QCOMPARE(window.getSessions().size(), 2);
+    SpacialAndTemporalMapWidget *mapB = window.getSessions().at(1)->map();
+    shared = window.findChild<MapLegend *>(QStringLiteral("sharedLegend"));
+    QVERIFY(shared);
+    QTRY_VERIFY(shared->isVisible());
+    QVERIFY(!ownLegend(mapA)->isVisible());
+    QVERIFY(!ownLegend(mapB)->isVisible());
+    // It holds the emotions of both runs, A's and the one only B has.
+    const auto *entries = shared->findChild<QListWidget *>();
+    QStringList names;
+    for (int i = 0; i < entries->count(); ++i)
+        names << entries->item(i)->text();
+    for (const QString &emotion :
+         {QStringLiteral("happy"), QStringLiteral("fear"), QStringLiteral("anger")})
+        QVERIFY2(names.filter(emotion).size() == 1, qPrintable(names.join(QLatin1Char(','))));
+    // Beside the grid, right of every map, and the maps' views fill their
+    // cells: no room goes to a legend of each.
+    QCoreApplication::processEvents();
+    for (SpacialAndTemporalMapWidget *map : {mapA, mapB}) {
+        const QRect onWindow(map->mapTo(&window, QPoint(0, 0)), map->size());
+        QVERIFY(shared->mapTo(&window, QPoint(0, 0)).x() >= onWindow.right());
+        QVERIFY2(
+            viewWidth(map) > map->width() - oneRunLegend / 2,
+            qPrintable(QStringLiteral("view %1 of map %2").arg(viewWidth(map)).arg(map->width())));
+    }
+    // Its entries act on every map, as a map's own legend does.
+    emit const_cast<MapLegend *>(shared)->emotionClicked(QStringLiteral("happy"));
+    QVERIFY(mapA->isEmotionHidden(QStringLiteral("happy")));
+    QVERIFY(mapB->isEmotionHidden(QStringLiteral("happy")));
+
+    // Back to one run: its own legend again.
+    emit window.getSessions().at(1)->focusRequested(window.getSessions().at(1));
+    window.closeRun();
+    QCOMPARE(window.getSessions().size(), 1);
+    QTRY_VERIFY(ownLegend(mapA)->isVisible());
+    QVERIFY(!shared->isVisible());
 }
 
 void TestRuns::agentPlotsHoldEveryRun()
@@ -514,6 +589,14 @@ void TestRuns::closingARunFreesIt()
     QVERIFY(!plot);
     QCOMPARE(window.getPlayback()->times(), QVector<double>({0, 1, 2}));
     QCOMPARE(window.windowTitle(), QStringLiteral("A.xml - Orvelle"));
+    // The averages of both runs stay, with A's alone; that window goes too
+    // before the memory is counted.
+    QCOMPARE(window.getPlotWindows()->windows().size(), 1);
+    DataPlot *averages = window.getPlotWindows()->windows().first();
+    QTRY_VERIFY(!averages->allSeries().isEmpty());
+    for (const PlotSeries &series : averages->allSeries())
+        QVERIFY2(!series.name.contains(QStringLiteral("big.xml")), qPrintable(series.name));
+    averages->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY2(LiveHeap::bytes() - before < 64 * 1024,
              qPrintable(QString::number(LiveHeap::bytes() - before)));

@@ -172,8 +172,9 @@ void TestVideoExport::severalRunsSideBySide()
         std::unique_ptr<MappingRawData> model =
             loadRecording(RecordingWriter::fromFrameLines(lines));
         QVERIFY(model);
-        owned.push_back(std::make_unique<RecordingSession>(
-            std::move(model), runs.isEmpty() ? "A.xml" : "B.xml", &clock, &settings));
+        owned.push_back(std::make_unique<RecordingSession>(std::move(model),
+                                                           runs.isEmpty() ? "A.xml" : "B.xml",
+                                                           int(runs.size()), &clock, &settings));
         owned.back()->setCaption(runs.isEmpty() ? "A.xml" : "B.xml");
         owned.back()->map()->setMinimumSize(160, 90);
         owned.back()->map()->resize(160, 90);

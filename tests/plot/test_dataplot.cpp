@@ -832,4 +832,26 @@ void TestDataPlot::closingDestroysTheWindow()
     QTRY_VERIFY(plot.isNull());
 }
 
+void TestDataPlot::clearedWindowIsFilledAnew()
+{
+    auto plot = shownPlot(QStringLiteral("Emotions of a1"));
+    plot->addLineSeries(series("eat, n='1'", QColor(), {0, 1}, {0.1, 0.1}), PlotLevel{0.1, "eat"});
+    plot->addPointSeries(series("happy, n='1'", Qt::red, {0, 1}, {0.5, 0.6}));
+    plot->addStackedSeries({series("none", Qt::gray, {0, 1}, {1, 1})});
+    plot->showInd(1);
+    plot->clearSeries();
+    QVERIFY(graphs(plot.get()).isEmpty());
+    QVERIFY(legendTexts(plot.get()).isEmpty());
+    QVERIFY(plot->allSeries().isEmpty());
+    QCOMPARE(plot->levelsInUse(), 0);
+    QCustomPlot *custom = customPlot(plot.get());
+    QVERIFY(!custom->yAxis2->visible());
+
+    // Filled again it shows what it is given now, up to the time shown.
+    plot->addPointSeries(series("happy, n='1'", Qt::red, {0, 1, 2}, {0.2, 0.4, 0.6}));
+    QCOMPARE(plot->windowTitle(), QStringLiteral("Emotions of a1"));
+    QCOMPARE(legendTexts(plot.get()), QStringList{"happy, n='1'"});
+    QCOMPARE(shownPoints(graphs(plot.get()).first()), (QStringList{"0=0.2", "1=0.4"}));
+}
+
 ORVELLE_TEST_CLASS(TestDataPlot)

@@ -41,6 +41,7 @@ private slots:
     void saveDataAddsCsvSuffix_data();
     void saveDataAddsCsvSuffix();
     void closingDestroysTheWindow();
+    void clearedWindowIsFilledAnew();
 };
 
 #endif

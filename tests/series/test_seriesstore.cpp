@@ -199,4 +199,27 @@ void TestSeriesStore::coloursKeptApart()
     }
 }
 
+void TestSeriesStore::clearedStoreStartsAgain()
+{
+    SeriesStore store;
+    store.add(series("happy", {0, 1}, {0.1, 0.2}), SeriesStore::Kind::Points);
+    store.add(series("eat", {0}, {0.1}), SeriesStore::Kind::Level, {0.1, "eat"});
+    store.addStacked({series("none", {0}, {1}, Qt::gray)});
+    store.add(series("fear", {0}, {0.2}), SeriesStore::Kind::Points);
+    store.remove(3);
+    store.clear();
+    QCOMPARE(store.size(), 0);
+    QVERIFY(!store.hasPoints());
+    QVERIFY(!store.hasStacked());
+    QVERIFY(store.levelTexts().isEmpty());
+    QCOMPARE(store.levelsInUse(), 0);
+    QVERIFY(!store.wasRemoved("fear"));
+    QCOMPARE(store.find("happy", true), -1);
+    // Filled again, it holds what it is given now, in colours of its own.
+    store.add(series("happy", {5}, {0.9}), SeriesStore::Kind::Points);
+    QCOMPARE(store.find("happy", false), 0);
+    QCOMPARE(store.sharingColor(Qt::red), 1);
+    QCOMPARE(pointTexts(store.at(0).sorted), QStringList{"5=0.9"});
+}
+
 ORVELLE_TEST_CLASS(TestSeriesStore)

@@ -19,6 +19,7 @@ private slots:
     void removalForgetsTheSeriesRemembersTheName();
     void levelTextsJoinedPerLevel();
     void coloursKeptApart();
+    void clearedStoreStartsAgain();
 };
 
 #endif
