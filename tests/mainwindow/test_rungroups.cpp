@@ -41,6 +41,7 @@ private slots:
     void groupPlotsTakeTheMapsColours();
     void drawnGroupOfThousandsIsPlotted();
     void laterRunsFollowGroupsAndHeatMap();
+    void heatMapsShareOneScale();
 
 private:
     static void enterGroup(OrvelleMainWindow &window, const QString &text);
@@ -305,6 +306,43 @@ void TestRunGroups::laterRunsFollowGroupsAndHeatMap()
     emit sessionB->focusRequested(sessionB);
     window.closeRun();
     QCOMPARE(groupCount(window), QStringLiteral("A.xml: 1 of 2 agents\nC.xml: 1 of 2 agents"));
+}
+
+void TestRunGroups::heatMapsShareOneScale()
+{
+    // A crowded run beside a sparse one: their densities differ.
+    const QString crowded = folder->write(
+        QStringLiteral("C.xml"), RecordingWriter::fromFrameLines(
+                                     {QStringLiteral("0: c1 fear=0.9 | c2 fear=0.3 | c3 fear=1 | "
+                                                     "c4 fear=0.2 | c5 fear=0.5 | c6 fear=0.4"),
+                                      QStringLiteral("1: c1 fear=0.9")}));
+    OrvelleMainWindow window(QStringList{runA, crowded});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.getActions()->getHeatMapAction()->setChecked(true);
+    window.findChild<HeatMapPanel *>()
+        ->findChild<QSpinBox *>(QStringLiteral("heatCellsBox"))
+        ->setValue(2);
+    const HeatMapLayer &sparse = window.getSessions().at(0)->map()->getHeatMapLayer();
+    const HeatMapLayer &dense = window.getSessions().at(1)->map()->getHeatMapLayer();
+    QVERIFY(sparse.getGrid().isValid() && dense.getGrid().isValid());
+    QVERIFY(sparse.getOwnScale() != dense.getOwnScale());
+    // By default one colour stands for one value in both maps.
+    const double high = std::max(sparse.getOwnScale().second, dense.getOwnScale().second);
+    QCOMPARE(sparse.getHigh(), high);
+    QCOMPARE(dense.getHigh(), high);
+    // The clock moves on: the common scale follows what the maps show.
+    window.getPlayback()->seek(1);
+    QCOMPARE(sparse.getHigh(), std::max(sparse.getOwnScale().second, dense.getOwnScale().second));
+    QCOMPARE(dense.getHigh(), sparse.getHigh());
+    window.getPlayback()->seek(0);
+    // Each run on its own scale when asked.
+    QAction *own = window.findChild<QAction *>(QStringLiteral("ownHeatScalesAction"));
+    QVERIFY(own);
+    own->setChecked(true);
+    QCOMPARE(sparse.getHigh(), sparse.getOwnScale().second);
+    QCOMPARE(dense.getHigh(), dense.getOwnScale().second);
+    QVERIFY(sparse.getHigh() != dense.getHigh());
 }
 
 ORVELLE_TEST_CLASS(TestRunGroups)
