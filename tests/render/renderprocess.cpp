@@ -5,10 +5,18 @@
 
 QProcess *RenderProcess::start(const QStringList &arguments, const QString &cacheHome)
 {
-    auto *process = new QProcess;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), cacheHome);
+    return start(arguments, environment);
+}
+
+QProcess *RenderProcess::start(const QStringList &arguments, const QProcessEnvironment &environment,
+                               const QString &workingDirectory)
+{
+    auto *process = new QProcess;
     process->setProcessEnvironment(environment);
+    if (!workingDirectory.isEmpty())
+        process->setWorkingDirectory(workingDirectory);
     process->start(QStringLiteral(ORVELLE_RENDER), arguments);
     return process;
 }

@@ -2,6 +2,7 @@
 // leaves alone, and the manifest each process writes.
 #include "csvrecords.h"
 #include "recordingwriter.h"
+#include "renderprocess.h"
 #include "shard.h"
 #include "temporaryfolder.h"
 #include "testclasses.h"
@@ -20,29 +21,17 @@
 
 namespace {
 
-struct Run
-{
-    int status = -1;
-    QString err;
-};
+using Run = RenderProcess;
 
 Run run(const QStringList &arguments, const QHash<QString, QString> &variables = {})
 {
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name :
          {"SLURM_ARRAY_TASK_ID", "SLURM_ARRAY_TASK_MIN", "SLURM_ARRAY_TASK_COUNT"})
         environment.remove(QLatin1String(name));
     for (auto it = variables.cbegin(); it != variables.cend(); ++it)
         environment.insert(it.key(), it.value());
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(ORVELLE_RENDER), arguments);
-    if (!process.waitForFinished(60000))
-        process.kill();
-    Run result;
-    result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return result;
+    return RenderProcess::finish(RenderProcess::start(arguments, environment));
 }
 
 QStringList runs(int count)

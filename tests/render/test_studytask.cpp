@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTest>
 
 #include <cmath>
@@ -38,15 +39,8 @@ void TestStudyTask::cleanup()
 
 TestStudyTask::Run TestStudyTask::run(const QStringList &arguments)
 {
-    QProcess process;
-    process.setWorkingDirectory(folder->path("."));
-    process.start(QStringLiteral(ORVELLE_RENDER), arguments);
-    if (!process.waitForFinished(60000))
-        process.kill();
-    Run result;
-    result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return result;
+    return RenderProcess::finish(RenderProcess::start(
+        arguments, QProcessEnvironment::systemEnvironment(), folder->path(".")));
 }
 
 QByteArray TestStudyTask::read(const QString &name) const

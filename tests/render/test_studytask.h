@@ -1,6 +1,7 @@
 #ifndef TEST_STUDYTASK_H
 #define TEST_STUDYTASK_H
 
+#include "renderprocess.h"
 #include "temporaryfolder.h"
 
 #include <QObject>
@@ -29,11 +30,7 @@ private slots:
     void refused();
 
 private:
-    struct Run
-    {
-        int status = -1;
-        QString err;
-    };
+    using Run = RenderProcess;
     Run run(const QStringList &arguments);
     QByteArray read(const QString &name) const;
 
