@@ -24,7 +24,7 @@ def assert_same_table(ours, theirs, exact=True):
                                   atol=0)
     if len(ours):
         for name in ours.columns:
-            if name in ("frame", "agents") or name.startswith("count:"):
+            if name in ("frame", "agents", "n") or name.startswith("count:"):
                 assert ours[name].dtype == np.int64, name
             elif theirs[name].dtype == object:
                 assert ours[name].dtype == object, name
