@@ -144,14 +144,16 @@ py::tuple study(const std::string &path, const std::string &kind,
     request.group = text(group);
     request.step = step;
     QString why;
+    QStringList leftOut;
     std::optional<TableColumns> table;
     {
         const py::gil_scoped_release unlocked;
-        table = StudyComputation::compute(request, &why);
+        table = StudyComputation::compute(request, &why, &leftOut);
     }
     if (!table)
         throw LoadFailure(why);
-    return pythonTable(std::move(*table));
+    py::tuple columns = pythonTable(std::move(*table));
+    return py::make_tuple(columns[0], columns[1], pythonTexts(leftOut));
 }
 
 } // namespace

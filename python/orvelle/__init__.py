@@ -24,6 +24,7 @@ A file that does not load raises LoadError, whose text is what
 
 import operator as _operator
 import os as _os
+import warnings as _warnings
 
 import numpy as _numpy
 import pandas as _pandas
@@ -123,18 +124,25 @@ def study(path, kind="shares", by=None, group=None, step=None):
     step -- the time grid's step; None for the union of the runs' times.
 
     The columns are condition, time, emotion, n, mean, sd, ci_low and
-    ci_high. Raises NotImplementedError when this build of Orvelle has no
-    study computation, LoadError when the study cannot be made.
+    ci_high, with the rows and values of the CSV that `orvelle-render
+    --study PATH --plot KIND -o OUT.csv` writes read back by pandas: sd and
+    the interval are NaN where a condition has a single run there. The runs
+    are read on every core, without holding the GIL.
+
+    A run that cannot be read is left out, as the command line leaves it
+    out: each one gives a UserWarning (warnings module) naming the file and
+    why, and the study of the other runs is returned. Raises LoadError,
+    with the command line's text, when the study cannot be made (no
+    recordings, a manifest without its file column, an unknown column in
+    by, a group expression that does not parse, too many times for step).
     """
     if kind not in ("shares", "average"):
         raise ValueError("kind is 'shares' or 'average', not %r" % (kind,))
-    if not _core.study_available():
-        raise NotImplementedError(
-            "orvelle.study: this build of Orvelle has no study computation yet; "
-            "open each run with orvelle.open() instead")
     columns = [] if by is None else [by] if isinstance(by, str) else list(by)
-    names, arrays = _core.study(_os.fspath(path), kind, columns, group or "",
-                                None if step is None else float(step))
+    names, arrays, left_out = _core.study(_os.fspath(path), kind, columns, group or "",
+                                          None if step is None else float(step))
+    for problem in left_out:
+        _warnings.warn(problem, UserWarning, stacklevel=2)
     return _frame(names, arrays)
 
 

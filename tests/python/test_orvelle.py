@@ -11,7 +11,7 @@ import pandas as pd
 import pytest
 
 import orvelle
-from conftest import check_lines, csv_table, generate, recording_text
+from conftest import check_lines, csv_table, generate, recording_text, render
 
 KINDS = ["agents", "emotions", "goals", "beliefs", "frames"]
 
@@ -24,7 +24,7 @@ def assert_same_table(ours, theirs, exact=True):
                                   atol=0)
     if len(ours):
         for name in ours.columns:
-            if name in ("frame", "agents") or name.startswith("count:"):
+            if name in ("frame", "agents", "n") or name.startswith("count:"):
                 assert ours[name].dtype == np.int64, name
             elif theirs[name].dtype == object:
                 assert ours[name].dtype == object, name
@@ -249,11 +249,129 @@ def test_other_threads_run_while_a_recording_is_read(tmp_path):
     assert len(during) > 10, "%d ticks in %.3f s of reading" % (len(during), end - start)
 
 
-def test_study_is_missing_from_this_build():
-    if orvelle._core.study_available():
-        pytest.skip("this build computes studies")
-    with pytest.raises(NotImplementedError, match="no study computation"):
-        orvelle.study("runs")
+def study_run(path, seed):
+    """A small run whose emotions and positions differ with the seed, so that
+    conditions, groups and runs all give other numbers; one run of three
+    holds an agent that appears late."""
+    frames = []
+    for f in range(4):
+        agents = []
+        for a in range(3 + (seed + f) % 2):
+            fear = ((seed * 7 + f * 3 + a * 5) % 10) / 10
+            joy = ((seed * 3 + f * 5 + a * 7) % 10) / 10
+            agents.append(("a%d" % a, float(a + seed % 3), float(f), [("fear", fear), ("joy", joy)],
+                           [], []))
+        frames.append((0.5 * f + 0.25 * (seed % 2), agents))
+    path.write_text(recording_text(frames))
+    return path
+
+
+def csv_study(path, tmp_path, kind, *options):
+    """The study CSV of orvelle-render, read back by pandas."""
+    out = tmp_path / ("study-%d.csv" % len(list(tmp_path.glob("study-*.csv"))))
+    status, errors = render("--study", path, "--plot", kind, "-o", out, "--quiet", *options)
+    assert status == 0, errors
+    with open(out, newline="") as f:
+        return pd.read_csv(f, keep_default_na=False, na_values=[""], float_precision="round_trip",
+                           dtype={"condition": str, "emotion": str})
+
+
+@pytest.fixture
+def study_folder(tmp_path):
+    """calm with three runs, crowded with one (no sd there), one run directly
+    in the folder."""
+    root = tmp_path / "sweep"
+    for condition, seeds in (("calm", (1, 2, 3)), ("crowded", (4,))):
+        (root / condition).mkdir(parents=True)
+        for seed in seeds:
+            study_run(root / condition / ("run%d.xml" % seed), seed)
+    study_run(root / "top.xml", 5)
+    return root
+
+
+@pytest.fixture
+def study_manifest(tmp_path):
+    folder = tmp_path / "manifest"
+    (folder / "runs").mkdir(parents=True)
+    lines = ["file,density,speed"]
+    for seed in range(1, 7):
+        study_run(folder / "runs" / ("r%d.xml" % seed), seed)
+        lines.append("runs/r%d.xml,%s,%d" % (seed, ["low", "high"][seed % 2], seed % 3))
+    (folder / "runs.csv").write_text("\n".join(lines) + "\n")
+    return folder / "runs.csv"
+
+
+@pytest.mark.parametrize("kind", ["shares", "average"])
+@pytest.mark.parametrize("step", [None, 0.3])
+def test_a_folder_study_equals_the_csv(study_folder, tmp_path, kind, step):
+    options = [] if step is None else ["--step", step]
+    theirs = csv_study(study_folder, tmp_path, kind, *options)
+    ours = orvelle.study(study_folder, kind=kind, step=step)
+    assert_same_table(ours, theirs)
+    assert ours["n"].dtype == np.int64
+    assert set(ours["condition"]) == {"sweep", "calm", "crowded"}
+    # A condition of one run has neither sd nor interval.
+    assert ours.loc[ours["condition"] == "crowded", ["sd", "ci_low", "ci_high"]].isna().all().all()
+    assert ours.loc[ours["condition"] == "calm", "sd"].notna().any()
+
+
+@pytest.mark.parametrize("by, options", [
+    (None, []),
+    ("density", ["--by", "density"]),
+    (["speed", "density"], ["--by", "speed,density"]),
+])
+def test_a_manifest_study_with_by_and_group_equals_the_csv(study_manifest, tmp_path, by, options):
+    group = "fear > 0.3 or x < 1"
+    theirs = csv_study(study_manifest, tmp_path, "average", "--group", group, *options)
+    ours = orvelle.study(str(study_manifest), kind="average", by=by, group=group)
+    assert_same_table(ours, theirs)
+    assert len(ours) > 0
+    # The group changes the numbers: the test compares what it picks.
+    whole = orvelle.study(str(study_manifest), kind="average", by=by)
+    assert not whole["mean"].equals(ours["mean"])
+
+
+def test_a_run_that_cannot_be_read_is_left_out_with_a_warning(study_folder, tmp_path):
+    broken = study_folder / "calm" / "run9.xml"
+    broken.write_text("<orvelle><frame_set>")
+    out = tmp_path / "cli.csv"
+    status, errors = render("--study", study_folder, "--plot", "shares", "-o", out, "--quiet")
+    assert status == 1
+    with pytest.warns(UserWarning) as caught:
+        ours = orvelle.study(study_folder)
+    said = [str(w.message) for w in caught]
+    assert len(said) == 1 and str(broken) in said[0] and said[0].endswith(
+        "(left out of the study)")
+    assert "orvelle-render: " + said[0] in errors
+    with open(out, newline="") as f:
+        theirs = pd.read_csv(f, keep_default_na=False, na_values=[""],
+                             float_precision="round_trip")
+    assert_same_table(ours, theirs)
+
+
+@pytest.mark.parametrize("arguments, options", [
+    (dict(by="weather"), ["--by", "weather"]),
+    (dict(group="fear >"), ["--group", "fear >"]),
+    (dict(step=1e-9), ["--step", "1e-9"]),
+])
+def test_a_study_that_cannot_be_made_raises_what_the_command_line_says(study_manifest, tmp_path,
+                                                                       arguments, options):
+    status, errors = render("--study", study_manifest, "--plot", "shares", "-o",
+                            tmp_path / "x.csv", "--quiet", *options)
+    assert status == 2, errors
+    with pytest.raises(orvelle.LoadError) as raised:
+        orvelle.study(study_manifest, **arguments)
+    assert errors.strip() == "orvelle-render: " + str(raised.value)
+
+
+def test_an_empty_folder_is_no_study(tmp_path):
+    (tmp_path / "nothing").mkdir()
+    status, errors = render("--study", tmp_path / "nothing", "--plot", "shares", "-o",
+                            tmp_path / "x.csv")
+    assert status == 2
+    with pytest.raises(orvelle.LoadError) as raised:
+        orvelle.study(tmp_path / "nothing")
+    assert errors.strip() == "orvelle-render: " + str(raised.value)
 
 
 def test_help_reads_well():
