@@ -75,6 +75,23 @@ QStringList inPieces(const QString &path, const QByteArray &bytes, std::uint64_t
     return describe(complete, handler, builder, model.get());
 }
 
+// Two readings agree in everything they read. Of two that failed, expat may
+// word the problem by where its last piece ended (after the root element,
+// "junk after document element" at its first byte or "not well-formed" at
+// a later one): both must fail, with the same frames and content problems,
+// but their words and places may differ.
+bool sameReading(QStringList pieces, QStringList whole)
+{
+    const QString failed = QStringLiteral("0");
+    if (pieces.value(0) == failed && whole.value(0) == failed &&
+        pieces.value(1).startsWith(QLatin1String("Parse error")) &&
+        whole.value(1).startsWith(QLatin1String("Parse error"))) {
+        pieces.removeAt(1);
+        whole.removeAt(1);
+    }
+    return pieces == whole;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -91,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QStringList expected = whole(path);
     const std::uint64_t seed = qHash(bytes);
     for (std::uint64_t split = 0; split < 3; ++split) {
-        if (inPieces(path, bytes, seed + split) != expected)
+        if (!sameReading(inPieces(path, bytes, seed + split), expected))
             abort();
     }
     return 0;
