@@ -87,11 +87,9 @@ int SideBySideRender::run()
     return status;
 }
 
-int SideBySideRender::picture(const RenderOptions::Step &step)
+int SideBySideRender::writePicture(const RenderOptions::Step &step, Maps &maps,
+                                   const QSize &size) const
 {
-    const QSize size = step.size.isEmpty() ? defaultMapSize : step.size;
-    Maps maps = makeMaps(size);
-    showTime(maps, step.time);
     QString error;
     const bool written = PictureWriter::write(
         step.output, SideBySidePicture::canvasSize(int(maps.size()), size),
@@ -101,6 +99,14 @@ int SideBySideRender::picture(const RenderOptions::Step &step)
         return RenderOptions::FileProblem;
     }
     return RenderOptions::Ok;
+}
+
+int SideBySideRender::picture(const RenderOptions::Step &step)
+{
+    const QSize size = step.size.isEmpty() ? defaultMapSize : step.size;
+    Maps maps = makeMaps(size);
+    showTime(maps, step.time);
+    return writePicture(step, maps, size);
 }
 
 int SideBySideRender::video(const RenderOptions::Step &step)
@@ -177,15 +183,7 @@ int SideBySideRender::heatMaps(const RenderOptions::Step &step)
             map->setHeatMapSettings(settings);
         }
     }
-    QString error;
-    const bool written = PictureWriter::write(
-        step.output, SideBySidePicture::canvasSize(int(maps.size()), size),
-        [&](QPainter &painter) { draw(painter, maps, size, step.legend); }, &error);
-    if (!written) {
-        RenderCommand::say(error);
-        return RenderOptions::FileProblem;
-    }
-    return RenderOptions::Ok;
+    return writePicture(step, maps, size);
 }
 
 int SideBySideRender::plotData(const RenderOptions::Step &step)

@@ -45,6 +45,8 @@ private:
     // Every map shows the frame its run shows at that time.
     void showTime(Maps &maps, double time) const;
     void draw(QPainter &painter, Maps &maps, const QSize &mapSize, bool legend) const;
+    // The maps as drawn now, side by side, into the step's picture.
+    int writePicture(const RenderOptions::Step &step, Maps &maps, const QSize &size) const;
 
     RenderOptions options;
     QStringList captions;

@@ -1,4 +1,5 @@
 #include "agentlayer.h"
+#include "pixeldifference.h"
 
 #include <QBuffer>
 #include <QGraphicsEllipseItem>
@@ -115,22 +116,6 @@ QImage transparentPicture(const Circles &circles, qreal diameter, qreal scale)
     QPainter painter(&image);
     scene.render(&painter, QRectF(image.rect()), Area);
     return image;
-}
-
-// Largest difference of any channel, alpha included, between two pictures.
-int largestDifference(const QImage &a, const QImage &b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto *p = reinterpret_cast<const QRgb *>(a.constScanLine(y));
-        const auto *q = reinterpret_cast<const QRgb *>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            for (int shift = 0; shift < 32; shift += 8)
-                largest = std::max(
-                    largest, std::abs(int((p[x] >> shift) & 0xff) - int((q[x] >> shift) & 0xff)));
-        }
-    }
-    return largest;
 }
 
 // Gathers what a widget is asked to paint.

@@ -1,4 +1,5 @@
 #include "circlerasteriser.h"
+#include "pixeldifference.h"
 
 #include <QPainter>
 #include <QRandomGenerator>
@@ -17,22 +18,6 @@ QImage transparent(const QSize &size)
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     return image;
-}
-
-// Largest difference of any channel, alpha included.
-int largestDifference(const QImage &a, const QImage &b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto *p = reinterpret_cast<const QRgb *>(a.constScanLine(y));
-        const auto *q = reinterpret_cast<const QRgb *>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            for (int shift = 0; shift < 32; shift += 8)
-                largest = std::max(
-                    largest, std::abs(int((p[x] >> shift) & 0xff) - int((q[x] >> shift) & 0xff)));
-        }
-    }
-    return largest;
 }
 
 Circles crowd(int count, const QSizeF &within, quint32 seed)
