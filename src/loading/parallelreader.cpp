@@ -326,14 +326,11 @@ std::optional<LoadResult> readInParts(const QString &fileName, QThread *modelThr
         Parts parts(split, fileName, qMin(threads, int(split.partStarts().size())));
         if (!parts.hasWorkers())
             return std::nullopt;
-        int lastPercent = -1;
         // Percents below 100 until the model is complete; false on a cancel.
+        // Asked at every turn, not only when the percent moves: a cancel
+        // must be seen while a slow part is still being read.
         const auto reportRead = [&] {
-            const int percent = int(qMin<qint64>(parts.bytesRead() * 100 / size, 99));
-            if (percent == lastPercent)
-                return true;
-            lastPercent = percent;
-            return report(percent);
+            return report(int(qMin<qint64>(parts.bytesRead() * 100 / size, 99)));
         };
         for (std::size_t index = 0; index < split.partStarts().size(); ++index) {
             Part *part = nullptr;
